@@ -1,0 +1,83 @@
+// A node of the scene tree: name, tag, layer, active flag, transform, children and components.
+#pragma once
+
+#include <glm/gtc/quaternion.hpp>
+#include <glm/vec3.hpp>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/core/Component.h"
+
+class World;
+
+class Node {
+ public:
+  Node(World& world, std::string name) : name(std::move(name)), world_(&world) {}
+  Node(const Node&) = delete;
+  Node& operator=(const Node&) = delete;
+  ~Node();
+
+  std::string name;
+  std::string tag;
+  int layer = 0;
+  glm::vec3 position{0.0f};
+  glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
+  glm::vec3 scale{1.0f};
+
+  World& world() const { return *world_; }
+  Node* parent() const { return parent_; }
+  const std::vector<std::unique_ptr<Node>>& children() const { return children_; }
+
+  // A new child node; it joins the live scene when its parent is live.
+  Node& AddChild(std::string childName);
+
+  template <class T, class... Args>
+  T& Add(Args&&... args) {
+    auto c = std::make_unique<T>(std::forward<Args>(args)...);
+    T& ref = *c;
+    Attach(std::move(c));
+    return ref;
+  }
+
+  template <class T>
+  T* Get() const {
+    for (auto& c : components_)
+      if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroyed_) return t;
+    return nullptr;
+  }
+  template <class T>
+  T* GetInChildren() const {
+    if (auto* t = Get<T>()) return t;
+    for (auto& ch : children_)
+      if (auto* t = ch->GetInChildren<T>()) return t;
+    return nullptr;
+  }
+  const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+
+  // Finds a descendant by a path of child names separated by '/'.
+  Node* Find(std::string_view path) const;
+
+  bool activeSelf() const { return activeSelf_; }
+  bool ActiveInHierarchy() const;
+  void SetActive(bool active);
+
+  bool Live() const { return live_; }
+  bool Destroyed() const { return destroyRequested_; }
+
+ private:
+  friend class World;
+  void Attach(std::unique_ptr<Component> c);
+  void DispatchShow();  // this subtree just became active in the hierarchy
+  void DispatchHide();  // this subtree just stopped being active in the hierarchy
+
+  bool activeSelf_ = true;
+  bool live_ = false;
+  bool destroyRequested_ = false;
+  bool persistent_ = false;
+  Node* parent_ = nullptr;
+  World* world_;
+  std::vector<std::unique_ptr<Node>> children_;
+  std::vector<std::unique_ptr<Component>> components_;
+};

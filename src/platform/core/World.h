@@ -1,0 +1,136 @@
+// The world: the live scene tree, the frame loop, scenes, templates and services.
+//
+// One frame, in this order:
+//   routines that are due -> OnFirstFrame of components created last frame -> OnFrame of
+//   every active component -> late systems (animation, navigation, physics) -> delayed
+//   destroys that are due -> destroy requests -> scene change.
+// Nodes built inside a scene builder, a template or Build() join the scene together when
+// the outermost build returns, so every field a builder wires is set before OnCreate.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/core/Node.h"
+#include "platform/input/Input.h"
+
+class World {
+ public:
+  using SceneBuilder = std::function<void(World&)>;
+  using TemplateBuilder = std::function<void(Node& root)>;
+  using LateSystem = std::function<void(float dt)>;
+
+  World();
+  ~World();
+  World(const World&) = delete;
+  World& operator=(const World&) = delete;
+
+  // --- scenes and templates --------------------------------------------------------
+  void RegisterScene(const std::string& name, SceneBuilder builder);
+  bool HasScene(const std::string& name) const { return scenes_.count(name) != 0; }
+  // Takes effect at the end of the current frame (at once when no frame is running).
+  void LoadScene(const std::string& name);
+  const std::string& SceneName() const { return sceneName_; }
+  bool SceneChangePending() const { return !pendingScene_.empty(); }
+
+  void RegisterTemplate(const std::string& name, TemplateBuilder builder);
+  // A fresh node tree named as the template, under parent or at the top level.
+  Node& Spawn(const std::string& templateName, Node* parent = nullptr);
+  // A fresh node tree built by fn; joins the scene when fn returns.
+  Node& Build(const std::string& name, Node* parent, const std::function<void(Node&)>& fn);
+  // A new top-level node. Inside a build it joins the scene with the build; otherwise at once.
+  Node& CreateRoot(std::string name);
+
+  // Keeps a top-level node (and everything under it) across scene changes.
+  void KeepAcrossScenes(Node& root);
+
+  // Destroys the node and its subtree at the end of the frame, or after delaySeconds.
+  void Destroy(Node& node, float delaySeconds = 0.0f);
+
+  // --- the frame -------------------------------------------------------------------
+  void Frame(float dt);
+  bool InFrame() const { return inFrame_; }
+  double Time() const { return time_; }
+  float DeltaTime() const { return dt_; }
+  std::int64_t FrameCount() const { return frameCount_; }
+  void AddLateSystem(LateSystem s) { lateSystems_.push_back(std::move(s)); }
+  // Runs fn in the input step of the next frame (pointer and key events arrive this way).
+  void Post(std::function<void()> fn) { posted_.push_back(std::move(fn)); }
+
+  // Application notifications, delivered to every created component in creation order.
+  void Pause(bool paused);
+  void Quit();
+  // Tears everything down, persistent nodes included (each component gets OnDestroy).
+  void Shutdown();
+
+  Input& input() { return input_; }
+
+  // --- queries ---------------------------------------------------------------------
+  const std::vector<std::unique_ptr<Node>>& Roots() const { return roots_; }
+  // Every component in tree order, created or not, skipping destroyed ones.
+  void ForEachComponent(const std::function<void(Component&)>& fn) const;
+  template <class T>
+  T* FindComponent() const {
+    T* found = nullptr;
+    ForEachComponent([&](Component& c) {
+      if (!found) found = dynamic_cast<T*>(&c);
+    });
+    return found;
+  }
+  Node* FindNode(std::string_view path) const;
+
+  // --- services: platform objects the game reaches by type --------------------------
+  template <class T>
+  void Provide(T* service) {
+    services_[std::type_index(typeid(T))] = service;
+  }
+  template <class T>
+  T* Service() const {
+    auto it = services_.find(std::type_index(typeid(T)));
+    return it == services_.end() ? nullptr : static_cast<T*>(it->second);
+  }
+
+ private:
+  friend class Node;
+  friend class Component;
+
+  void BeginBuild() { ++buildDepth_; }
+  void EndBuild();
+  void GoLive(Node& node);              // node and subtree join the scene
+  void CreateComponent(Component& c);  // OnCreate + OnShow for an active node's component
+  void OnComponentAttached(Node& node, Component& c);
+  void RequestDestroy(Node& node);
+  void DestroyNow(Node& node);
+  void DestroyPending();
+  void ChangeSceneNow(const std::string& name);
+  void ForgetNode(Node* node);
+  std::vector<Component*> Snapshot() const;
+  void RunRoutines();
+  void RunRoutinesOf(Component& c);
+
+  std::map<std::string, SceneBuilder> scenes_;
+  std::map<std::string, TemplateBuilder> templates_;
+  std::vector<std::unique_ptr<Node>> roots_;
+  std::vector<Node*> pendingLive_;           // built roots waiting for the build to end
+  std::vector<Component*> created_;          // creation order; nullptr where destroyed
+  std::vector<std::pair<Node*, double>> delayedDestroys_;
+  bool destroyPending_ = false;
+  std::string sceneName_;
+  std::string pendingScene_;
+  int buildDepth_ = 0;
+  bool inFrame_ = false;
+  double time_ = 0.0;
+  float dt_ = 0.0f;
+  std::int64_t frameCount_ = 0;
+  std::vector<LateSystem> lateSystems_;
+  Input input_;
+  std::vector<std::function<void()>> posted_;
+  std::unordered_map<std::type_index, void*> services_;
+};

@@ -1,0 +1,199 @@
+#include "platform/ui/UiSystem.h"
+
+#include <algorithm>
+
+#include "platform/core/World.h"
+
+bool IsShown(const Node& n) { return n.Live() && !n.Destroyed() && n.ActiveInHierarchy(); }
+
+bool IsInteractable(Component& widget) {
+  if (!IsShown(widget.node())) return false;
+  if (auto* b = dynamic_cast<Button*>(&widget)) return b->interactable;
+  if (auto* t = dynamic_cast<Toggle*>(&widget)) return t->interactable;
+  if (auto* s = dynamic_cast<Slider*>(&widget)) return s->interactable;
+  if (auto* f = dynamic_cast<InputField*>(&widget)) return f->editable;
+  return false;
+}
+
+namespace {
+
+bool Exists(const World& world, const Component* c) {
+  if (!c) return false;
+  bool found = false;
+  world.ForEachComponent([&](Component& x) { found = found || &x == c; });
+  return found;
+}
+
+ScreenRect Intersect(const ScreenRect& a, const ScreenRect& b) {
+  float x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
+  float x1 = std::min(a.x + a.w, b.x + b.w), y1 = std::min(a.y + a.h, b.y + b.h);
+  return {x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0)};
+}
+
+ScreenRect Place(const Rect& r, const ScreenRect& parent) {
+  if (r.stretch)
+    return {parent.x + r.inset, parent.y + r.inset, std::max(0.0f, parent.w - 2 * r.inset),
+            std::max(0.0f, parent.h - 2 * r.inset)};
+  float ax = parent.x + parent.w * r.anchor.x + r.position.x;
+  float ay = parent.y + parent.h * r.anchor.y + r.position.y;
+  return {ax - r.size.x * r.pivot.x, ay - r.size.y * r.pivot.y, r.size.x, r.size.y};
+}
+
+}  // namespace
+
+void UiSystem::Layout() {
+  ScreenRect screen{0, 0, kReferenceWidth, kReferenceHeight};
+  for (auto& root : world_.Roots())
+    if (IsShown(*root)) LayoutNode(*root, screen, screen);
+}
+
+void UiSystem::LayoutNode(Node& n, const ScreenRect& parent, const ScreenRect& clip) {
+  Rect* rect = n.Get<Rect>();
+  ScreenRect mine = parent;
+  if (rect) {
+    mine = Place(*rect, parent);
+    rect->screen = mine;
+    rect->clip = clip;
+  }
+  ScreenRect childClip = clip;
+  auto* scroll = n.Get<ScrollView>();
+  if (scroll) childClip = Intersect(clip, mine);
+
+  // Lists place their children themselves; the children's anchors are ignored then.
+  auto* vlist = n.Get<VerticalList>();
+  auto* grid = n.Get<GridList>();
+  float scrollDy = scroll ? -scroll->offset : 0.0f;
+  float cursor = mine.y + (vlist ? vlist->padding : grid ? grid->padding : 0.0f) + scrollDy;
+  int cell = 0;
+  float contentBottom = mine.y;
+  for (auto& ch : n.children()) {
+    if (!IsShown(*ch)) continue;
+    Rect* cr = ch->Get<Rect>();
+    if (vlist && cr) {
+      ScreenRect placed{mine.x + vlist->padding, cursor, cr->stretch ? mine.w - 2 * vlist->padding : cr->size.x,
+                        cr->size.y};
+      cursor += cr->size.y + vlist->spacing;
+      cr->screen = placed;
+      cr->clip = childClip;
+      contentBottom = std::max(contentBottom, placed.y + placed.h - scrollDy);
+      for (auto& gc : ch->children())
+        if (IsShown(*gc)) LayoutNode(*gc, placed, childClip);
+      continue;
+    }
+    if (grid && cr) {
+      int col = cell % std::max(1, grid->columns), row = cell / std::max(1, grid->columns);
+      ++cell;
+      ScreenRect placed{mine.x + grid->padding + col * (grid->cellSize.x + grid->spacing.x),
+                        mine.y + grid->padding + row * (grid->cellSize.y + grid->spacing.y) + scrollDy,
+                        grid->cellSize.x, grid->cellSize.y};
+      cr->screen = placed;
+      cr->clip = childClip;
+      contentBottom = std::max(contentBottom, placed.y + placed.h - scrollDy);
+      for (auto& gc : ch->children())
+        if (IsShown(*gc)) LayoutNode(*gc, placed, childClip);
+      continue;
+    }
+    ScreenRect shifted = mine;
+    shifted.y += scrollDy;
+    LayoutNode(*ch, scroll ? shifted : mine, childClip);
+    if (cr) contentBottom = std::max(contentBottom, cr->screen.y + cr->screen.h - scrollDy);
+  }
+  if (scroll) {
+    scroll->contentHeight = contentBottom - mine.y;
+    scroll->offset = std::clamp(scroll->offset, 0.0f, std::max(0.0f, scroll->contentHeight - mine.h));
+  }
+}
+
+Component* UiSystem::PressableAt(Node* hit) {
+  for (Node* n = hit; n; n = n->parent()) {
+    if (auto* b = n->Get<Button>()) return b;
+    if (auto* t = n->Get<Toggle>()) return t;
+    if (auto* s = n->Get<Slider>()) return s;
+    if (auto* f = n->Get<InputField>()) return f;
+  }
+  return nullptr;
+}
+
+Node* UiSystem::HitNode(Node& n, float x, float y) const {
+  if (!IsShown(n)) return nullptr;
+  // Later children are on top: look at them first.
+  for (auto it = n.children().rbegin(); it != n.children().rend(); ++it)
+    if (Node* h = HitNode(**it, x, y)) return h;
+  const Rect* r = n.Get<Rect>();
+  if (!r || !r->screen.Contains(x, y) || !r->clip.Contains(x, y)) return nullptr;
+  if (auto* img = n.Get<Image>(); img && img->blocksInput) return &n;
+  if (n.Get<Button>() || n.Get<Toggle>() || n.Get<Slider>() || n.Get<InputField>()) return &n;
+  return nullptr;
+}
+
+Node* UiSystem::HitTest(float x, float y) const {
+  auto& roots = world_.Roots();
+  for (auto it = roots.rbegin(); it != roots.rend(); ++it)
+    if (Node* h = HitNode(**it, x, y)) return h;
+  return nullptr;
+}
+
+std::string UiSystem::WhyNotPressable(Component& widget) {
+  Node& n = widget.node();
+  if (!IsShown(n)) return "it is hidden";
+  if (!IsInteractable(widget)) return "it is not interactable";
+  Layout();
+  const Rect* r = n.Get<Rect>();
+  if (!r) return "";
+  ScreenRect visible = r->screen;
+  visible.x = std::max(visible.x, r->clip.x);
+  visible.y = std::max(visible.y, r->clip.y);
+  visible.w = std::min(r->screen.x + r->screen.w, r->clip.x + r->clip.w) - visible.x;
+  visible.h = std::min(r->screen.y + r->screen.h, r->clip.y + r->clip.h) - visible.y;
+  if (visible.w <= 0 || visible.h <= 0) return "it is outside its view";
+  glm::vec2 c = visible.Centre();
+  Node* hit = HitTest(c.x, c.y);
+  if (PressableAt(hit) == &widget) return "";
+  return "it is covered by " + (hit ? hit->name : std::string("nothing"));
+}
+
+void UiSystem::Focus(InputField* f) {
+  if (focused_ == f) return;
+  InputField* previous = Exists(world_, focused_) ? focused_ : nullptr;
+  focused_ = f;
+  if (previous) previous->EndEdit();
+  if (f) f->focused = true;
+}
+
+void UiSystem::PointerDown(float x, float y) {
+  Layout();
+  Component* target = PressableAt(HitTest(x, y));
+  pressed_ = (target && IsInteractable(*target)) ? target : nullptr;
+  auto* field = dynamic_cast<InputField*>(pressed_);
+  Focus(field);
+  if (auto* s = dynamic_cast<Slider*>(pressed_)) PointerMove(x, y), (void)s;
+}
+
+void UiSystem::PointerMove(float x, float /*y*/) {
+  if (!Exists(world_, pressed_)) return;
+  if (auto* s = dynamic_cast<Slider*>(pressed_)) {
+    const Rect* r = s->node().Get<Rect>();
+    if (!r || r->screen.w <= 0) return;
+    float t = std::clamp((x - r->screen.x) / r->screen.w, 0.0f, 1.0f);
+    s->SetValue(s->minValue + t * (s->maxValue - s->minValue));
+  }
+}
+
+void UiSystem::PointerUp(float x, float y) {
+  Component* was = pressed_;
+  pressed_ = nullptr;
+  if (!Exists(world_, was) || !IsInteractable(*was)) return;
+  Layout();
+  if (PressableAt(HitTest(x, y)) != was) return;
+  if (auto* b = dynamic_cast<Button*>(was)) b->Click();
+  if (auto* t = dynamic_cast<Toggle*>(was)) t->Press();
+}
+
+void UiSystem::Wheel(float x, float y, float dy) {
+  Layout();
+  for (Node* n = HitTest(x, y); n; n = n->parent())
+    if (auto* s = n->Get<ScrollView>()) {
+      s->ScrollBy(dy);
+      return;
+    }
+}

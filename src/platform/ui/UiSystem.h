@@ -1,0 +1,56 @@
+// Layout, hit testing and pointer handling for the widget tree.
+//
+// Pure platform code: the presenter reports pointer events in reference coordinates and
+// draws what Layout() placed; the automation driver presses widgets through the same hit
+// test, so a press that a cover or an overlay would block fails in a script as it would
+// for a player.
+#pragma once
+
+#include <string>
+
+#include "platform/ui/Widgets.h"
+
+class World;
+class Node;
+
+class UiSystem {
+ public:
+  explicit UiSystem(World& world) : world_(world) {}
+
+  // Places every active widget node (Rect.screen, Rect.clip) and the children of lists.
+  void Layout();
+
+  // The top-most active node under the point that takes the pointer (an Image that blocks
+  // input, a Button, Toggle, Slider or InputField), or nullptr.
+  Node* HitTest(float x, float y) const;
+
+  // The pressable widget that a press on `hit` reaches: the nearest Button, Toggle, Slider
+  // or InputField at or above it.
+  static Component* PressableAt(Node* hit);
+
+  // Pointer events from the presenter, in reference coordinates. Clicks fire on release
+  // over the widget that was pressed.
+  void PointerDown(float x, float y);
+  void PointerUp(float x, float y);
+  void PointerMove(float x, float y);
+  void Wheel(float x, float y, float dy);
+
+  // Why a player could not press this widget now; empty when they could.
+  std::string WhyNotPressable(Component& widget);
+
+  InputField* Focused() const { return focused_; }
+  void Focus(InputField* f);
+
+ private:
+  void LayoutNode(Node& n, const ScreenRect& parent, const ScreenRect& clip);
+  Node* HitNode(Node& n, float x, float y) const;
+
+  World& world_;
+  Component* pressed_ = nullptr;
+  InputField* focused_ = nullptr;
+};
+
+// Whether the node is live, active in the hierarchy and not being destroyed.
+bool IsShown(const Node& n);
+// Whether a widget takes presses: interactable / editable, and shown.
+bool IsInteractable(Component& widget);

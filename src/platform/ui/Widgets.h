@@ -1,0 +1,200 @@
+// Retained widgets. Each is a component; a widget node has a Rect that places it.
+//
+// Coordinates are in a 1920x1080 reference space, origin at the top left, y downwards; the
+// presenter scales them to the window. A node's rect is placed inside its parent's rect:
+//   anchor  the point of the parent rect (0..1 on each axis) that `position` is measured from
+//   pivot   the point of this rect (0..1) that sits at anchor + position
+//   size    width and height; with `stretch` the rect fills the parent less `inset`
+// Later siblings draw over earlier ones and take the pointer first.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <glm/vec2.hpp>
+
+#include "platform/core/Component.h"
+
+struct Color {
+  float r = 1, g = 1, b = 1, a = 1;
+  bool operator==(const Color&) const = default;
+};
+
+namespace Colors {
+inline constexpr Color White{1, 1, 1, 1};
+inline constexpr Color Black{0, 0, 0, 1};
+inline constexpr Color Clear{0, 0, 0, 0};
+}  // namespace Colors
+
+struct ScreenRect {
+  float x = 0, y = 0, w = 0, h = 0;
+  bool Contains(float px, float py) const { return px >= x && py >= y && px < x + w && py < y + h; }
+  glm::vec2 Centre() const { return {x + w * 0.5f, y + h * 0.5f}; }
+};
+
+constexpr float kReferenceWidth = 1920.0f;
+constexpr float kReferenceHeight = 1080.0f;
+
+class Rect : public Component {
+  LEGIONS_COMPONENT(Rect)
+ public:
+  glm::vec2 anchor{0.5f, 0.5f};
+  glm::vec2 pivot{0.5f, 0.5f};
+  glm::vec2 position{0.0f, 0.0f};
+  glm::vec2 size{100.0f, 100.0f};
+  bool stretch = false;
+  float inset = 0.0f;
+
+  // Where the rect was last laid out, in reference space (set by the layout pass).
+  ScreenRect screen;
+  // The clip rect inherited from scroll views above it.
+  ScreenRect clip{0, 0, kReferenceWidth, kReferenceHeight};
+};
+
+enum class Align { Left, Centre, Right };
+
+class Text : public Component {
+  LEGIONS_COMPONENT(Text)
+ public:
+  std::string text;
+  Color color = Colors::White;
+  float fontSize = 28.0f;
+  Align align = Align::Centre;
+  void Reflect(Fields& f) override { f("text", text); }
+};
+
+class Image : public Component {
+  LEGIONS_COMPONENT(Image)
+ public:
+  std::string sprite;  // a name in the sprite registry; empty draws a plain rectangle
+  Color color = Colors::White;
+  float fillAmount = 1.0f;  // 0..1, filled from the left
+  bool blocksInput = true;  // an image takes the pointer, so nothing beneath it is pressed
+  void Reflect(Fields& f) override { f("sprite", sprite)("fillAmount", fillAmount)("blocksInput", blocksInput); }
+};
+
+class Button : public Component {
+  LEGIONS_COMPONENT(Button)
+ public:
+  bool interactable = true;
+  void AddListener(std::function<void()> fn) { listeners_.push_back(std::move(fn)); }
+  void RemoveAllListeners() { listeners_.clear(); }
+  // What a completed press does.
+  void Click() {
+    auto copy = listeners_;  // a listener may rewire the button
+    for (auto& fn : copy) fn();
+  }
+  void Reflect(Fields& f) override { f("interactable", interactable); }
+
+ private:
+  std::vector<std::function<void()>> listeners_;
+};
+
+class Toggle;
+
+// At most one toggle of a group is on; with allowSwitchOff false, pressing the one that is
+// on leaves it on.
+class ToggleGroup : public Component {
+  LEGIONS_COMPONENT(ToggleGroup)
+ public:
+  bool allowSwitchOff = false;
+  std::vector<Toggle*> toggles;
+  void NotifyOn(Toggle& on);
+};
+
+class Toggle : public Component {
+  LEGIONS_COMPONENT(Toggle)
+ public:
+  bool interactable = true;
+  ToggleGroup* group = nullptr;
+  bool IsOn() const { return isOn_; }
+  // Sets the state; listeners hear of a change (in a group, the toggles switched off first).
+  void SetIsOn(bool on, bool notify = true);
+  // Sets the state without telling anyone, for builders.
+  void SetIsOnWithoutNotify(bool on) { isOn_ = on; }
+  // What a completed press does: flips the state, or keeps a group's only toggle on.
+  void Press();
+  void AddListener(std::function<void(bool)> fn) { listeners_.push_back(std::move(fn)); }
+  void SetGroup(ToggleGroup* g);
+  void Reflect(Fields& f) override { f("interactable", interactable); }
+
+ private:
+  bool isOn_ = false;
+  std::vector<std::function<void(bool)>> listeners_;
+};
+
+class Slider : public Component {
+  LEGIONS_COMPONENT(Slider)
+ public:
+  bool interactable = true;
+  float minValue = 0.0f;
+  float maxValue = 1.0f;
+  float Value() const { return value_; }
+  void SetValue(float v, bool notify = true);
+  void AddListener(std::function<void(float)> fn) { listeners_.push_back(std::move(fn)); }
+  void Reflect(Fields& f) override { f("interactable", interactable); }
+
+ private:
+  float value_ = 0.0f;
+  std::vector<std::function<void(float)>> listeners_;
+};
+
+class InputField : public Component {
+  LEGIONS_COMPONENT(InputField)
+ public:
+  bool editable = true;
+  bool integerOnly = false;
+  int characterLimit = 0;  // in characters (code points); 0 for none
+  std::string placeholder;
+  Color textColor = Colors::Black;
+  float fontSize = 30.0f;
+
+  const std::string& TextValue() const { return text_; }
+  // Replaces the text as typing would (filtered by integerOnly and characterLimit).
+  void SetTextAsTyped(const std::string& s);
+  // Sets the text directly, for the game's own code; tells no listener.
+  void SetText(std::string s) { text_ = std::move(s); }
+  // Ends an edit: end-edit listeners hear the final text.
+  void EndEdit();
+  void AddValueChangedListener(std::function<void(const std::string&)> fn) { changed_.push_back(std::move(fn)); }
+  void AddEndEditListener(std::function<void(const std::string&)> fn) { endEdit_.push_back(std::move(fn)); }
+  bool focused = false;
+  void Reflect(Fields& f) override { f("editable", editable)("integerOnly", integerOnly)("characterLimit", characterLimit); }
+
+ private:
+  std::string text_;
+  std::vector<std::function<void(const std::string&)>> changed_;
+  std::vector<std::function<void(const std::string&)>> endEdit_;
+};
+
+// Lays out the active children of its node top to bottom, each at its own height.
+class VerticalList : public Component {
+  LEGIONS_COMPONENT(VerticalList)
+ public:
+  float spacing = 8.0f;
+  float padding = 0.0f;
+};
+
+// Lays out the active children of its node in rows of `columns` cells.
+class GridList : public Component {
+  LEGIONS_COMPONENT(GridList)
+ public:
+  glm::vec2 cellSize{100.0f, 100.0f};
+  glm::vec2 spacing{8.0f, 8.0f};
+  int columns = 4;
+  float padding = 0.0f;
+};
+
+// Clips its children to its rect and scrolls them vertically.
+class ScrollView : public Component {
+  LEGIONS_COMPONENT(ScrollView)
+ public:
+  float offset = 0.0f;         // how far the content is scrolled up, in reference units
+  float contentHeight = 0.0f;  // set by the layout pass
+  void ScrollBy(float dy);
+};
+
+// UTF-8 helpers for length limits counted in characters.
+std::string Utf8Truncate(const std::string& s, int maxCodePoints);
+int Utf8Length(const std::string& s);
