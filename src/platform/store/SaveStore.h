@@ -1,0 +1,30 @@
+// The save store: whole lists of records as JSON texts under text keys, in one SQLite file.
+//
+// WriteAll writes every given key inside one transaction, so a save is all-or-nothing: a
+// process killed half-way leaves the previous save intact. A file that cannot be opened or
+// read as a store is moved aside with a timestamp (never overwritten), logged, and a fresh
+// store is started in its place.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+class SaveStore {
+ public:
+  // Opens (or creates) the store at path; never fails: a damaged file is moved aside.
+  static std::unique_ptr<SaveStore> Open(const std::string& path);
+  virtual ~SaveStore() = default;
+
+  virtual bool HasKey(const std::string& key) = 0;
+  // The stored text, or nothing when the key is absent.
+  virtual std::optional<std::string> Get(const std::string& key) = 0;
+  // Writes every pair, in order, in one transaction. Returns false (and logs) on failure,
+  // in which case the store holds what it held before.
+  virtual bool WriteAll(const std::vector<std::pair<std::string, std::string>>& entries) = 0;
+  // Moves the file aside as damaged (a stored value could not be read) and starts afresh.
+  virtual void QuarantineDamaged(const std::string& why) = 0;
+  virtual const std::string& Path() const = 0;
+};

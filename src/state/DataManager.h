@@ -1,0 +1,73 @@
+// The data owner: the whole game state, the content catalogue and the battle hand-over.
+//
+// The first DataManager created becomes the instance: it loads the six saved lists (or
+// builds each missing one as for a new game), builds the catalogue and survives every scene
+// change. A later one that arrives with a reloaded scene removes itself at once and never
+// saves: its lists are the empty ones of construction.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/core/Component.h"
+#include "state/Records.h"
+
+using StrList = std::vector<OptStr>;
+
+class DataManager : public Component {
+  LEGIONS_COMPONENT(DataManager)
+ public:
+  static DataManager* Instance;
+
+  // Saved, under keys of the same names.
+  ListRef<DataPlayer> listPlayer = MakeList<DataPlayer>();
+  ListRef<DataGoods> listInventory = MakeList<DataGoods>();
+  ListRef<DataCha> listTeam = MakeList<DataCha>();
+  ListRef<DataCha> list军团 = MakeList<DataCha>();
+  Ref<StrList> list布阵 = std::make_shared<StrList>();
+  ListRef<DataVip> listVip = MakeList<DataVip>();
+
+  // The catalogue: built once by InitDataNoSave, never saved.
+  std::vector<std::string> arraySpriteGoods;  // names of the "Goods" sprite collection
+  std::vector<std::string> listSpriteLevel;   // grade icon sprite names, index 0..4
+  std::vector<std::string> listAttributeType;
+  std::vector<std::string> listEquipType种类;
+  ListRef<DataCha> list军团Data = MakeList<DataCha>();
+  ListRef<DataGoods> listEquip_D = MakeList<DataGoods>();
+  ListRef<DataGoods> listEquip_C = MakeList<DataGoods>();
+  ListRef<DataGoods> listEquip_B = MakeList<DataGoods>();
+  ListRef<DataGoods> listEquip_A = MakeList<DataGoods>();
+  ListRef<DataGoods> listEquip_S = MakeList<DataGoods>();
+  std::vector<ListRef<DataGoods>> listEquip_All;
+  ListRef<DataGoods> listSkill = MakeList<DataGoods>();
+
+  // Handed from the main screen to a battle; never saved.
+  OptStr type征途魔塔;
+  int 层数 = 0;
+  OptStr camera跟随哪个武将;
+  ListRef<DataGoods> listDataGoods临时 = MakeList<DataGoods>();
+
+  // New-game values, set from configuration by the screen that holds the data owner.
+  int money = 0;
+  int gem = 0;
+  int vip = 0;
+  int levelTeam = 0;
+
+  DataPlayer& Player() const { return *(*listPlayer)[0]; }
+
+  void InitDataSave();    // load every key or build its new-game list
+  void InitDataNoSave();  // build the catalogue; runs once
+  void Save();            // write the six lists in their order, in one transaction
+
+  // The save keys, in the order they are written.
+  static const std::vector<std::string>& SaveKeys();
+
+  void OnCreate() override;
+  void OnPause(bool paused) override;
+  void OnQuit() override;
+  void OnDestroy() override;
+  void Reflect(Fields& f) override;
+
+ private:
+  bool catalogueBuilt_ = false;
+};

@@ -1,0 +1,51 @@
+// The main-screen coordinator: silver and gem changes, the tip line, and the references
+// through which the pages reach each other. One per main screen.
+#pragma once
+
+#include <string>
+
+#include "platform/core/Component.h"
+#include "platform/ui/Widgets.h"
+
+class TipsTextCtl;
+class TopInfo;
+class TeamCtl;
+class 军团Ctl;
+class GoodsCtl;
+class VipCtl;
+
+class GameManager : public Component {
+  LEGIONS_COMPONENT(GameManager)
+ public:
+  static GameManager* Instance;
+
+  TipsTextCtl* tipsTextCtl = nullptr;
+  TopInfo* topInfo = nullptr;
+  TeamCtl* teamCtl = nullptr;
+  class 军团Ctl* 军团Ctl = nullptr;
+  GoodsCtl* goodsCtl = nullptr;
+  VipCtl* vipCtl = nullptr;
+  Color colorVip{0.05490196f, 0.3529412f, 0.06666667f, 1.0f};
+  bool developerKeys = false;  // whether the developer keys act (configuration)
+
+  // type "add" or "subtract"; any other type changes nothing. Never checks the balance.
+  void UpdateMoney(const std::string& type, int value);
+  void UpdateGem(const std::string& type, int value);
+  void TipsText(const std::string& value);
+
+  // The common refusal: the tip on the tip line and the error sound.
+  void Refuse(const std::string& tip);
+  // Pays the price if the balance covers it (an equal balance does); otherwise refuses with
+  // "银两不足" / "宝石不足" and changes nothing. Returns whether it paid.
+  bool TrySpendMoney(int price);
+  bool TrySpendGem(int price);
+
+  void OnCreate() override;
+  void OnFirstFrame() override;  // every component of the main screen exists by now
+  void OnFrame(float dt) override;
+  void OnDestroy() override;
+  void Reflect(Fields& f) override;
+};
+
+// 32-bit currency arithmetic that stops at the ends instead of wrapping.
+int SaturatingAdd(int a, int b);

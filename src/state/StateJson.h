@@ -1,0 +1,33 @@
+// The JSON form of the records and of the six saved lists.
+//
+// Member names are exactly the records' field names; empty entries and absent values are
+// null; floats are written so that they read back bit-identical. Reading is strict about
+// types: a value of the wrong type is an error, reported with its path.
+#pragma once
+
+#include <nlohmann/json.hpp>
+#include <stdexcept>
+#include <string>
+
+#include "state/Records.h"
+
+class DataManager;
+
+// Raised when stored JSON does not have the shape of the records; what() names the path.
+struct StateFormatError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+nlohmann::json ToJson(const DataPlayer&);
+nlohmann::json ToJson(const DataCha&);
+nlohmann::json ToJson(const DataGoods&);
+nlohmann::json ToJson(const DataAttribute&);
+nlohmann::json ToJson(const DataVip&);
+nlohmann::json ToJson(const Data排行榜&);
+
+// The value stored under one save key, as JSON.
+nlohmann::json KeyToJson(const DataManager& dm, const std::string& key);
+// Replaces the list under one save key with the one read from json (throws StateFormatError).
+void KeyFromJson(DataManager& dm, const std::string& key, const nlohmann::json& json);
+// All six lists: {"listPlayer": [...], "listInventory": [...], ...}.
+nlohmann::json StateToJson(const DataManager& dm);

@@ -1,0 +1,32 @@
+// The top bar: player name, silver, gems, team level, experience and VIP level.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/core/Component.h"
+#include "platform/ui/Widgets.h"
+
+class TopInfo : public Component {
+  LEGIONS_COMPONENT(TopInfo)
+ public:
+  Text* textName = nullptr;
+  Text* textMoney = nullptr;
+  Text* textGem = nullptr;
+  Text* textLevel = nullptr;
+  Text* textExp = nullptr;
+  Text* textVip = nullptr;
+  std::vector<std::string> listMoneyTemp;    // scratch lists of the digit grouping
+  std::vector<std::string> listMoneyResult;
+
+  void OnCreate() override;  // fills the bar when the main screen is loaded
+  void RefreshMoney();
+  void RefreshGem();
+  void RefreshVip();
+  std::string GetMoney(int money);
+  static Color GetMoneyColor(int length);
+  void Reflect(Fields& f) override;
+};
+
+// Experience the team needs for its next level (the same threshold the battle uses).
+int ExpForNextLevel(int levelTeam);
