@@ -49,3 +49,4 @@ class GameManager : public Component {
 
 // 32-bit currency arithmetic that stops at the ends instead of wrapping.
 int SaturatingAdd(int a, int b);
+int SaturatingSub(int a, int b);

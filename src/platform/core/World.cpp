@@ -167,6 +167,8 @@ void World::ChangeSceneNow(const std::string& name) {
   BeginBuild();
   scenes_.at(name)(*this);
   EndBuild();
+  // What lives across scenes (the volume control, say) stays above the scene's own layers.
+  std::stable_partition(roots_.begin(), roots_.end(), [](auto& r) { return !r->persistent_; });
 }
 
 std::vector<Component*> World::Snapshot() const {

@@ -1,0 +1,55 @@
+#include "screens/Screens.h"
+
+#include "platform/audio/Audio.h"
+#include "platform/config/Config.h"
+#include "platform/core/World.h"
+#include "platform/ui/Sprites.h"
+#include "screens/Ui.h"
+#include "shell/AudioManager.h"
+#include "state/DataManager.h"
+
+void BuildStartScreen(World& world, const Config& config);
+void BuildMainScreen(World& world, const Config& config, Sprites& sprites);
+void BuildBattleScreen(World& world, const Config& config);
+
+// Every screen carries the two owners that live for the whole run, first of all, so that
+// whichever screen loads first creates them before anything reads the state; the copies
+// that come with later screens remove themselves.
+void BuildPersistentOwners(World& world, const Config& config) {
+  world.Build("DataManager", nullptr, [&](Node& n) {
+    auto& dm = n.Add<DataManager>();
+    dm.money = config.GetInt("new_game.money", 10000);
+    dm.gem = config.GetInt("new_game.gem", 100);
+    dm.levelTeam = config.GetInt("new_game.level_team", 1);
+    dm.vip = config.GetInt("new_game.vip", 0);
+  });
+  world.Build("AudioManager", nullptr, [&](Node& n) {
+    n.Add<Rect>().stretch = true;
+    auto& bg = n.Add<AudioChannel>();
+    bg.clip = "home";
+    bg.loop = true;
+    bg.playOnCreate = true;
+    Node& uiNode = n.AddChild("UI");
+    uiNode.Add<AudioChannel>();
+    auto& am = n.Add<AudioManager>();
+    // The volume control sits in the top right corner of every screen.
+    Node& volume = ui::Box(n, "Volume", {{-24, 14}, {300, 44}, {1, 0}, {1, 0}});
+    ui::Label(volume, "Label", "音量", {{0, 0}, {70, 44}}, 24.0f, Align::Left, ui::palette::TextDim);
+    am.slider = &ui::MakeSlider(volume, "Slider", {{70, 10}, {230, 24}});
+  });
+}
+
+void RegisterScreens(World& world, const Config& config, Sprites& sprites) {
+  world.RegisterScene("Start", [&config](World& w) {
+    BuildPersistentOwners(w, config);
+    BuildStartScreen(w, config);
+  });
+  world.RegisterScene("GameMain", [&config, &sprites](World& w) {
+    BuildPersistentOwners(w, config);
+    BuildMainScreen(w, config, sprites);
+  });
+  world.RegisterScene("BattleField", [&config](World& w) {
+    BuildPersistentOwners(w, config);
+    BuildBattleScreen(w, config);
+  });
+}

@@ -1,0 +1,55 @@
+// The game's pictures, generated: there are no art files.
+#include <string>
+
+#include "platform/ui/Sprites.h"
+#include "screens/Screens.h"
+
+void GenerateRosterSprites(Sprites& sprites);
+
+namespace {
+
+// D, C, B, A, S.
+const Color kGradeColours[5] = {
+    {0.42f, 0.42f, 0.42f, 1}, {0.20f, 0.55f, 0.25f, 1}, {0.20f, 0.40f, 0.75f, 1},
+    {0.55f, 0.25f, 0.70f, 1}, {0.85f, 0.62f, 0.12f, 1},
+};
+const char* kGradeLetters[5] = {"D", "C", "B", "A", "S"};
+const char* kGradePrefixes[5] = {"黑铁", "青铜", "白银", "铂金", "黄金"};
+const char* kKinds[13] = {"剑", "刀", "斧", "枪", "弓", "腰带", "盔甲", "护手", "头盔", "戒指", "靴子", "项链", "盾牌"};
+
+Color Darker(Color c, float f) { return {c.r * f, c.g * f, c.b * f, c.a}; }
+
+// The first character of a UTF-8 text.
+std::string FirstChar(const std::string& s) {
+  if (s.empty()) return s;
+  std::size_t n = 1;
+  while (n < s.size() && (static_cast<unsigned char>(s[n]) & 0xC0) == 0x80) ++n;
+  return s.substr(0, n);
+}
+
+}  // namespace
+
+void GenerateSprites(Sprites& sprites) {
+  for (int g = 0; g < 5; ++g) {
+    sprites.Add("Level", "品阶" + std::to_string(g),
+                {Darker(kGradeColours[g], 0.6f), kGradeColours[g], kGradeLetters[g], Colors::White, true});
+    for (const char* kind : kKinds) {
+      std::string name = std::string(kGradePrefixes[g]) + kind;
+      sprites.Add("Goods", name, {Darker(kGradeColours[g], 0.45f), kGradeColours[g], FirstChar(kind), Colors::White});
+    }
+    sprites.Add("Goods", "宝箱" + std::to_string(g),
+                {Darker(kGradeColours[g], 0.45f), kGradeColours[g], "箱", Color{1.0f, 0.84f, 0.35f, 1.0f}});
+  }
+  for (const char* skill : {"旋风斩", "横扫千军", "命疗术"})
+    sprites.Add("Goods", skill, {{0.15f, 0.12f, 0.30f, 1}, {0.6f, 0.5f, 1.0f, 1}, FirstChar(skill), Colors::White, true});
+
+  sprites.Add("Icons", "银两", {{0.35f, 0.35f, 0.38f, 1}, {0.85f, 0.85f, 0.9f, 1}, "银", Colors::White, true});
+  sprites.Add("Icons", "宝石", {{0.10f, 0.30f, 0.45f, 1}, {0.4f, 0.85f, 1.0f, 1}, "宝", Colors::White, true});
+  sprites.Add("Icons", "锁", {{0.20f, 0.18f, 0.16f, 1}, {0.7f, 0.6f, 0.45f, 1}, "锁", Colors::White, true});
+  sprites.Add("Icons", "头像", {{0.45f, 0.20f, 0.12f, 1}, {0.95f, 0.75f, 0.3f, 1}, "将", Colors::White, true});
+  sprites.Add("Medals", "金牌", {{0.75f, 0.55f, 0.05f, 1}, {1.0f, 0.85f, 0.3f, 1}, "1", Colors::White, true});
+  sprites.Add("Medals", "银牌", {{0.55f, 0.55f, 0.6f, 1}, {0.9f, 0.9f, 0.95f, 1}, "2", Colors::White, true});
+  sprites.Add("Medals", "铜牌", {{0.55f, 0.32f, 0.15f, 1}, {0.9f, 0.6f, 0.35f, 1}, "3", Colors::White, true});
+
+  GenerateRosterSprites(sprites);
+}
