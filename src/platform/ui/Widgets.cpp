@@ -64,7 +64,7 @@ std::string Utf8Truncate(const std::string& s, int maxCodePoints) {
   return s;
 }
 
-void InputField::SetTextAsTyped(const std::string& s) {
+std::string InputField::Filtered(const std::string& s) const {
   std::string t = s;
   if (integerOnly) {
     std::string digits;
@@ -73,6 +73,11 @@ void InputField::SetTextAsTyped(const std::string& s) {
     t = digits;
   }
   if (characterLimit > 0) t = Utf8Truncate(t, characterLimit);
+  return t;
+}
+
+void InputField::SetTextAsTyped(const std::string& s) {
+  std::string t = Filtered(s);
   if (t == text_) return;
   text_ = t;
   auto copy = changed_;

@@ -153,6 +153,9 @@ class InputField : public Component {
   const std::string& TextValue() const { return text_; }
   // Replaces the text as typing would (filtered by integerOnly and characterLimit).
   void SetTextAsTyped(const std::string& s);
+  // What typing `s` leaves in the field, without changing it (the presenter's edit box
+  // shows this while the player types).
+  std::string Filtered(const std::string& s) const;
   // Sets the text directly, for the game's own code; tells no listener.
   void SetText(std::string s) { text_ = std::move(s); }
   // Ends an edit: end-edit listeners hear the final text.
