@@ -62,6 +62,7 @@ class DataManager : public Component {
   // The save keys, in the order they are written.
   static const std::vector<std::string>& SaveKeys();
 
+  ~DataManager() override;
   void OnCreate() override;
   void OnPause(bool paused) override;
   void OnQuit() override;
@@ -69,5 +70,7 @@ class DataManager : public Component {
   void Reflect(Fields& f) override;
 
  private:
+  void NewGameKey(const std::string& key);  // the list of a new game under this key
+
   bool catalogueBuilt_ = false;
 };

@@ -1,0 +1,190 @@
+#include "platform/store/PrefStore.h"
+
+#include <charconv>
+#include <cmath>
+#include <limits>
+#include <nlohmann/json.hpp>
+
+#include "platform/core/Log.h"
+#include "platform/store/SqliteFile.h"
+
+namespace {
+
+constexpr const char* kKind = "preference store";
+// The value column has no declared type, so SQLite keeps each value as the type it was
+// bound with (TEXT, INTEGER or REAL); typeof() is the stored type.
+constexpr const char* kSchema = "CREATE TABLE IF NOT EXISTS prefs (key TEXT PRIMARY KEY NOT NULL, value) WITHOUT ROWID";
+constexpr const char* kProbe = "SELECT key, value FROM prefs WHERE key = ?1";
+
+// The shortest text that reads back as the same float, always with a point or an exponent
+// so that tools keep it a float.
+std::string FloatText(float f) {
+  char buf[32];
+  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, f);
+  std::string s(buf, end);
+  if (s.find_first_of(".e") == std::string::npos) s += ".0";
+  return s;
+}
+
+class SqlitePrefStore final : public PrefStore {
+ public:
+  explicit SqlitePrefStore(std::string path) : path_(std::move(path)) {
+    db_ = store::OpenChecked(path_, "prefs", kSchema, kProbe, kKind);
+    if (!db_) return;
+    get_ = store::Stmt(db_.get(), "SELECT value FROM prefs WHERE key = ?1");
+    put_ = store::Stmt(db_.get(),
+                       "INSERT INTO prefs (key, value) VALUES (?1, ?2) "
+                       "ON CONFLICT (key) DO UPDATE SET value = excluded.value");
+    del_ = store::Stmt(db_.get(), "DELETE FROM prefs WHERE key = ?1");
+    if (!get_ || !put_ || !del_) {
+      Log::Error("{} {}: cannot prepare its statements: {}", kKind, path_, sqlite3_errmsg(db_.get()));
+      get_ = {};
+      put_ = {};
+      del_ = {};
+      db_.Close();
+    }
+  }
+
+  // Like the platforms' preference stores, closing keeps what was written.
+  ~SqlitePrefStore() override { Flush(); }
+
+  bool HasKey(const std::string& key) override {
+    return Read(key, [](sqlite3_stmt*) {});
+  }
+
+  std::string GetString(const std::string& key, const std::string& def) override {
+    std::string out = def;
+    Read(key, [&](sqlite3_stmt* st) {
+      if (sqlite3_column_type(st, 0) != SQLITE_TEXT) return;
+      out.assign(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)),
+                 static_cast<std::size_t>(sqlite3_column_bytes(st, 0)));
+    });
+    return out;
+  }
+
+  int GetInt(const std::string& key, int def) override {
+    int out = def;
+    Read(key, [&](sqlite3_stmt* st) {
+      if (sqlite3_column_type(st, 0) != SQLITE_INTEGER) return;
+      sqlite3_int64 v = sqlite3_column_int64(st, 0);
+      if (v >= std::numeric_limits<int>::min() && v <= std::numeric_limits<int>::max()) out = static_cast<int>(v);
+    });
+    return out;
+  }
+
+  float GetFloat(const std::string& key, float def) override {
+    float out = def;
+    Read(key, [&](sqlite3_stmt* st) {
+      // Stored as the double of the float, which converts back exactly.
+      if (sqlite3_column_type(st, 0) == SQLITE_FLOAT) out = static_cast<float>(sqlite3_column_double(st, 0));
+    });
+    return out;
+  }
+
+  void SetString(const std::string& key, const std::string& value) override {
+    Write(key, [&](sqlite3_stmt* st) {
+      sqlite3_bind_text(st, 2, value.data(), static_cast<int>(value.size()), SQLITE_STATIC);
+    });
+  }
+  void SetInt(const std::string& key, int value) override {
+    Write(key, [&](sqlite3_stmt* st) { sqlite3_bind_int64(st, 2, value); });
+  }
+  void SetFloat(const std::string& key, float value) override {
+    Write(key, [&](sqlite3_stmt* st) { sqlite3_bind_double(st, 2, static_cast<double>(value)); });
+  }
+
+  void DeleteKey(const std::string& key) override {
+    if (!del_ || !BeginIfNeeded()) return;
+    sqlite3_bind_text(del_.get(), 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+    Finish(del_, key.c_str());
+  }
+
+  void DeleteAll() override {
+    if (!db_ || !BeginIfNeeded()) return;
+    std::string error;
+    if (!store::Exec(db_.get(), "DELETE FROM prefs", &error))
+      Log::Error("{} {}: deleting every key failed: {}", kKind, path_, error);
+  }
+
+  void Flush() override {
+    if (!db_ || sqlite3_get_autocommit(db_.get())) return;
+    std::string error;
+    if (!store::Exec(db_.get(), "COMMIT", &error))
+      Log::Error("{} {}: flushing failed: {}; the changes stay pending", kKind, path_, error);
+  }
+
+  std::optional<std::string> GetJson(const std::string& key) override {
+    std::optional<std::string> out;
+    Read(key, [&](sqlite3_stmt* st) {
+      switch (sqlite3_column_type(st, 0)) {
+        case SQLITE_TEXT: {
+          std::string text(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)),
+                           static_cast<std::size_t>(sqlite3_column_bytes(st, 0)));
+          out = nlohmann::json(text).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+          break;
+        }
+        case SQLITE_INTEGER:
+          out = std::to_string(sqlite3_column_int64(st, 0));
+          break;
+        case SQLITE_FLOAT: {
+          float f = static_cast<float>(sqlite3_column_double(st, 0));
+          out = std::isfinite(f) ? FloatText(f) : "null";
+          break;
+        }
+        default:
+          out = "null";
+      }
+    });
+    return out;
+  }
+
+ private:
+  // Calls use(statement) when the key exists, with its value in column 0; returns whether it does.
+  template <class Use>
+  bool Read(const std::string& key, Use&& use) {
+    if (!get_) return false;
+    sqlite3_bind_text(get_.get(), 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+    int rc = sqlite3_step(get_.get());
+    if (rc == SQLITE_ROW) use(get_.get());
+    else if (rc != SQLITE_DONE) Log::Error("{} {}: cannot read {}: {}", kKind, path_, key, sqlite3_errmsg(db_.get()));
+    get_.Reset();
+    return rc == SQLITE_ROW;
+  }
+
+  template <class Bind>
+  void Write(const std::string& key, Bind&& bind) {
+    if (!put_ || !BeginIfNeeded()) return;
+    sqlite3_bind_text(put_.get(), 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+    bind(put_.get());
+    Finish(put_, key.c_str());
+  }
+
+  // Writes collect in one open transaction until Flush commits them.
+  bool BeginIfNeeded() {
+    if (!db_) {
+      Log::Error("{} {} is not open; the change is not kept", kKind, path_);
+      return false;
+    }
+    if (!sqlite3_get_autocommit(db_.get())) return true;
+    std::string error;
+    if (store::Exec(db_.get(), "BEGIN IMMEDIATE", &error)) return true;
+    Log::Error("{} {}: cannot start writing: {}", kKind, path_, error);
+    return false;
+  }
+
+  void Finish(store::Stmt& st, const char* key) {
+    if (sqlite3_step(st.get()) != SQLITE_DONE)
+      Log::Error("{} {}: writing {} failed: {}", kKind, path_, key, sqlite3_errmsg(db_.get()));
+    st.Reset();
+  }
+
+  std::string path_;
+  store::Db db_;
+  store::Stmt get_, put_, del_;
+};
+
+}  // namespace
+
+std::unique_ptr<PrefStore> PrefStore::Open(const std::string& path) {
+  return std::make_unique<SqlitePrefStore>(path);
+}

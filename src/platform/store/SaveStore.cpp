@@ -1,0 +1,126 @@
+#include "platform/store/SaveStore.h"
+
+#include "platform/core/Log.h"
+#include "platform/store/SqliteFile.h"
+#include "platform/store/StoreTesting.h"
+
+namespace {
+
+std::function<void(std::size_t)>& AfterKeyWritten() {
+  static std::function<void(std::size_t)> hook;
+  return hook;
+}
+
+constexpr const char* kKind = "save store";
+constexpr const char* kSchema =
+    "CREATE TABLE IF NOT EXISTS save (key TEXT PRIMARY KEY NOT NULL, value TEXT NOT NULL) WITHOUT ROWID";
+constexpr const char* kProbe = "SELECT key, value FROM save WHERE key = ?1";
+
+class SqliteSaveStore final : public SaveStore {
+ public:
+  explicit SqliteSaveStore(std::string path) : path_(std::move(path)) { OpenFile(); }
+
+  bool HasKey(const std::string& key) override { return Get(key).has_value(); }
+
+  std::optional<std::string> Get(const std::string& key) override {
+    if (!get_) return std::nullopt;
+    sqlite3_bind_text(get_.get(), 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+    std::optional<std::string> value;
+    int rc = sqlite3_step(get_.get());
+    if (rc == SQLITE_ROW) {
+      auto* text = reinterpret_cast<const char*>(sqlite3_column_text(get_.get(), 0));
+      // A NULL smuggled in by another tool reads as an empty text, which no reader accepts.
+      value.emplace(text ? std::string(text, static_cast<std::size_t>(sqlite3_column_bytes(get_.get(), 0)))
+                         : std::string());
+    }
+    get_.Reset();
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
+      std::string why = sqlite3_errmsg(db_.get());
+      if (store::IsDamage(rc)) {
+        QuarantineDamaged("reading " + key + ": " + why);
+      } else {
+        Log::Error("{} {}: cannot read {}: {}", kKind, path_, key, why);
+      }
+      return std::nullopt;
+    }
+    return value;
+  }
+
+  bool WriteAll(const std::vector<std::pair<std::string, std::string>>& entries) override {
+    if (!put_) {
+      Log::Error("{} {} is not open; the save was not written", kKind, path_);
+      return false;
+    }
+    if (!Step(begin_, "begin")) return false;
+    std::size_t written = 0;
+    for (const auto& [key, value] : entries) {
+      sqlite3_bind_text(put_.get(), 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+      sqlite3_bind_text(put_.get(), 2, value.data(), static_cast<int>(value.size()), SQLITE_STATIC);
+      if (!Step(put_, key.c_str())) return RollBack();
+      ++written;
+      if (AfterKeyWritten()) AfterKeyWritten()(written);
+    }
+    if (!Step(commit_, "commit")) return RollBack();
+    return true;
+  }
+
+  void QuarantineDamaged(const std::string& why) override {
+    CloseFile();
+    store::Quarantine(path_, why, kKind);
+    OpenFile();
+  }
+
+  const std::string& Path() const override { return path_; }
+
+ private:
+  void OpenFile() {
+    db_ = store::OpenChecked(path_, "save", kSchema, kProbe, kKind);
+    if (!db_) return;
+    get_ = store::Stmt(db_.get(), "SELECT value FROM save WHERE key = ?1");
+    put_ = store::Stmt(db_.get(),
+                       "INSERT INTO save (key, value) VALUES (?1, ?2) "
+                       "ON CONFLICT (key) DO UPDATE SET value = excluded.value");
+    begin_ = store::Stmt(db_.get(), "BEGIN IMMEDIATE");
+    commit_ = store::Stmt(db_.get(), "COMMIT");
+    if (!get_ || !put_ || !begin_ || !commit_) {
+      Log::Error("{} {}: cannot prepare its statements: {}", kKind, path_, sqlite3_errmsg(db_.get()));
+      CloseFile();
+    }
+  }
+
+  void CloseFile() {
+    get_ = {};
+    put_ = {};
+    begin_ = {};
+    commit_ = {};
+    db_.Close();
+  }
+
+  bool Step(store::Stmt& st, const char* what) {
+    int rc = sqlite3_step(st.get());
+    if (rc != SQLITE_DONE) Log::Error("{} {}: writing {} failed: {}", kKind, path_, what, sqlite3_errmsg(db_.get()));
+    st.Reset();
+    return rc == SQLITE_DONE;
+  }
+
+  bool RollBack() {
+    if (!sqlite3_get_autocommit(db_.get())) store::Exec(db_.get(), "ROLLBACK");
+    Log::Error("{} {}: the save was not written; the file keeps the previous save", kKind, path_);
+    return false;
+  }
+
+  std::string path_;
+  store::Db db_;
+  // Declared after db_ so that they are finalised before it closes.
+  store::Stmt get_, put_, begin_, commit_;
+};
+
+}  // namespace
+
+namespace store::testing {
+void SetAfterKeyWritten(std::function<void(std::size_t)> hook) { AfterKeyWritten() = std::move(hook); }
+}  // namespace store::testing
+
+std::unique_ptr<SaveStore> SaveStore::Open(const std::string& path) {
+  return std::make_unique<SqliteSaveStore>(path);
+}

@@ -1,0 +1,196 @@
+#include "platform/store/SqliteFile.h"
+
+#include <ctime>
+#include <filesystem>
+#include <system_error>
+
+#include "platform/core/Log.h"
+
+namespace fs = std::filesystem;
+
+namespace store {
+
+Db& Db::operator=(Db&& o) noexcept {
+  if (this != &o) {
+    Close();
+    db_ = o.db_;
+    o.db_ = nullptr;
+  }
+  return *this;
+}
+
+void Db::Close() {
+  if (db_) sqlite3_close_v2(db_);
+  db_ = nullptr;
+}
+
+Stmt::Stmt(sqlite3* db, const char* sql) {
+  if (sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &st_, nullptr) != SQLITE_OK) {
+    sqlite3_finalize(st_);
+    st_ = nullptr;
+  }
+}
+
+Stmt& Stmt::operator=(Stmt&& o) noexcept {
+  if (this != &o) {
+    sqlite3_finalize(st_);
+    st_ = o.st_;
+    o.st_ = nullptr;
+  }
+  return *this;
+}
+
+Stmt::~Stmt() { sqlite3_finalize(st_); }
+
+void Stmt::Reset() {
+  sqlite3_reset(st_);
+  sqlite3_clear_bindings(st_);
+}
+
+namespace {
+
+int ExecRc(sqlite3* db, const char* sql, std::string* error) {
+  char* msg = nullptr;
+  int rc = sqlite3_exec(db, sql, nullptr, nullptr, &msg);
+  if (rc != SQLITE_OK && error) *error = msg ? msg : sqlite3_errstr(rc);
+  sqlite3_free(msg);
+  return rc;
+}
+
+enum class Outcome { kOpen, kDamaged, kUnusable };
+
+struct Attempt {
+  Outcome outcome = Outcome::kUnusable;
+  Db db;
+  std::string why;
+};
+
+Attempt Fail(Attempt a, int rc, std::string why) {
+  a.db.Close();
+  a.outcome = IsDamage(rc) ? Outcome::kDamaged : Outcome::kUnusable;
+  a.why = std::move(why);
+  return a;
+}
+
+// quick_check returns one row "ok", or rows describing what is wrong.
+int QuickCheck(sqlite3* db, std::string* problem) {
+  Stmt st(db, "PRAGMA quick_check(1)");
+  if (!st) return sqlite3_errcode(db);
+  int rc = sqlite3_step(st.get());
+  if (rc == SQLITE_ROW) {
+    auto* text = reinterpret_cast<const char*>(sqlite3_column_text(st.get(), 0));
+    std::string verdict = text ? text : "";
+    if (verdict == "ok") return SQLITE_OK;
+    *problem = verdict;
+    return SQLITE_CORRUPT;
+  }
+  *problem = sqlite3_errmsg(db);
+  return rc == SQLITE_DONE ? SQLITE_CORRUPT : rc;
+}
+
+bool TableExists(sqlite3* db, const char* table, int* rc) {
+  Stmt st(db, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?1");
+  if (!st) {
+    *rc = sqlite3_errcode(db);
+    return false;
+  }
+  sqlite3_bind_text(st.get(), 1, table, -1, SQLITE_STATIC);
+  int step = sqlite3_step(st.get());
+  *rc = (step == SQLITE_ROW || step == SQLITE_DONE) ? SQLITE_OK : step;
+  return step == SQLITE_ROW;
+}
+
+Attempt TryOpen(const std::string& path, const char* table, const char* schemaSql, const char* probeSql) {
+  Attempt a;
+  sqlite3* raw = nullptr;
+  int rc = sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  a.db = Db(raw);
+  if (rc != SQLITE_OK) return Fail(std::move(a), rc, raw ? sqlite3_errmsg(raw) : sqlite3_errstr(rc));
+  sqlite3 *db = a.db.get();
+  // Another copy of the game may hold the file for a moment.
+  sqlite3_busy_timeout(db, 3000);
+
+  // Everything up to here only reads: a damaged file must reach the quarantine unchanged.
+  std::string problem;
+  if ((rc = QuickCheck(db, &problem)) != SQLITE_OK) return Fail(std::move(a), rc, problem);
+  bool exists = TableExists(db, table, &rc);
+  if (rc != SQLITE_OK) return Fail(std::move(a), rc, sqlite3_errmsg(db));
+  if (exists && !Stmt(db, probeSql))
+    return Fail(std::move(a), SQLITE_CORRUPT,
+                std::string("table ") + table + " has another shape: " + sqlite3_errmsg(db));
+
+  // WAL keeps the last committed state readable whatever happens to a write in progress;
+  // NORMAL syncs at checkpoints only, which in WAL mode still never tears a commit.
+  if ((rc = ExecRc(db, "PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL;", &problem)) != SQLITE_OK)
+    return Fail(std::move(a), rc, problem);
+  if ((rc = ExecRc(db, schemaSql, &problem)) != SQLITE_OK) return Fail(std::move(a), rc, problem);
+  a.outcome = Outcome::kOpen;
+  return a;
+}
+
+std::string Timestamp() {
+  std::time_t now = std::time(nullptr);
+  std::tm tm{};
+  localtime_r(&now, &tm);
+  char buf[32];
+  std::strftime(buf, sizeof buf, "%Y%m%d-%H%M%S", &tm);
+  return buf;
+}
+
+bool Exists(const fs::path& p) {
+  std::error_code ec;
+  return fs::exists(fs::symlink_status(p, ec));
+}
+
+}  // namespace
+
+bool IsDamage(int resultCode) {
+  int primary = resultCode & 0xff;
+  return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT;
+}
+
+bool Exec(sqlite3* db, const char* sql, std::string* error) { return ExecRc(db, sql, error) == SQLITE_OK; }
+
+std::string Quarantine(const std::string& path, const std::string& why, const char* kind) {
+  static const char* const kCompanions[] = {"", "-wal", "-shm"};
+  if (!Exists(path)) return "";
+  std::string base = path + ".damaged-" + Timestamp();
+  std::string dest = base;
+  for (int n = 1;; ++n) {
+    bool taken = false;
+    for (const char* c : kCompanions) taken = taken || Exists(dest + c);
+    if (!taken) break;
+    dest = base + "-" + std::to_string(n);
+  }
+  for (const char* c : kCompanions) {
+    std::string from = path + c;
+    if (!Exists(from)) continue;
+    std::error_code ec;
+    fs::rename(from, dest + c, ec);
+    if (ec) {
+      Log::Error("{} {} is damaged ({}) but could not be moved aside: {}", kind, from, why, ec.message());
+      if (*c == '\0') return "";
+    }
+  }
+  Log::Warn("{} {} is damaged ({}); moved it to {} and started a fresh one", kind, path, why, dest);
+  return dest;
+}
+
+Db OpenChecked(const std::string& path, const char* table, const char* schemaSql, const char* probeSql,
+               const char* kind) {
+  Attempt a = TryOpen(path, table, schemaSql, probeSql);
+  if (a.outcome == Outcome::kDamaged) {
+    if (Quarantine(path, a.why, kind).empty()) {
+      Log::Error("{} {} stays unused: nothing will be read from or written to it", kind, path);
+      return Db();
+    }
+    a = TryOpen(path, table, schemaSql, probeSql);
+  }
+  if (a.outcome != Outcome::kOpen) {
+    Log::Error("{} {} cannot be opened ({}); nothing will be saved", kind, path, a.why);
+    return Db();
+  }
+  return std::move(a.db);
+}
+
+}  // namespace store

@@ -1,0 +1,72 @@
+// What the two stores share: opening a SQLite file in WAL mode, telling a damaged file
+// from a busy or unwritable one, and moving a damaged file aside.
+#pragma once
+
+#include <sqlite3.h>
+
+#include <string>
+
+namespace store {
+
+// An open connection; closes itself.
+class Db {
+ public:
+  Db() = default;
+  explicit Db(sqlite3* db) : db_(db) {}
+  Db(const Db&) = delete;
+  Db& operator=(const Db&) = delete;
+  Db(Db&& o) noexcept : db_(o.db_) { o.db_ = nullptr; }
+  Db& operator=(Db&& o) noexcept;
+  ~Db() { Close(); }
+
+  sqlite3* get() const { return db_; }
+  explicit operator bool() const { return db_ != nullptr; }
+  void Close();
+
+ private:
+  sqlite3* db_ = nullptr;
+};
+
+// A prepared statement; finalises itself.
+class Stmt {
+ public:
+  Stmt() = default;
+  Stmt(sqlite3* db, const char* sql);
+  Stmt(const Stmt&) = delete;
+  Stmt& operator=(const Stmt&) = delete;
+  Stmt(Stmt&& o) noexcept : st_(o.st_) { o.st_ = nullptr; }
+  Stmt& operator=(Stmt&& o) noexcept;
+  ~Stmt();
+
+  sqlite3_stmt* get() const { return st_; }
+  explicit operator bool() const { return st_ != nullptr; }
+  // Resets the statement and clears its bindings for the next use.
+  void Reset();
+
+ private:
+  sqlite3_stmt* st_ = nullptr;
+};
+
+// Runs one or more statements that return no rows; false (with the message in *error) on failure.
+bool Exec(sqlite3* db, const char* sql, std::string* error = nullptr);
+
+// True for the result codes that mean the file itself is damaged, as opposed to busy,
+// full or not permitted.
+bool IsDamage(int resultCode);
+
+// Opens the file and checks, before writing anything to it, that it reads as a database
+// (quick_check) and that a table of this name, if present, has the shape probeSql expects.
+// Then switches it to WAL and runs schemaSql (CREATE TABLE IF NOT EXISTS ...). A file that is
+// not a database, is corrupt or holds a table of another shape is moved aside (see
+// Quarantine) and a fresh file is opened in its place. Only a file that cannot be opened at
+// all (a missing directory, no permission, locked by another program) yields a closed Db;
+// the reason is then logged. kind names the store in log lines ("save store").
+Db OpenChecked(const std::string& path, const char* table, const char* schemaSql, const char* probeSql,
+               const char* kind);
+
+// Moves path and its -wal and -shm companions to "<path>.damaged-YYYYmmdd-HHMMSS" (with "-1",
+// "-2", ... when that name is taken) and logs a warning with why. The connection to the file
+// must be closed first. Returns the new name of the main file, or "" if there was none.
+std::string Quarantine(const std::string& path, const std::string& why, const char* kind);
+
+}  // namespace store

@@ -1,0 +1,140 @@
+#include "state/DataManager.h"
+
+#include <nlohmann/json.hpp>
+
+#include "platform/core/Log.h"
+#include "platform/core/World.h"
+#include "platform/store/SaveStore.h"
+#include "platform/ui/Sprites.h"
+#include "state/Catalogue.h"
+#include "state/StateJson.h"
+
+DataManager* DataManager::Instance = nullptr;
+
+namespace {
+
+constexpr int kInventoryCells = 130;
+constexpr int kFormationPositions = 15;
+
+struct VipRow {
+  int count;
+  const char* reward;
+  bool isAttribute;
+};
+// Row i stands for VIP level i + 1.
+constexpr VipRow kVipRows[20] = {
+    {1, "腰带", false},   {5, "盔甲", true},    {10, "刀", false},    {15, "盾牌", true},   {20, "旋风斩", false},
+    {25, "头盔", true},   {30, "护手", false},  {35, "靴子", true},   {40, "命疗术", false}, {45, "戒指", true},
+    {50, "项链", false},  {60, "腰带", true},   {70, "盔甲", false},  {80, "盾牌", true},   {100, "护手", false},
+    {120, "头盔", true},  {140, "靴子", false}, {160, "戒指", true},  {180, "项链", false}, {200, "弓", true},
+};
+
+}  // namespace
+
+const std::vector<std::string>& DataManager::SaveKeys() {
+  static const std::vector<std::string> keys = {"listPlayer", "listInventory", "listTeam",
+                                                "list军团",   "list布阵",      "listVip"};
+  return keys;
+}
+
+DataManager::~DataManager() {
+  // A world torn down without its calls (a test that simply ends) must not leave the next
+  // world's data owner believing a live one still exists.
+  if (Instance == this) Instance = nullptr;
+}
+
+void DataManager::OnCreate() {
+  if (Instance && Instance != this) {
+    // Arrived with a reloaded scene: its lists are the empty ones of construction, so it
+    // must neither load, build nor ever save over the live state.
+    world().Destroy(node());
+    return;
+  }
+  Instance = this;
+  InitDataSave();
+  InitDataNoSave();
+  world().KeepAcrossScenes(node());
+}
+
+void DataManager::NewGameKey(const std::string& key) {
+  if (key == "listPlayer") {
+    listPlayer = MakeList<DataPlayer>();
+    listPlayer->push_back(std::make_shared<DataPlayer>(money, gem, levelTeam, 0, 1, 1, vip, 0));
+  } else if (key == "listInventory") {
+    listInventory = MakeList<DataGoods>(kInventoryCells);
+  } else if (key == "listTeam") {
+    listTeam = MakeList<DataCha>();
+  } else if (key == "list军团") {
+    list军团 = MakeList<DataCha>();
+  } else if (key == "list布阵") {
+    list布阵 = std::make_shared<StrList>(kFormationPositions);
+  } else if (key == "listVip") {
+    listVip = MakeList<DataVip>();
+    int level = 1;
+    for (const VipRow& row : kVipRows)
+      listVip->push_back(std::make_shared<DataVip>(level++, row.count, row.reward, row.isAttribute, false));
+  }
+}
+
+void DataManager::InitDataSave() {
+  SaveStore* store = world().Service<SaveStore>();
+  if (!store) Log::Warn("no save store: the game starts new and nothing will be saved");
+  std::string damage;
+  for (const std::string& key : SaveKeys()) {
+    std::optional<std::string> text = store ? store->Get(key) : std::nullopt;
+    if (!text) {
+      NewGameKey(key);
+      continue;
+    }
+    try {
+      KeyFromJson(*this, key, nlohmann::json::parse(*text));
+    } catch (const std::exception& e) {
+      // StateFormatError names the path; a parse error says where the text breaks.
+      Log::Warn("saved {} cannot be read ({}); it starts as in a new game", key, e.what());
+      if (!damage.empty()) damage += "; ";
+      damage += key + ": " + e.what();
+      NewGameKey(key);
+    }
+  }
+  // The lists that did read stay loaded; the file goes aside as it is, and the next save
+  // writes all six lists into a fresh one.
+  if (store && !damage.empty()) store->QuarantineDamaged(damage);
+}
+
+void DataManager::InitDataNoSave() {
+  if (catalogueBuilt_) return;
+  catalogueBuilt_ = true;
+  BuildCatalogue(*this, world().Service<Sprites>());
+  if (listSpriteLevel.empty()) listSpriteLevel = {"品阶0", "品阶1", "品阶2", "品阶3", "品阶4"};
+}
+
+void DataManager::Save() {
+  if (Instance != this) return;
+  SaveStore* store = world().Service<SaveStore>();
+  if (!store) return;
+  std::vector<std::pair<std::string, std::string>> entries;
+  entries.reserve(SaveKeys().size());
+  for (const std::string& key : SaveKeys()) {
+    // Texts of the records are the game's own and valid UTF-8; should one ever not be, the
+    // save keeps everything else rather than failing as a whole.
+    entries.emplace_back(key, KeyToJson(*this, key).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+  }
+  store->WriteAll(entries);
+}
+
+void DataManager::OnPause(bool paused) {
+  if (paused) Save();
+}
+
+void DataManager::OnQuit() { Save(); }
+
+void DataManager::OnDestroy() {
+  if (Instance != this) return;
+  Save();
+  Instance = nullptr;
+}
+
+void DataManager::Reflect(Fields& f) {
+  f("层数", 层数)("type征途魔塔", type征途魔塔)("camera跟随哪个武将", camera跟随哪个武将)("money", money)("gem", gem)(
+      "vip", vip)("levelTeam", levelTeam);
+}
