@@ -1,0 +1,53 @@
+// Attribute totals of generals and legions: a pure function of the record, written back
+// into it. The battle reads only what was last stored, so callers rerun this after every
+// change to level, points, grade or worn items.
+//
+// Every run starts from zero, so recomputing twice gives the same values. Integer sums are
+// 32-bit and wrap as 32-bit arithmetic does; attack speed and range are floats.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "state/Records.h"
+
+inline constexpr int kAttributeCount = 9;
+inline constexpr int kWeaponSlot = 1;
+
+// The unarmed attack interval (seconds) and range (arena units) of a general.
+inline constexpr float kUnarmedAttackSpeed = 1.0f;
+inline constexpr float kUnarmedAttackDistance = 2.0f;
+
+// Makes sure the record carries nine totals, entry i for attribute i. A record always has
+// them from recruitment; this keeps a damaged one from being addressed out of range.
+void EnsureTotals(DataCha& c);
+
+// --- the steps, in the order they run -------------------------------------------------
+void ZeroTotals(DataCha& c);
+void GeneralBase(DataCha& general);     // level x 100 / 20 / 10 on health, attack, defence
+void General点数(DataCha& general);     // constitution x 20, strength x 4, endurance x 2
+void General特殊(DataCha& general);     // level / 5 on the general's own attribute(s)
+void LegionBase(DataCha& legion);      // current growth x level
+// Main value and extra attributes (value per enhancement level) of every worn item; with
+// weaponStep the item in the weapon slot also sets speed and range and adds its special.
+void EquipTotals(DataCha& c, bool weaponStep);
+
+// --- whole computations ---------------------------------------------------------------
+void ComputeGeneralTotals(DataCha& general);
+void ComputeLegionTotals(DataCha& legion);
+
+// A float special turned into whole points: truncated toward zero, held within int range.
+int Truncate特殊(float v);
+
+// --- panel texts ----------------------------------------------------------------------
+// The shortest decimal that reads back as the same float, never in exponent form:
+// 0.9, 1, 10.
+std::string ShortFloat(float v);
+std::string LevelText(int level);                                     // 等级:12
+std::string AttributeText(const std::vector<std::string>& names, const DataAttribute& a);  // 生命:1240
+std::string AttackSpeedText(float seconds);                           // 攻速:0.9/秒
+std::string AttackDistanceText(float range);                          // 攻距:2米
+// The weapon's special, or "特殊:无" for an empty weapon slot.
+std::string SpecialText(const DataGoods* weapon);
+// The item in the weapon slot, or nullptr.
+const DataGoods* WornWeapon(const DataCha& c);

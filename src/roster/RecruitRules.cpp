@@ -1,0 +1,74 @@
+#include "roster/RecruitRules.h"
+
+namespace {
+
+constexpr int kPaidGeneralMoney = 500000;
+constexpr int kPaidGeneralGem = 500;
+constexpr int kPaidGeneralShown = 50;
+constexpr int kPaidLegionMoney = 300000;
+constexpr int kPaidLegionGem = 200;
+constexpr int kPaidLegionShown = 30;
+
+constexpr RecruitPrice kFree{0, 0, 0, false};
+constexpr RecruitPrice kPremium{kPaidGeneralMoney, kPaidGeneralGem, kPaidGeneralShown, true};
+
+ListRef<DataAttribute> ZeroTotals() {
+  auto list = MakeList<DataAttribute>();
+  for (int i = 0; i < 9; ++i) list->push_back(std::make_shared<DataAttribute>(i, 0));
+  return list;
+}
+
+}  // namespace
+
+const std::vector<GeneralCandidate>& RecruitGenerals() {
+  static const std::vector<GeneralCandidate> generals = {
+      {"关羽", "暴击"}, {"张飞", "抗暴"}, {"赵云", "闪避"}, {"马超", "格挡"}, {"黄忠", "命中 破击"},
+  };
+  return generals;
+}
+
+const std::vector<LegionCandidate>& RecruitLegions() {
+  static const std::vector<LegionCandidate> legions = {
+      {"尖刺龟", 40, 1, 3, 1, 2, 3, "肉盾"},       {"蟹将军", 35, 2, 3, 1, 2, 3, "肉盾"},
+      {"史莱姆", 30, 4, 1, 1, 2, 3, "输出"},       {"骷髅怪", 25, 3, 2, 1, 2, 3, "输出"},
+      {"蝙蝠", 20, 4, 1, 1, 2, 5, "战术+输出"},    {"胖龙", 25, 3, 2, 1, 2, 5, "战术+输出"},
+      {"狼战士", 30, 4, 2, 1, 2, 4, "肉盾+输出"},  {"恶魔", 30, 5, 2, 1, 2, 4, "肉盾+输出"},
+      {"神箭手", 20, 3, 2, 1, 10, 4, "远程"},
+  };
+  return legions;
+}
+
+bool IsPremiumLegion(const std::string& name) { return name == "狼战士" || name == "恶魔" || name == "神箭手"; }
+
+RecruitPrice GeneralPrice(bool freeRecruitUsed) {
+  if (!freeRecruitUsed) return kFree;
+  return {kPaidGeneralMoney, kPaidGeneralGem, kPaidGeneralShown, true};
+}
+
+RecruitPrice LegionPrice(const std::string& name, bool freeRecruitUsed) {
+  if (IsPremiumLegion(name)) return kPremium;
+  if (!freeRecruitUsed) return kFree;
+  return {kPaidLegionMoney, kPaidLegionGem, kPaidLegionShown, true};
+}
+
+std::string RecruitMoneyText(const RecruitPrice& p) {
+  return "需银两: " + std::to_string(p.shownMoney) + (p.shownIn万 ? "万" : "");
+}
+
+std::string RecruitGemText(const RecruitPrice& p) { return "需宝石: " + std::to_string(p.gem); }
+
+Ref<DataCha> NewGeneral(const std::string& name) {
+  return std::make_shared<DataCha>(name, 1, 0, 0, 0, 5, 1.0f, 2.0f, "近战", ZeroTotals(), MakeList<DataGoods>(9),
+                                   MakeList<DataGoods>(1), false, 0, 0, false, std::nullopt);
+}
+
+Ref<DataCha> NewLegion(const DataCha& t) {
+  return std::make_shared<DataCha>(t.name, 1, 0, t.baseHP, t.baseAT, t.baseDF, t.baseHP, t.baseAT, t.baseDF, 1.0f,
+                                   t.attackDistance, ZeroTotals(), MakeList<DataGoods>(9), false);
+}
+
+bool RosterHas(const List<DataCha>& roster, const std::string& name) {
+  for (const auto& c : roster)
+    if (c && c->name == name) return true;
+  return false;
+}

@@ -1,0 +1,43 @@
+// Portraits of the recruitable generals and pictures of the legions: one sprite per name,
+// the name's first character on a colour of its own, so the pages always show a picture.
+#include <string>
+
+#include "platform/ui/Sprites.h"
+#include "roster/RecruitRules.h"
+
+namespace {
+
+std::string FirstChar(const std::string& s) {
+  if (s.empty()) return s;
+  std::size_t n = 1;
+  while (n < s.size() && (static_cast<unsigned char>(s[n]) & 0xC0) == 0x80) ++n;
+  return s.substr(0, n);
+}
+
+Color Scaled(Color c, float f) { return {c.r * f, c.g * f, c.b * f, c.a}; }
+
+// Warm colours for the generals, cool ones for the legions; each entry distinct.
+const Color kGeneralColours[] = {
+    {0.70f, 0.16f, 0.14f, 1}, {0.25f, 0.22f, 0.20f, 1}, {0.20f, 0.45f, 0.70f, 1},
+    {0.75f, 0.60f, 0.20f, 1}, {0.45f, 0.55f, 0.18f, 1},
+};
+const Color kLegionColours[] = {
+    {0.22f, 0.50f, 0.35f, 1}, {0.75f, 0.32f, 0.22f, 1}, {0.30f, 0.70f, 0.55f, 1},
+    {0.55f, 0.55f, 0.52f, 1}, {0.35f, 0.25f, 0.50f, 1}, {0.70f, 0.45f, 0.20f, 1},
+    {0.42f, 0.42f, 0.60f, 1}, {0.60f, 0.15f, 0.30f, 1}, {0.20f, 0.50f, 0.25f, 1},
+};
+
+}  // namespace
+
+void GenerateRosterSprites(Sprites& sprites) {
+  int i = 0;
+  for (const auto& g : RecruitGenerals()) {
+    const Color c = kGeneralColours[i++ % std::size(kGeneralColours)];
+    sprites.Add("Portraits", g.name, {Scaled(c, 0.75f), Color{0.95f, 0.80f, 0.35f, 1}, FirstChar(g.name), Colors::White});
+  }
+  i = 0;
+  for (const auto& l : RecruitLegions()) {
+    const Color c = kLegionColours[i++ % std::size(kLegionColours)];
+    sprites.Add("Portraits", l.name, {Scaled(c, 0.75f), Color{0.75f, 0.85f, 0.95f, 1}, FirstChar(l.name), Colors::White, true});
+  }
+}
