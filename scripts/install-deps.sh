@@ -3,7 +3,7 @@
 set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config git
-  libsdl2-dev libsdl2-mixer-dev libimgui-dev libfreetype-dev fonts-wqy-microhei
+  libsdl2-dev libsdl2-mixer-dev libimgui-dev libfreetype-dev libpng-dev fonts-wqy-microhei
   librecast-dev libsqlite3-dev sqlite3 nlohmann-json3-dev libasio-dev
   libcurl4-openssl-dev libtomlplusplus-dev libglm-dev libcli11-dev libspdlog-dev
   libgtest-dev libgmock-dev libbenchmark-dev

@@ -13,6 +13,7 @@ class AudioBackend;
 struct WindowSettings {
   int width = 1600;
   int height = 900;
+  bool fullscreen = false;  // the desktop's size, no mode change
   std::string title = "群雄军团";
   std::string fontPath = "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc";
   std::string soundDir;  // folder of <clip>.wav files

@@ -1,0 +1,110 @@
+#include "render/Fonts.h"
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <iterator>
+
+#include <imgui_internal.h>  // ImTextCharFromUtf8
+
+#include "render/GameGlyphs.h"
+
+namespace {
+
+constexpr float kBodySizeAt1080 = 30.0f;
+constexpr float kDisplayFactor = 2.4f;
+// Wide enough for a 1440p window and small enough that the atlas stays near 2048 square.
+constexpr float kMinBodySize = 14.0f;
+constexpr float kMaxBodySize = 44.0f;
+
+void AddGameCodePoints(ImFontGlyphRangesBuilder& b) {
+  for (char32_t cp : GameCodePoints())
+    if (cp <= 0xFFFF) b.AddChar(static_cast<ImWchar>(cp));  // ImWchar is 16-bit in this build
+}
+
+const ImWchar* Build(bool withCommonSet) {
+  ImFontGlyphRangesBuilder b;
+  static const ImWchar ascii[] = {0x0020, 0x007E, 0};
+  b.AddRanges(ascii);
+  if (withCommonSet) {
+    // The common set is a static table inside ImGui; any atlas hands it out, no context needed.
+    ImFontAtlas tables;
+    b.AddRanges(tables.GetGlyphRangesChineseSimplifiedCommon());
+  }
+  AddGameCodePoints(b);
+  b.AddChar(0xFFFD);
+  auto* ranges = new ImVector<ImWchar>();  // lives for the whole run: the atlas keeps the pointer
+  b.BuildRanges(ranges);
+  return ranges->Data;
+}
+
+}  // namespace
+
+const ImWchar* BodyGlyphRanges() {
+  static const ImWchar* ranges = Build(true);
+  return ranges;
+}
+
+const ImWchar* DisplayGlyphRanges() {
+  static const ImWchar* ranges = Build(false);
+  return ranges;
+}
+
+bool ReadFontFile(const std::string& path, std::vector<unsigned char>& bytes, std::string& error) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    error = "cannot open the font " + path + " (Debian package fonts-wqy-microhei)";
+    return false;
+  }
+  bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  if (bytes.size() < 12) {
+    error = "the font " + path + " is empty or damaged";
+    return false;
+  }
+  return true;
+}
+
+bool BuildGameFonts(ImFontAtlas& atlas, std::vector<unsigned char>& fontBytes, float bodyPixelSize, GameFonts& out,
+                    std::string& error) {
+  atlas.Clear();
+  out = {};
+  ImFontConfig cfg;
+  cfg.FontDataOwnedByAtlas = false;  // the bytes are reused by every rebuild
+  cfg.OversampleH = 1;               // CJK glyphs are dense; oversampling only multiplies the atlas
+  cfg.OversampleV = 1;
+  cfg.PixelSnapH = true;
+  cfg.FontNo = 0;  // WenQuanYi Micro Hei (1 is its monospaced twin)
+  const int size = static_cast<int>(fontBytes.size());
+  const float displaySize = std::round(bodyPixelSize * kDisplayFactor);
+  out.body = atlas.AddFontFromMemoryTTF(fontBytes.data(), size, bodyPixelSize, &cfg, BodyGlyphRanges());
+  out.display = atlas.AddFontFromMemoryTTF(fontBytes.data(), size, displaySize, &cfg, DisplayGlyphRanges());
+  if (!out.body || !out.display || !atlas.Build()) {
+    error = "the font could not be rasterised";
+    atlas.Clear();
+    out = {};
+    return false;
+  }
+  out.bodySize = bodyPixelSize;
+  out.displaySize = displaySize;
+  return true;
+}
+
+const ImFont* FaceFor(const GameFonts& fonts, const std::string& text, float pixelSize) {
+  // Enlarging the body face much past 1.4x blurs it; the display face scales down cleanly.
+  if (!fonts.display || pixelSize <= fonts.bodySize * 1.4f) return fonts.body;
+  const char* s = text.c_str();
+  const char* end = s + text.size();
+  while (s < end) {
+    unsigned int c = 0;
+    int len = ImTextCharFromUtf8(&c, s, end);
+    if (len <= 0) break;
+    s += len;
+    if (c == '\n') continue;
+    if (!fonts.display->FindGlyphNoFallback(static_cast<ImWchar>(c))) return fonts.body;
+  }
+  return fonts.display;
+}
+
+float BodyPixelSizeFor(float scale) {
+  return std::clamp(std::round(kBodySizeAt1080 * scale), kMinBodySize, kMaxBodySize);
+}

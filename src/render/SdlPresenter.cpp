@@ -1,0 +1,466 @@
+// The window: SDL2 for the OS, OpenGL 3.3 for pixels, Dear ImGui for drawing and for the
+// one text editor the game needs (the focused input field).
+#include <SDL.h>
+#include <SDL_opengl.h>
+#include <backends/imgui_impl_opengl3.h>
+#include <backends/imgui_impl_sdl.h>
+#include <imgui.h>
+#include <imgui_stdlib.h>
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
+#include "platform/audio/Audio.h"
+#include "platform/core/Log.h"
+#include "platform/core/World.h"
+#include "platform/ui/UiSystem.h"
+#include "render/Fonts.h"
+#include "render/Letterbox.h"
+#include "render/Png.h"
+#include "render/Presenter.h"
+#include "render/SdlAudio.h"
+#include "render/WidgetPainter.h"
+
+namespace {
+
+// Reference units one wheel notch scrolls a list.
+constexpr float kWheelStep = 80.0f;
+// A rebuild of the font atlas costs a few frames, so small resizes keep the current size.
+constexpr float kFontRebuildRatio = 0.2f;
+
+// Where ImGui last put the text caret, in window units. ImGui reports it through a plain
+// function pointer, so it lives here; there is only ever one window.
+struct ImeCaret {
+  float lineHeight = 30.0f;
+  ImVec2 position{-1, -1};
+} g_caret;
+
+void OnImeCaret(int x, int y) {
+  g_caret.position = {static_cast<float>(x), static_cast<float>(y)};
+  // This ImGui's SDL backend does not place the IME candidate window; without this it
+  // opens in a screen corner, away from the field.
+  SDL_Rect r{x, y, 1, static_cast<int>(g_caret.lineHeight)};
+  SDL_SetTextInputRect(&r);
+}
+
+ImU32 ToU32(Color c) {
+  auto ch = [](float v) { return static_cast<ImU32>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); };
+  return IM_COL32(ch(c.r), ch(c.g), ch(c.b), ch(c.a));
+}
+
+bool IsLive(const World& world, const Component* c) {
+  bool found = false;
+  world.ForEachComponent([&](Component& x) { found = found || &x == c; });
+  return found;
+}
+
+// Keeps what the player types inside the field's own rules (digits only, length limit).
+int FilterTyping(ImGuiInputTextCallbackData* data) {
+  auto* field = static_cast<InputField*>(data->UserData);
+  std::string typed(data->Buf, static_cast<std::size_t>(data->BufTextLen));
+  std::string kept = field->Filtered(typed);
+  if (kept != typed) {
+    data->DeleteChars(0, data->BufTextLen);
+    data->InsertChars(0, kept.data(), kept.data() + kept.size());
+  }
+  return 0;
+}
+
+class SdlPresenter final : public Presenter {
+ public:
+  ~SdlPresenter() override { Close(); }
+
+  bool Open(const WindowSettings& s, std::string& error) {
+    SDL_SetHint(SDL_HINT_IME_SHOW_UI, "1");
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+      error = std::string("cannot open a window (is DISPLAY set?): ") + SDL_GetError();
+      return false;
+    }
+    sdlUp_ = true;
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
+    window_ = SDL_CreateWindow(s.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, std::max(s.width, 320),
+                               std::max(s.height, 180),
+                               SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI |
+                                   (s.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0));
+    if (!window_) {
+      error = std::string("cannot open a window: ") + SDL_GetError();
+      return false;
+    }
+    SDL_SetWindowMinimumSize(window_, 320, 180);
+    gl_ = SDL_GL_CreateContext(window_);
+    if (!gl_) {
+      error = std::string("OpenGL 3.3 is not available: ") + SDL_GetError();
+      return false;
+    }
+    SDL_GL_MakeCurrent(window_, gl_);
+    SDL_GL_SetSwapInterval(1);
+
+    IMGUI_CHECKVERSION();
+    imgui_ = ImGui::CreateContext();
+    ImGuiIO& io = ImGui::GetIO();
+    io.IniFilename = nullptr;  // nothing of the editor's layout is worth a file in the player's folder
+    io.LogFilename = nullptr;
+    io.ImeSetInputScreenPosFn = &OnImeCaret;
+    ImGui::StyleColorsDark();
+    if (!ImGui_ImplSDL2_InitForOpenGL(window_, gl_)) {
+      error = "the window's input could not be set up";
+      return false;
+    }
+    sdlBackendUp_ = true;
+    if (!ImGui_ImplOpenGL3_Init("#version 330 core")) {
+      error = "the OpenGL 3.3 renderer could not be set up";
+      return false;
+    }
+    glBackendUp_ = true;
+
+    if (!ReadFontFile(s.fontPath, fontBytes_, error)) return false;
+    if (!EnsureFonts(CurrentBox().scale, error)) return false;
+
+    // SDL starts with text input on; it belongs on only while a field is edited, or the
+    // IME would swallow the letter keys the game reads.
+    SDL_StopTextInput();
+    audio_ = CreateSdlAudio(s.soundDir);
+    Log::Info("window open: {}x{}, {}", s.width, s.height,
+              reinterpret_cast<const char*>(glGetString(GL_VERSION) ? glGetString(GL_VERSION)
+                                                                    : reinterpret_cast<const GLubyte*>("?")));
+    return true;
+  }
+
+  bool PumpEvents(World& world, UiSystem& ui) override {
+    bool open = true;
+    std::optional<glm::vec2> drag;  // motion is merged: only the last position matters
+    auto flushDrag = [&] {
+      if (!drag) return;
+      glm::vec2 p = *drag;
+      world.Post([&ui, p] { ui.PointerMove(p.x, p.y); });
+      drag.reset();
+    };
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+      ImGui_ImplSDL2_ProcessEvent(&e);
+      switch (e.type) {
+        case SDL_QUIT:
+          open = false;
+          break;
+        case SDL_WINDOWEVENT:
+          if (e.window.windowID != SDL_GetWindowID(window_)) break;
+          if (e.window.event == SDL_WINDOWEVENT_CLOSE) open = false;
+          if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) SetPaused(world, true);
+          if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) SetPaused(world, false);
+          break;
+        case SDL_APP_DIDENTERBACKGROUND:
+          SetPaused(world, true);
+          break;
+        case SDL_APP_DIDENTERFOREGROUND:
+          SetPaused(world, false);
+          break;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP: {
+          // Touch arrives here too: SDL turns a finger into the left button by default.
+          if (e.button.button != SDL_BUTTON_LEFT) break;
+          flushDrag();
+          glm::vec2 p = ToReference(e.button.x, e.button.y);
+          if (e.type == SDL_MOUSEBUTTONDOWN)
+            world.Post([&ui, p] { ui.PointerDown(p.x, p.y); });
+          else
+            world.Post([&ui, p] { ui.PointerUp(p.x, p.y); });
+          break;
+        }
+        case SDL_MOUSEMOTION:
+          if (e.motion.state & SDL_BUTTON_LMASK) drag = ToReference(e.motion.x, e.motion.y);
+          break;
+        case SDL_MOUSEWHEEL: {
+          float notches = e.wheel.preciseY;
+          if (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) notches = -notches;
+          int mx = 0, my = 0;
+          SDL_GetMouseState(&mx, &my);
+          glm::vec2 p = ToReference(mx, my);
+          // Wheel up shows what is above: the content moves down, the offset shrinks.
+          float dy = -notches * kWheelStep;
+          world.Post([&ui, p, dy] { ui.Wheel(p.x, p.y, dy); });
+          break;
+        }
+        case SDL_KEYDOWN: {
+          // While a field is edited, letters are text, not game keys.
+          if (e.key.repeat || ui.Focused() || edit_.field) break;
+          if (e.key.keysym.mod & (KMOD_CTRL | KMOD_ALT | KMOD_GUI)) break;
+          SDL_Keycode k = e.key.keysym.sym;
+          if (k >= SDLK_a && k <= SDLK_z) world.input().PressKey(static_cast<char>('A' + (k - SDLK_a)));
+          break;
+        }
+        case SDL_TEXTEDITING:
+          composition_ = e.edit.text;
+          break;
+        case SDL_TEXTINPUT:
+          composition_.clear();
+          break;
+        default:
+          break;
+      }
+    }
+    flushDrag();
+    return open;
+  }
+
+  void Draw(World& world, UiSystem& ui, const Sprites& sprites) override {
+    SDL_GL_MakeCurrent(window_, gl_);
+    Letterbox box = CurrentBox();
+    std::string error;
+    if (!EnsureFonts(box.scale, error) && !fontErrorLogged_) {
+      Log::Error("{}", error);
+      fontErrorLogged_ = true;
+    }
+    ImGui_ImplOpenGL3_NewFrame();
+    ImGui_ImplSDL2_NewFrame();
+    ImGui::NewFrame();
+    framesBegun_ = true;
+
+    ui.Layout();
+    InputField* field = SyncFocus(world, ui, box);
+    PaintContext ctx;
+    ctx.list = ImGui::GetBackgroundDrawList();
+    ctx.box = box;
+    ctx.fonts = &fonts_;
+    ctx.sprites = &sprites;
+    ctx.editing = field;
+    PaintWidgets(world, ctx);
+    if (field && fonts_.body) DrawEditBox(world, ui, *field, box);
+
+    ImGui::Render();
+    RenderDrawData(ImGui::GetDrawData());
+    SDL_GL_SwapWindow(window_);
+    drawn_ = true;
+  }
+
+  bool SaveScreenshot(const std::string& path, std::string& error) override {
+    ImDrawData* dd = ImGui::GetDrawData();
+    if (!drawn_ || !dd || !dd->Valid) {
+      error = "nothing has been drawn yet";
+      return false;
+    }
+    SDL_GL_MakeCurrent(window_, gl_);
+    // The front buffer is the compositor's after a swap; drawing the last frame again into
+    // the back buffer gives exactly the pixels the player saw.
+    int w = 0, h = 0;
+    RenderDrawData(dd, &w, &h);
+    glFinish();
+    if (w <= 0 || h <= 0) {
+      error = "the window has no pixels (minimised?)";
+      return false;
+    }
+    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(w) * h * 3);
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadBuffer(GL_BACK);
+    glReadPixels(0, 0, w, h, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
+    if (GLenum gle = glGetError(); gle != GL_NO_ERROR) {
+      error = "cannot read the window's pixels (OpenGL error " + std::to_string(gle) + ")";
+      return false;
+    }
+    return WritePngRgb(path, w, h, pixels, /*bottomUp=*/true, error);
+  }
+
+  AudioBackend& Audio() override { return audio_ ? *audio_ : silent_; }
+
+ private:
+  struct Edit {
+    InputField* field = nullptr;
+    std::string buffer;  // what the edit box shows
+    std::string sent;    // what the field was last told
+    bool activate = false;
+  };
+
+  void Close() {
+    audio_.reset();
+    if (glBackendUp_) ImGui_ImplOpenGL3_Shutdown();
+    if (sdlBackendUp_) ImGui_ImplSDL2_Shutdown();
+    if (imgui_) ImGui::DestroyContext(imgui_);
+    if (edit_.field) SDL_StopTextInput();
+    if (gl_) SDL_GL_DeleteContext(gl_);
+    if (window_) SDL_DestroyWindow(window_);
+    if (sdlUp_) SDL_Quit();
+    glBackendUp_ = sdlBackendUp_ = sdlUp_ = false;
+    imgui_ = nullptr;
+    gl_ = nullptr;
+    window_ = nullptr;
+  }
+
+  Letterbox CurrentBox() const {
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window_, &w, &h);
+    return Letterbox::Fit(static_cast<float>(w), static_cast<float>(h));
+  }
+
+  glm::vec2 ToReference(int x, int y) const {
+    return CurrentBox().ToReference({static_cast<float>(x), static_cast<float>(y)});
+  }
+
+  void SetPaused(World& world, bool paused) {
+    // Only changes count: the first focus gain at start-up is no resume.
+    if (paused == paused_) return;
+    paused_ = paused;
+    world.Pause(paused);
+  }
+
+  bool EnsureFonts(float scale, std::string& error) {
+    const float want = BodyPixelSizeFor(scale);
+    if (fonts_.body && std::abs(want - fonts_.bodySize) < fonts_.bodySize * kFontRebuildRatio) return true;
+    if (framesBegun_) ImGui_ImplOpenGL3_DestroyFontsTexture();
+    bool ok = BuildGameFonts(*ImGui::GetIO().Fonts, fontBytes_, want, fonts_, error);
+    ImGui::GetIO().FontDefault = fonts_.body;
+    // Before the first frame the renderer uploads the atlas itself.
+    if (ok && framesBegun_) ImGui_ImplOpenGL3_CreateFontsTexture();
+    return ok;
+  }
+
+  void RenderDrawData(ImDrawData* dd, int* outW = nullptr, int* outH = nullptr) {
+    int w = static_cast<int>(dd->DisplaySize.x * dd->FramebufferScale.x);
+    int h = static_cast<int>(dd->DisplaySize.y * dd->FramebufferScale.y);
+    glViewport(0, 0, std::max(w, 0), std::max(h, 0));
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);  // the letterbox bars
+    glClear(GL_COLOR_BUFFER_BIT);
+    ImGui_ImplOpenGL3_RenderDrawData(dd);
+    if (outW) *outW = w;
+    if (outH) *outH = h;
+  }
+
+  // The field being edited this frame, or nullptr. Starts and stops SDL text input as the
+  // focus comes and goes.
+  InputField* SyncFocus(World& world, UiSystem& ui, const Letterbox& box) {
+    InputField* f = ui.Focused();
+    if (f && !IsLive(world, f)) {
+      world.Post([&ui, f] {
+        if (ui.Focused() == f) ui.Focus(nullptr);
+      });
+      f = nullptr;
+    }
+    if (f && (!f->editable || !IsShown(f->node()) || !f->node().Get<Rect>())) {
+      // A field hidden or locked while being edited stops being edited.
+      world.Post([&ui, f] {
+        if (ui.Focused() == f) ui.Focus(nullptr);
+      });
+      f = nullptr;
+    }
+    if (f == edit_.field) return f;
+    if (f && !edit_.field) SDL_StartTextInput();
+    if (!f && edit_.field) SDL_StopTextInput();
+    composition_.clear();
+    edit_ = {};
+    edit_.field = f;
+    if (f) {
+      edit_.buffer = edit_.sent = f->TextValue();
+      edit_.activate = true;
+      // Until ImGui reports the caret, the candidate window goes under the field.
+      ScreenRect win = box.ToWindow(f->node().Get<Rect>()->screen);
+      SDL_Rect r{static_cast<int>(win.x), static_cast<int>(win.y), static_cast<int>(win.w), static_cast<int>(win.h)};
+      SDL_SetTextInputRect(&r);
+    }
+    return f;
+  }
+
+  // An ImGui text box laid exactly over the field, without frame or background (the
+  // field's own image is the background), in the field's colour and size.
+  void DrawEditBox(World& world, UiSystem& ui, InputField& field, const Letterbox& box) {
+    ScreenRect win = box.ToWindow(field.node().Get<Rect>()->screen);
+    const float px = std::max(1.0f, field.fontSize * box.scale);
+    const float pad = kFieldPadding * box.scale;
+    g_caret.lineHeight = px;
+
+    ImGui::SetNextWindowPos({win.x, win.y});
+    ImGui::SetNextWindowSize({std::max(win.w, 1.0f), std::max(win.h, 1.0f)});
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, {0, 0});
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0.0f);
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, 0.0f);
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowMinSize, {1, 1});
+    ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, {pad, std::max(0.0f, (win.h - px) * 0.5f)});
+    ImGui::PushStyleVar(ImGuiStyleVar_FrameBorderSize, 0.0f);
+    ImGui::PushStyleVar(ImGuiStyleVar_FrameRounding, 0.0f);
+    const ImU32 clear = IM_COL32(0, 0, 0, 0);
+    ImGui::PushStyleColor(ImGuiCol_WindowBg, clear);
+    ImGui::PushStyleColor(ImGuiCol_FrameBg, clear);
+    ImGui::PushStyleColor(ImGuiCol_FrameBgHovered, clear);
+    ImGui::PushStyleColor(ImGuiCol_FrameBgActive, clear);
+    ImGui::PushStyleColor(ImGuiCol_NavHighlight, clear);
+    ImGui::PushStyleColor(ImGuiCol_Text, ToU32(field.textColor));
+    ImGui::PushStyleColor(ImGuiCol_TextSelectedBg, IM_COL32(80, 140, 230, 110));
+    const ImGuiWindowFlags wflags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
+                                    ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoBackground |
+                                    ImGuiWindowFlags_NoScrollWithMouse | ImGuiWindowFlags_NoNav;
+    ImGui::Begin("##legions-edit", nullptr, wflags);
+    ImGui::PushFont(fonts_.body);
+    ImGui::SetWindowFontScale(px / fonts_.body->FontSize);
+    if (edit_.activate) {
+      ImGui::SetKeyboardFocusHere();
+      edit_.activate = false;
+    }
+    ImGui::SetNextItemWidth(std::max(win.w, 1.0f));
+    const bool enter =
+        ImGui::InputText("##text", &edit_.buffer, ImGuiInputTextFlags_EnterReturnsTrue | ImGuiInputTextFlags_CallbackEdit,
+                         &FilterTyping, &field);
+    const bool deactivated = ImGui::IsItemDeactivated();
+    if (!composition_.empty() && g_caret.position.x >= 0) DrawComposition();
+    ImGui::PopFont();
+    ImGui::End();
+    ImGui::PopStyleColor(7);
+    ImGui::PopStyleVar(7);
+
+    InputField* f = &field;
+    if (edit_.buffer != edit_.sent) {
+      edit_.sent = edit_.buffer;
+      std::string text = edit_.buffer;
+      world.Post([&world, f, text] {
+        if (IsLive(world, f)) f->SetTextAsTyped(text);
+      });
+    }
+    // Enter ends the edit; so does Escape, after ImGui has put the old text back.
+    if (enter || deactivated)
+      world.Post([&ui, f] {
+        if (ui.Focused() == f) ui.Focus(nullptr);
+      });
+  }
+
+  // The IME's unfinished text, underlined at the caret, so the player sees what they
+  // compose even when the IME draws no preedit of its own.
+  void DrawComposition() {
+    ImDrawList* list = ImGui::GetForegroundDrawList();
+    const ImFont* face = fonts_.body;
+    const float px = g_caret.lineHeight;
+    ImVec2 at{g_caret.position.x + 1, g_caret.position.y};
+    ImVec2 size = face->CalcTextSizeA(px, FLT_MAX, 0.0f, composition_.c_str());
+    list->AddRectFilled(at, {at.x + size.x, at.y + px}, IM_COL32(255, 255, 240, 230));
+    list->AddText(face, px, at, IM_COL32(20, 20, 20, 255), composition_.c_str());
+    list->AddLine({at.x, at.y + px}, {at.x + size.x, at.y + px}, IM_COL32(20, 20, 20, 255), 1.5f);
+  }
+
+  SDL_Window* window_ = nullptr;
+  SDL_GLContext gl_ = nullptr;
+  ImGuiContext* imgui_ = nullptr;
+  bool sdlUp_ = false;
+  bool sdlBackendUp_ = false;
+  bool glBackendUp_ = false;
+  bool framesBegun_ = false;
+  bool drawn_ = false;
+  bool paused_ = false;
+  bool fontErrorLogged_ = false;
+  std::vector<unsigned char> fontBytes_;
+  GameFonts fonts_;
+  std::unique_ptr<AudioBackend> audio_;
+  SilentAudio silent_;
+  Edit edit_;
+  std::string composition_;
+};
+
+}  // namespace
+
+std::unique_ptr<Presenter> CreateSdlPresenter(const WindowSettings& settings, std::string& error) {
+  auto p = std::make_unique<SdlPresenter>();
+  if (!p->Open(settings, error)) return nullptr;
+  return p;
+}

@@ -1,0 +1,223 @@
+#include "render/WidgetPainter.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+
+#include <imgui_internal.h>  // ImTextCharFromUtf8
+
+#include "platform/core/World.h"
+#include "platform/ui/Sprites.h"
+#include "platform/ui/UiSystem.h"
+#include "platform/ui/Widgets.h"
+
+namespace {
+
+struct Shade {
+  float rgb = 1.0f;  // 1 = as built, less = darker (a control that cannot be used)
+};
+
+ImU32 ToU32(Color c, Shade s = {}) {
+  auto ch = [](float v) { return static_cast<ImU32>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); };
+  return IM_COL32(ch(c.r * s.rgb), ch(c.g * s.rgb), ch(c.b * s.rgb), ch(c.a));
+}
+
+Color Tint(Color a, Color b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
+
+ScreenRect Intersect(const ScreenRect& a, const ScreenRect& b) {
+  float x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
+  float x1 = std::min(a.x + a.w, b.x + b.w), y1 = std::min(a.y + a.h, b.y + b.h);
+  return {x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0)};
+}
+
+bool Empty(const ScreenRect& r) { return r.w <= 0.0f || r.h <= 0.0f; }
+
+ImVec2 Min(const ScreenRect& r) { return {r.x, r.y}; }
+ImVec2 Max(const ScreenRect& r) { return {r.x + r.w, r.y + r.h}; }
+
+float Snap(float v) { return std::floor(v + 0.5f); }
+
+const char* NextChar(const char* s, const char* end) {
+  unsigned int c;
+  int n = ImTextCharFromUtf8(&c, s, end);
+  return s + std::max(n, 1);
+}
+
+// Lines of text, each aligned on its own, centred as a block on the box's middle.
+void PaintLines(ImDrawList* list, const ImFont& face, float px, const std::vector<std::string_view>& lines,
+                const ScreenRect& box, Align align, ImU32 col) {
+  const float lineH = px;
+  float y = box.y + (box.h - lineH * static_cast<float>(lines.size())) * 0.5f;
+  for (auto line : lines) {
+    const char* b = line.data();
+    const char* e = b + line.size();
+    float w = face.CalcTextSizeA(px, FLT_MAX, 0.0f, b, e).x;
+    float x = align == Align::Left ? box.x : align == Align::Right ? box.x + box.w - w : box.x + (box.w - w) * 0.5f;
+    list->AddText(&face, px, {Snap(x), Snap(y)}, col, b, e);
+    y += lineH;
+  }
+}
+
+// The clip of a text: its own rect across, at least one line high (a label built a little
+// short of its font still shows), and never outside the clip it inherited.
+ScreenRect TextClip(const ScreenRect& box, const ScreenRect& inherited, float lineH, int lines) {
+  float h = std::max(box.h, lineH * static_cast<float>(lines));
+  ScreenRect own{box.x, box.y + (box.h - h) * 0.5f, box.w, h};
+  return Intersect(own, inherited);
+}
+
+class Painter {
+ public:
+  explicit Painter(const PaintContext& ctx) : c_(ctx) {}
+
+  void Visit(const Node& n, Shade shade) {
+    if (!IsShown(n)) return;
+    if (Disabled(n)) shade.rgb *= kDisabledShade;
+    if (const Rect* r = n.Get<Rect>()) {
+      ScreenRect win = c_.box.ToWindow(r->screen);
+      ScreenRect clip = Intersect(c_.box.ToWindow(r->clip), c_.box.Viewport());
+      if (!Empty(clip)) {
+        c_.list->PushClipRect(Min(clip), Max(clip), false);
+        if (auto* img = n.Get<Image>()) PaintImage(*img, win, shade);
+        if (auto* s = n.Get<Slider>()) PaintSlider(*s, win, shade);
+        if (auto* f = n.Get<InputField>(); f && f != c_.editing) PaintField(*f, win, clip, shade);
+        if (auto* t = n.Get<Text>()) PaintText(*t, win, clip, shade);
+        c_.list->PopClipRect();
+      }
+    }
+    for (auto& ch : n.children()) Visit(*ch, shade);
+  }
+
+ private:
+  static bool Disabled(const Node& n) {
+    if (auto* b = n.Get<Button>(); b && !b->interactable) return true;
+    if (auto* t = n.Get<Toggle>(); t && !t->interactable) return true;
+    if (auto* s = n.Get<Slider>(); s && !s->interactable) return true;
+    return false;
+  }
+
+  void PaintImage(const Image& img, const ScreenRect& win, Shade shade) {
+    float fill = std::clamp(img.fillAmount, 0.0f, 1.0f);
+    if (fill <= 0.0f || Empty(win)) return;
+    ScreenRect filled{win.x, win.y, win.w * fill, win.h};
+    const SpriteDesc* sprite = img.sprite.empty() || !c_.sprites ? nullptr : c_.sprites->Find(img.sprite);
+    if (!sprite) {
+      c_.list->AddRectFilled(Min(filled), Max(filled), ToU32(img.color, shade));
+      return;
+    }
+    // A partly filled sprite is the whole sprite seen through the filled part.
+    c_.list->PushClipRect(Min(filled), Max(filled), true);
+    PaintSprite(*sprite, img.color, win, shade);
+    c_.list->PopClipRect();
+  }
+
+  void PaintSprite(const SpriteDesc& d, Color tint, const ScreenRect& win, Shade shade) {
+    const float side = std::min(win.w, win.h);
+    const float border = std::max(1.0f, std::round(side * 0.05f));
+    const ImVec2 centre{win.x + win.w * 0.5f, win.y + win.h * 0.5f};
+    if (d.round) {
+      const float radius = side * 0.5f;
+      c_.list->AddCircleFilled(centre, radius, ToU32(Tint(d.background, tint), shade));
+      c_.list->AddCircle(centre, radius - border * 0.5f, ToU32(Tint(d.frame, tint), shade), 0, border);
+    } else {
+      const float rounding = side * 0.08f;
+      c_.list->AddRectFilled(Min(win), Max(win), ToU32(Tint(d.background, tint), shade), rounding);
+      ImVec2 half{border * 0.5f, border * 0.5f};
+      c_.list->AddRect({win.x + half.x, win.y + half.y}, {win.x + win.w - half.x, win.y + win.h - half.y},
+                       ToU32(Tint(d.frame, tint), shade), rounding, 0, border);
+    }
+    if (d.glyph.empty() || !c_.fonts || !c_.fonts->body) return;
+    const float px = side * (Utf8Length(d.glyph) > 1 ? 0.36f : 0.56f);
+    const ImFont* face = FaceFor(*c_.fonts, d.glyph, px);
+    auto lines = WrapLines(*face, px, d.glyph, win.w);
+    PaintLines(c_.list, *face, px, lines, win, Align::Centre, ToU32(Tint(d.glyphColor, tint), shade));
+  }
+
+  void PaintText(const Text& t, const ScreenRect& win, const ScreenRect& clip, Shade shade) {
+    if (t.text.empty() || !c_.fonts || !c_.fonts->body) return;
+    const float px = t.fontSize * c_.box.scale;
+    if (px < 1.0f) return;
+    const ImFont* face = FaceFor(*c_.fonts, t.text, px);
+    auto lines = WrapLines(*face, px, t.text, win.w);
+    ScreenRect own = TextClip(win, clip, px, static_cast<int>(lines.size()));
+    if (Empty(own)) return;
+    c_.list->PushClipRect(Min(own), Max(own), false);
+    PaintLines(c_.list, *face, px, lines, win, t.align, ToU32(t.color, shade));
+    c_.list->PopClipRect();
+  }
+
+  void PaintField(const InputField& f, const ScreenRect& win, const ScreenRect& clip, Shade shade) {
+    if (!c_.fonts || !c_.fonts->body) return;
+    const bool empty = f.TextValue().empty();
+    const std::string& s = empty ? f.placeholder : f.TextValue();
+    if (s.empty()) return;
+    const float px = f.fontSize * c_.box.scale;
+    const float pad = kFieldPadding * c_.box.scale;
+    ScreenRect inner{win.x + pad, win.y, std::max(0.0f, win.w - 2 * pad), win.h};
+    ScreenRect own = Intersect(inner, clip);
+    if (Empty(own)) return;
+    Color col = f.textColor;
+    if (empty) col.a *= 0.45f;  // a placeholder reads as a hint, not as text
+    const ImFont* face = FaceFor(*c_.fonts, s, px);
+    c_.list->PushClipRect(Min(own), Max(own), false);
+    // One line, like the edit box: a long entry runs out of the field instead of wrapping.
+    PaintLines(c_.list, *face, px, {std::string_view(s)}, inner, Align::Left, ToU32(col, shade));
+    c_.list->PopClipRect();
+  }
+
+  void PaintSlider(const Slider& s, const ScreenRect& win, Shade shade) {
+    if (Empty(win)) return;
+    const float range = s.maxValue - s.minValue;
+    const float t = range > 0.0f ? std::clamp((s.Value() - s.minValue) / range, 0.0f, 1.0f) : 0.0f;
+    const float trackH = std::max(4.0f, win.h * 0.22f);
+    const float midY = win.y + win.h * 0.5f;
+    const float radius = std::max(4.0f, std::min(win.h * 0.42f, win.w * 0.5f));
+    const float x0 = win.x + radius, x1 = win.x + win.w - radius;
+    const float hx = x0 + (x1 - x0) * t;
+    c_.list->AddRectFilled({x0, midY - trackH * 0.5f}, {x1, midY + trackH * 0.5f},
+                           ToU32(Color{0.08f, 0.07f, 0.06f, 1}, shade), trackH * 0.5f);
+    c_.list->AddRectFilled({x0, midY - trackH * 0.5f}, {hx, midY + trackH * 0.5f},
+                           ToU32(Color{0.95f, 0.75f, 0.2f, 1}, shade), trackH * 0.5f);
+    c_.list->AddCircleFilled({hx, midY}, radius, ToU32(Color{0.95f, 0.92f, 0.85f, 1}, shade));
+    c_.list->AddCircle({hx, midY}, radius, ToU32(Color{0.3f, 0.22f, 0.12f, 1}, shade), 0, 2.0f);
+  }
+
+  const PaintContext& c_;
+};
+
+}  // namespace
+
+std::vector<std::string_view> WrapLines(const ImFont& face, float pixelSize, std::string_view text, float width) {
+  std::vector<std::string_view> lines;
+  const float scale = pixelSize / face.FontSize;
+  std::size_t start = 0;
+  while (start <= text.size()) {
+    std::size_t nl = text.find('\n', start);
+    std::string_view para = text.substr(start, nl == std::string_view::npos ? std::string_view::npos : nl - start);
+    const char* b = para.data();
+    const char* e = b + para.size();
+    if (b == e) lines.emplace_back(b, 0);
+    while (b < e) {
+      if (width <= 0.0f || face.CalcTextSizeA(pixelSize, FLT_MAX, 0.0f, b, e).x <= width) {
+        lines.emplace_back(b, static_cast<std::size_t>(e - b));
+        break;
+      }
+      const char* cut = face.CalcWordWrapPositionA(scale, b, e, width);
+      if (cut <= b) cut = NextChar(b, e);  // a single character wider than the box still shows
+      std::string_view line(b, static_cast<std::size_t>(cut - b));
+      while (!line.empty() && line.back() == ' ') line.remove_suffix(1);
+      lines.push_back(line);
+      b = cut;
+      while (b < e && *b == ' ') ++b;
+    }
+    if (nl == std::string_view::npos) break;
+    start = nl + 1;
+  }
+  return lines;
+}
+
+void PaintWidgets(const World& world, const PaintContext& ctx) {
+  if (!ctx.list) return;
+  Painter p(ctx);
+  for (auto& root : world.Roots()) p.Visit(*root, {});
+}

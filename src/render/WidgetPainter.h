@@ -1,0 +1,40 @@
+// Draws the laid-out widget tree into an ImGui draw list: images and sprites, texts,
+// sliders and the resting look of input fields. Knows nothing of SDL or OpenGL, so the
+// same drawing serves the window and its screenshots.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <imgui.h>
+
+#include "render/Fonts.h"
+#include "render/Letterbox.h"
+
+class World;
+class Sprites;
+class InputField;
+
+struct PaintContext {
+  ImDrawList* list = nullptr;
+  Letterbox box;
+  const GameFonts* fonts = nullptr;
+  const Sprites* sprites = nullptr;
+  // The field the edit box is drawing right now; the painter leaves its text out.
+  const InputField* editing = nullptr;
+};
+
+// Walks world.Roots() in order (later siblings on top); hidden nodes draw nothing.
+void PaintWidgets(const World& world, const PaintContext& ctx);
+
+// The lines `text` breaks into at `pixelSize` within `width` window units: explicit
+// newlines, then word wrap, and a break between any two characters in a run without
+// spaces (Chinese text has none). Views point into `text`.
+std::vector<std::string_view> WrapLines(const ImFont& face, float pixelSize, std::string_view text, float width);
+
+// The inner padding of an input field's text, in reference units; the edit box uses the
+// same so the text does not jump when editing starts.
+constexpr float kFieldPadding = 12.0f;
+// How much darker a control that cannot be used is drawn.
+constexpr float kDisabledShade = 0.5f;
