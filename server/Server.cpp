@@ -1,0 +1,353 @@
+#include "Server.h"
+
+#include <spdlog/spdlog.h>
+
+#include <array>
+#include <chrono>
+#include <deque>
+
+#include "leaderboard/LeaderboardProtocol.h"
+
+using asio::ip::tcp;
+namespace proto = leaderboard;
+
+namespace lb {
+
+namespace {
+
+std::chrono::steady_clock::duration Seconds(double s) {
+  return std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(s));
+}
+
+std::shared_ptr<const net::Bytes> FixedResponse(std::int16_t op, std::int16_t returnCode, const std::string& reason) {
+  net::ParameterMap params;
+  params.emplace(proto::kParamReason, reason);
+  return std::make_shared<const net::Bytes>(net::Encode(net::MakeResponse(op, returnCode, std::move(params))));
+}
+
+}  // namespace
+
+class Server::Session : public std::enable_shared_from_this<Session> {
+ public:
+  Session(Server& server, tcp::socket socket)
+      : server_(server), socket_(std::move(socket)), timer_(server.io_),
+        reader_(server.options_.limits.maxFrameBytes), tokens_(Burst()), lastRefill_(Clock::now()) {
+    std::error_code ec;
+    const tcp::endpoint ep = socket_.remote_endpoint(ec);
+    peer = ec ? std::string("unknown peer") : ep.address().to_string() + ":" + std::to_string(ep.port());
+    socket_.set_option(tcp::no_delay(true), ec);
+  }
+
+  void Start() {
+    ArmIdle();
+    Read();
+  }
+
+  // Hands a response to the socket; responses go out in the order they were queued.
+  void Send(std::shared_ptr<const net::Bytes> frame) {
+    if (closed_) return;
+    writes_.push_back(std::move(frame));
+    Write();
+  }
+
+  // Drops the connection now, saying why (misbehaviour at warn, the rest at info).
+  void Drop(spdlog::level::level_enum level, const std::string& reason) {
+    if (closed_) return;
+    spdlog::log(level, "{}: closing: {}", peer, reason);
+    Shut();
+  }
+
+  // Lets the responses already queued go out, then closes (for shutdown).
+  void CloseAfterWrites() {
+    if (closed_) return;
+    closing_ = true;
+    if (writes_.empty() && !writing_) {
+      Shut();
+      return;
+    }
+    timer_.expires_after(std::chrono::seconds(2));
+    timer_.async_wait([self = shared_from_this()](std::error_code ec) {
+      if (!ec) self->Shut();
+    });
+  }
+
+  bool Closed() const { return closed_; }
+
+  // Requests received whose responses have not gone out yet.
+  int awaiting = 0;
+  std::string peer;
+
+ private:
+  using Clock = std::chrono::steady_clock;
+
+  double Burst() const { return std::max(1.0, server_.options_.limits.requestsPerSecond); }
+
+  void ArmIdle() {
+    if (closing_) return;
+    timer_.expires_after(Seconds(server_.options_.limits.idleSeconds));
+    timer_.async_wait([self = shared_from_this()](std::error_code ec) {
+      if (ec || self->closed_ || self->closing_) return;
+      if (self->reader_.InFrame())
+        self->Drop(spdlog::level::warn, "a frame was left unfinished for the idle time");
+      else
+        self->Drop(spdlog::level::info, "idle");
+    });
+  }
+
+  // One request costs one token; tokens come back at the configured rate.
+  bool TakeToken() {
+    const auto now = Clock::now();
+    const double elapsed = std::chrono::duration<double>(now - lastRefill_).count();
+    lastRefill_ = now;
+    tokens_ = std::min(Burst(), tokens_ + elapsed * server_.options_.limits.requestsPerSecond);
+    if (tokens_ < 1.0) return false;
+    tokens_ -= 1.0;
+    return true;
+  }
+
+  void Read() {
+    socket_.async_read_some(asio::buffer(buffer_), [self = shared_from_this()](std::error_code ec, std::size_t n) {
+      self->OnRead(ec, n);
+    });
+  }
+
+  void OnRead(std::error_code ec, std::size_t n) {
+    if (closed_ || closing_) return;  // while shutting down, what comes in is not read
+    if (ec) {
+      if (ec == asio::error::eof && reader_.InFrame())
+        Drop(spdlog::level::warn, "closed the connection in the middle of a frame");
+      else if (ec == asio::error::eof)
+        Drop(spdlog::level::debug, "the client closed the connection");
+      else
+        Drop(spdlog::level::info, "read failed: " + ec.message());
+      return;
+    }
+    const std::uint8_t* p = buffer_.data();
+    while (n > 0) {
+      const std::size_t used = reader_.Feed(p, n);
+      p += used;
+      n -= used;
+      if (reader_.Failed()) {
+        Drop(spdlog::level::warn, std::string("bad frame: ") + net::Describe(reader_.error()));
+        return;
+      }
+      if (std::optional<net::Frame> f = reader_.Take()) {
+        if (!Accept(std::move(*f))) return;
+      }
+    }
+    if (!closing_) Read();
+  }
+
+  bool Accept(net::Frame f) {
+    if (f.kind != net::FrameKind::Request) {
+      Drop(spdlog::level::warn, "sent a frame that is not a request");
+      return false;
+    }
+    if (!TakeToken()) {
+      Drop(spdlog::level::warn, "too many requests");
+      return false;
+    }
+    if (awaiting >= server_.options_.limits.maxPendingResponses) {
+      Drop(spdlog::level::warn, "does not read its responses");
+      return false;
+    }
+    ArmIdle();
+    ++awaiting;
+    server_.OnRequest(shared_from_this(), std::move(f));
+    return !closed_;
+  }
+
+  void Write() {
+    if (writing_ || writes_.empty() || closed_) return;
+    writing_ = true;
+    asio::async_write(socket_, asio::buffer(*writes_.front()), [self = shared_from_this()](std::error_code ec,
+                                                                                            std::size_t) {
+      self->writing_ = false;
+      if (self->closed_) return;
+      if (ec) {
+        self->Drop(spdlog::level::info, "write failed: " + ec.message());
+        return;
+      }
+      self->writes_.pop_front();
+      --self->awaiting;
+      if (self->closing_ && self->writes_.empty()) {
+        self->Shut();
+        return;
+      }
+      self->Write();
+    });
+  }
+
+  void Shut() {
+    if (closed_) return;
+    closed_ = true;
+    std::error_code ignored;
+    timer_.cancel();
+    socket_.shutdown(tcp::socket::shutdown_both, ignored);
+    socket_.close(ignored);
+    writes_.clear();
+    server_.Remove(this);
+  }
+
+  Server& server_;
+  tcp::socket socket_;
+  asio::steady_timer timer_;
+  net::FrameReader reader_;
+  std::array<std::uint8_t, 8192> buffer_{};
+  std::deque<std::shared_ptr<const net::Bytes>> writes_;
+  bool writing_ = false;
+  bool closing_ = false;
+  bool closed_ = false;
+  double tokens_;
+  Clock::time_point lastRefill_;
+};
+
+Server::Server(asio::io_context& io, Board& board, ServerOptions options)
+    : io_(io), board_(board), options_(std::move(options)), acceptor_(io), acceptRetry_(io) {}
+
+Server::~Server() = default;
+
+bool Server::Listen(std::string* error) {
+  std::error_code ec;
+  const asio::ip::address ip = asio::ip::make_address(options_.address, ec);
+  if (ec) {
+    if (error) *error = "the listen address \"" + options_.address + "\" is not an IP address";
+    return false;
+  }
+  if (options_.port < 0 || options_.port > 65535) {
+    if (error) *error = "the port " + std::to_string(options_.port) + " is out of range";
+    return false;
+  }
+  const tcp::endpoint ep(ip, static_cast<unsigned short>(options_.port));
+  acceptor_.open(ep.protocol(), ec);
+  if (!ec) acceptor_.set_option(tcp::acceptor::reuse_address(true), ec);
+  if (!ec) acceptor_.bind(ep, ec);
+  if (!ec) acceptor_.listen(asio::socket_base::max_listen_connections, ec);
+  if (ec) {
+    if (error) *error = "cannot listen on " + options_.address + ":" + std::to_string(options_.port) + ": " + ec.message();
+    std::error_code ignored;
+    acceptor_.close(ignored);
+    return false;
+  }
+  port_ = acceptor_.local_endpoint(ec).port();
+  Accept();
+  return true;
+}
+
+void Server::Accept() {
+  acceptor_.async_accept([this](std::error_code ec, tcp::socket socket) {
+    if (stopping_ || ec == asio::error::operation_aborted) return;
+    if (ec) {
+      // Out of descriptors and the like: wait a little instead of spinning.
+      spdlog::warn("accept failed: {}", ec.message());
+      acceptRetry_.expires_after(std::chrono::milliseconds(100));
+      acceptRetry_.async_wait([this](std::error_code tec) {
+        if (!tec && !stopping_) Accept();
+      });
+      return;
+    }
+    if (static_cast<int>(sessions_.size()) >= options_.limits.maxConnections) {
+      std::error_code ep_ec;
+      const auto ep = socket.remote_endpoint(ep_ec);
+      spdlog::warn("{}: refused: {} connections already open",
+                   ep_ec ? std::string("unknown peer") : ep.address().to_string(), sessions_.size());
+      std::error_code ignored;
+      socket.close(ignored);
+    } else {
+      auto s = std::make_shared<Session>(*this, std::move(socket));
+      sessions_.emplace(s.get(), s);
+      spdlog::debug("{}: connected", s->peer);
+      s->Start();
+    }
+    Accept();
+  });
+}
+
+void Server::OnRequest(const std::shared_ptr<Session>& s, net::Frame request) {
+  const std::int16_t op = request.code;
+  auto refuse = [&](std::int16_t rc, const std::string& reason) {
+    spdlog::info("{}: request {} refused: {}", s->peer, op, reason);
+    Queue(Pending{s, false, rc, reason, FixedResponse(op, rc, reason)});
+  };
+  if (op != proto::kOpUpload) return refuse(proto::kUnknownOperation, "unknown operation");
+  const std::string* text = net::TextAt(request.parameters, proto::kParamText);
+  const std::string* token = net::TextAt(request.parameters, proto::kParamToken);
+  if (!text) return refuse(proto::kInvalidUpload, "parameter 1 must hold the upload text");
+  if (!token || !IsValidToken(*token))
+    return refuse(proto::kInvalidUpload, "parameter 2 must hold the player's token (16-128 printable characters)");
+  ParsedUpload parsed = ParseUpload(*text);
+  if (!parsed.upload) return refuse(proto::kInvalidUpload, parsed.error);
+
+  UploadOutcome outcome;
+  try {
+    outcome = board_.Apply(*parsed.upload, *token);
+  } catch (const std::exception& e) {
+    spdlog::error("storing the upload of {} failed: {}", parsed.upload->name, e.what());
+    Queue(Pending{s, false, proto::kServerError, "", FixedResponse(op, proto::kServerError, "the server could not store the upload")});
+    return;
+  }
+  if (outcome == UploadOutcome::NameTaken) {
+    spdlog::info("{}: upload for \"{}\" refused: the name belongs to another token", s->peer, parsed.upload->name);
+    Queue(Pending{s, true, proto::kNameTaken, "the name belongs to another player", nullptr});
+    return;
+  }
+  spdlog::debug("{}: upload {} {}", s->peer, *text, outcome == UploadOutcome::Recorded ? "recorded" : "unchanged");
+  Queue(Pending{s, true, proto::kOk, "", nullptr});
+}
+
+void Server::Queue(Pending p) {
+  batch_.push_back(std::move(p));
+  if (flushPosted_) return;
+  flushPosted_ = true;
+  // Runs after the reads that completed together with this one: one commit, one ranking.
+  asio::post(io_, [this] { Flush(); });
+}
+
+void Server::Flush() {
+  flushPosted_ = false;
+  std::vector<Pending> batch;
+  batch.swap(batch_);
+  if (batch.empty()) return;
+  std::string error;
+  const bool committed = board_.Commit(&error);
+  if (!committed) spdlog::error("committing {} uploads failed: {}", batch.size(), error);
+  std::shared_ptr<const net::Bytes> failed;
+  for (Pending& p : batch) {
+    if (p.session->Closed()) continue;
+    if (!p.ranking) {
+      p.session->Send(std::move(p.frame));
+    } else if (committed) {
+      p.session->Send(board_.RankingFrame(p.returnCode, p.reason));
+    } else {
+      if (!failed) failed = FixedResponse(proto::kOpUpload, proto::kServerError, "the server could not store the upload");
+      p.session->Send(failed);
+    }
+  }
+}
+
+void Server::Remove(Session* s) {
+  auto it = sessions_.find(s);
+  if (it == sessions_.end()) return;
+  // The session may be running its own handler: keep it alive until that returns.
+  auto keep = std::move(it->second);
+  sessions_.erase(it);
+  asio::post(io_, [keep] {});
+}
+
+void Server::Stop() {
+  asio::post(io_, [this] { StopNow(); });
+}
+
+void Server::StopNow() {
+  if (stopping_) return;
+  stopping_ = true;
+  std::error_code ignored;
+  acceptor_.close(ignored);
+  acceptRetry_.cancel();
+  Flush();
+  std::vector<std::shared_ptr<Session>> open;
+  for (auto& [raw, s] : sessions_) open.push_back(s);
+  for (auto& s : open) s->CloseAfterWrites();
+}
+
+}  // namespace lb

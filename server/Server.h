@@ -1,0 +1,83 @@
+// The leaderboard's TCP front: accepts connections, reads request frames, answers uploads.
+//
+// Runs on one asio io_context (one thread). Requests that arrive together are answered
+// together: their uploads are committed in one transaction and share one encoded ranking,
+// which keeps the cost of a busy moment close to that of a single upload.
+//
+// Nothing a client sends is trusted. A connection is closed (and the reason logged) when it
+// sends a frame above the size limit or one that does not decode, sends something other
+// than a request, sends faster than its request rate, leaves its responses unread, or
+// stays silent (or stuck inside a frame) for the idle time.
+#pragma once
+
+#include <asio.hpp>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "Board.h"
+
+namespace lb {
+
+struct ServerLimits {
+  std::size_t maxFrameBytes = 4096;  // [Limit: >= 64] largest request body accepted
+  int maxConnections = 1000;         // [Limit: >= 1] further connections are closed at once
+  double idleSeconds = 120.0;        // [Limit: > 0] without a complete request
+  double requestsPerSecond = 20.0;   // [Limit: > 0] per connection; bursts up to the same number
+  int maxPendingResponses = 8;       // [Limit: >= 1] unsent responses before the client is dropped
+};
+
+struct ServerOptions {
+  std::string address = "127.0.0.1";
+  int port = 10001;  // 0 picks a free port (see Server::Port)
+  ServerLimits limits;
+};
+
+class Server {
+ public:
+  Server(asio::io_context& io, Board& board, ServerOptions options);
+  ~Server();
+  Server(const Server&) = delete;
+  Server& operator=(const Server&) = delete;
+
+  // Binds and starts accepting; false with the reason in *error.
+  bool Listen(std::string* error);
+  // The bound port (useful after asking for port 0).
+  int Port() const { return port_; }
+  // Stops accepting, answers what was already received, closes every connection. The
+  // io_context then runs out of work. Call from any thread.
+  void Stop();
+  std::size_t Connections() const { return sessions_.size(); }
+
+ private:
+  class Session;
+  friend class Session;
+  struct Pending {
+    std::shared_ptr<Session> session;
+    bool ranking = false;  // the ranking frame of this batch, with returnCode and reason
+    std::int16_t returnCode = 0;
+    std::string reason;
+    std::shared_ptr<const net::Bytes> frame;  // a fixed frame when not the ranking
+  };
+
+  void Accept();
+  void OnRequest(const std::shared_ptr<Session>& s, net::Frame request);
+  void Queue(Pending p);
+  void Flush();
+  void Remove(Session* s);
+  void StopNow();
+
+  asio::io_context& io_;
+  Board& board_;
+  ServerOptions options_;
+  asio::ip::tcp::acceptor acceptor_;
+  asio::steady_timer acceptRetry_;
+  int port_ = 0;
+  bool stopping_ = false;
+  std::unordered_map<Session*, std::shared_ptr<Session>> sessions_;
+  std::vector<Pending> batch_;
+  bool flushPosted_ = false;
+};
+
+}  // namespace lb

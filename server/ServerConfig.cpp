@@ -1,0 +1,139 @@
+#include "ServerConfig.h"
+
+#include <toml++/toml.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <functional>
+#include <map>
+#include <sstream>
+
+namespace lb {
+
+namespace {
+
+using Setter = std::function<bool(const toml::node&)>;
+
+template <class T>
+Setter Into(T& target) {
+  return [&target](const toml::node& n) {
+    if constexpr (std::is_same_v<T, std::string>) {
+      if (auto v = n.value<std::string>()) return target = *v, true;
+    } else if constexpr (std::is_same_v<T, bool>) {
+      if (n.is_boolean()) return target = *n.value<bool>(), true;
+    } else if constexpr (std::is_floating_point_v<T>) {
+      if (n.is_number()) return target = static_cast<T>(*n.value<double>()), true;
+    } else {
+      if (n.is_integer()) {
+        const std::int64_t v = *n.value<std::int64_t>();
+        if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max()) return false;
+        return target = static_cast<T>(v), true;
+      }
+    }
+    return false;
+  };
+}
+
+std::vector<std::string> Apply(const toml::table& root, ServerSettings& s) {
+  std::string synchronous = s.fullSync ? "full" : "normal";
+  int maxFrame = static_cast<int>(s.net.limits.maxFrameBytes);
+  const std::map<std::string, std::map<std::string, Setter>> keys = {
+      {"server", {{"address", Into(s.net.address)}, {"port", Into(s.net.port)}, {"data_dir", Into(s.dataDir)}}},
+      {"store", {{"engine", Into(s.storeEngine)}, {"file", Into(s.storeFile)}, {"synchronous", Into(synchronous)}}},
+      {"limits",
+       {{"max_frame_bytes", Into(maxFrame)},
+        {"max_connections", Into(s.net.limits.maxConnections)},
+        {"idle_seconds", Into(s.net.limits.idleSeconds)},
+        {"requests_per_second", Into(s.net.limits.requestsPerSecond)},
+        {"max_pending_responses", Into(s.net.limits.maxPendingResponses)}}},
+      {"log", {{"level", Into(s.logLevel)}, {"file", Into(s.logFile)}}},
+  };
+  std::vector<std::string> problems;
+  for (const auto& [section, node] : root) {
+    const std::string name(section.str());
+    auto known = keys.find(name);
+    const toml::table* table = node.as_table();
+    if (known == keys.end() || !table) {
+      problems.push_back("unknown section [" + name + "]");
+      continue;
+    }
+    for (const auto& [key, value] : *table) {
+      const std::string k(key.str());
+      auto setter = known->second.find(k);
+      if (setter == known->second.end()) {
+        problems.push_back("unknown key " + name + "." + k);
+      } else if (!setter->second(value)) {
+        problems.push_back(name + "." + k + " has the wrong type");
+      }
+    }
+  }
+  if (synchronous != "normal" && synchronous != "full")
+    problems.push_back("store.synchronous must be \"normal\" or \"full\"");
+  s.fullSync = synchronous == "full";
+  if (maxFrame < 0)
+    problems.push_back("limits.max_frame_bytes must be at least 64");
+  else
+    s.net.limits.maxFrameBytes = static_cast<std::size_t>(maxFrame);
+  return problems;
+}
+
+std::vector<std::string> Parse(const std::string& text, const std::string& source, ServerSettings& s) {
+  try {
+    toml::table root = toml::parse(text, source);
+    return Apply(root, s);
+  } catch (const toml::parse_error& e) {
+    std::ostringstream out;
+    out << source << ":" << e.source().begin.line << ": " << e.description();
+    return {out.str()};
+  }
+}
+
+}  // namespace
+
+std::vector<std::string> ReadSettingsFile(const std::string& path, ServerSettings& settings) {
+  std::ifstream in(path);
+  if (!in) return {"cannot read the config file " + path};
+  std::stringstream text;
+  text << in.rdbuf();
+  return Parse(text.str(), path, settings);
+}
+
+std::vector<std::string> ReadSettingsText(const std::string& toml, ServerSettings& settings) {
+  return Parse(toml, "config", settings);
+}
+
+std::vector<std::string> CheckSettings(const ServerSettings& s) {
+  std::vector<std::string> p;
+  const ServerLimits& l = s.net.limits;
+  if (s.net.port < 0 || s.net.port > 65535) p.push_back("server.port must be 0 to 65535");
+  if (l.maxFrameBytes < 64 || l.maxFrameBytes > net::kAbsoluteMaxBody)
+    p.push_back("limits.max_frame_bytes must be 64 to " + std::to_string(net::kAbsoluteMaxBody));
+  if (l.maxConnections < 1) p.push_back("limits.max_connections must be at least 1");
+  if (!(l.idleSeconds > 0)) p.push_back("limits.idle_seconds must be above 0");
+  if (!(l.requestsPerSecond > 0)) p.push_back("limits.requests_per_second must be above 0");
+  if (l.maxPendingResponses < 1) p.push_back("limits.max_pending_responses must be at least 1");
+  if (s.storeEngine != "sqlite") p.push_back("store.engine \"" + s.storeEngine + "\" is not known (only \"sqlite\")");
+  if (s.storeFile.empty()) p.push_back("store.file must not be empty");
+  static const char* levels[] = {"trace", "debug", "info", "warn", "error", "critical", "off"};
+  bool levelKnown = false;
+  for (const char* lv : levels) levelKnown = levelKnown || s.logLevel == lv;
+  if (!levelKnown) p.push_back("log.level \"" + s.logLevel + "\" is not one of trace, debug, info, warn, error, critical, off");
+  return p;
+}
+
+std::string ResolveDataDir(const ServerSettings& s) {
+  if (!s.dataDir.empty()) return s.dataDir;
+  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::string(xdg) + "/legions-server";
+  if (const char* home = std::getenv("HOME"); home && *home) return std::string(home) + "/.local/share/legions-server";
+  return "legions-server-data";
+}
+
+std::string ResolveStorePath(const ServerSettings& s) {
+  std::filesystem::path file(s.storeFile);
+  if (file.is_absolute()) return file.string();
+  return (std::filesystem::path(ResolveDataDir(s)) / file).string();
+}
+
+}  // namespace lb

@@ -1,0 +1,32 @@
+// The server's settings: defaults, then the config file, then the command line.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "Server.h"
+
+namespace lb {
+
+struct ServerSettings {
+  ServerOptions net;
+  std::string dataDir;  // empty: $XDG_DATA_HOME/legions-server (or ~/.local/share/legions-server)
+  std::string storeEngine = "sqlite";
+  std::string storeFile = "leaderboard.db";  // relative to dataDir unless absolute
+  bool fullSync = false;
+  std::string logLevel = "info";  // trace, debug, info, warn, error, critical, off
+  std::string logFile;            // empty: standard error
+};
+
+// Reads a TOML file over the settings. Returns the problems found (unknown keys, wrong
+// types, values out of range); the settings are only trustworthy when it returns none.
+std::vector<std::string> ReadSettingsFile(const std::string& path, ServerSettings& settings);
+std::vector<std::string> ReadSettingsText(const std::string& toml, ServerSettings& settings);
+// Checks the limits and names after every source has been applied.
+std::vector<std::string> CheckSettings(const ServerSettings& settings);
+
+// The data directory to use: the configured one, or the per-user default.
+std::string ResolveDataDir(const ServerSettings& settings);
+std::string ResolveStorePath(const ServerSettings& settings);
+
+}  // namespace lb

@@ -1,0 +1,59 @@
+#include "ServerHost.h"
+
+#include <spdlog/spdlog.h>
+
+#include <filesystem>
+
+namespace lb {
+
+ServerHost::ServerHost() = default;
+
+ServerHost::~ServerHost() {
+  Stop();
+  Join();
+}
+
+bool ServerHost::Open(const ServerSettings& settings, std::string* error) {
+  const std::string path = ResolveStorePath(settings);
+  try {
+    std::error_code ec;
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
+    if (ec) throw StoreError("cannot create the directory of " + path + ": " + ec.message());
+    store_ = OpenSqliteStore(path, SqliteOptions{settings.fullSync});
+    board_ = std::make_unique<Board>(*store_);
+  } catch (const std::exception& e) {
+    if (error) *error = e.what();
+    board_.reset();
+    store_.reset();
+    return false;
+  }
+  server_ = std::make_unique<Server>(io_, *board_, settings.net);
+  if (!server_->Listen(error)) {
+    server_.reset();
+    return false;
+  }
+  spdlog::info("leaderboard: {} players in {}; listening on {}:{}", board_->Size(), path, settings.net.address,
+               server_->Port());
+  return true;
+}
+
+void ServerHost::Run() {
+  if (!server_) return;
+  io_.run();
+  spdlog::info("leaderboard: stopped");
+}
+
+void ServerHost::RunInBackground() {
+  if (!server_ || thread_.joinable()) return;
+  thread_ = std::thread([this] { Run(); });
+}
+
+void ServerHost::Stop() {
+  if (server_) server_->Stop();
+}
+
+void ServerHost::Join() {
+  if (thread_.joinable()) thread_.join();
+}
+
+}  // namespace lb

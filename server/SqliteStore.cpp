@@ -1,0 +1,181 @@
+// The SQLite engine of the ranking store: one table, one row per name, in WAL mode.
+#include <sqlite3.h>
+
+#include "RankingStore.h"
+
+namespace lb {
+
+namespace {
+
+constexpr int kSchemaVersion = 1;
+
+constexpr const char* kSchema = R"sql(
+CREATE TABLE IF NOT EXISTS players (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  name TEXT NOT NULL UNIQUE,
+  level INTEGER NOT NULL,
+  floor INTEGER NOT NULL,
+  vip INTEGER NOT NULL,
+  salt BLOB NOT NULL,
+  token_hash BLOB NOT NULL,
+  first_upload INTEGER NOT NULL,
+  last_upload INTEGER NOT NULL
+);
+)sql";
+
+class Statement {
+ public:
+  Statement(sqlite3* db, const char* sql) : db_(db) {
+    if (sqlite3_prepare_v2(db, sql, -1, &st_, nullptr) != SQLITE_OK)
+      throw StoreError(std::string("cannot prepare a statement: ") + sqlite3_errmsg(db));
+  }
+  ~Statement() { sqlite3_finalize(st_); }
+  Statement(const Statement&) = delete;
+  Statement& operator=(const Statement&) = delete;
+  sqlite3_stmt* get() const { return st_; }
+
+  // Runs a statement that returns no rows, then makes it ready for the next use.
+  void Run(const char* what) {
+    const int rc = sqlite3_step(st_);
+    sqlite3_reset(st_);
+    sqlite3_clear_bindings(st_);
+    if (rc != SQLITE_DONE) throw StoreError(std::string(what) + ": " + sqlite3_errmsg(db_));
+  }
+
+ private:
+  sqlite3* db_;
+  sqlite3_stmt* st_ = nullptr;
+};
+
+void Exec(sqlite3* db, const char* sql, const char* what) {
+  char* msg = nullptr;
+  if (sqlite3_exec(db, sql, nullptr, nullptr, &msg) != SQLITE_OK) {
+    std::string reason = msg ? msg : sqlite3_errmsg(db);
+    sqlite3_free(msg);
+    throw StoreError(std::string(what) + ": " + reason);
+  }
+}
+
+int IntPragma(sqlite3* db, const char* sql) {
+  Statement st(db, sql);
+  const int rc = sqlite3_step(st.get());
+  if (rc != SQLITE_ROW) throw StoreError(std::string("cannot read ") + sql + ": " + sqlite3_errmsg(db));
+  return sqlite3_column_int(st.get(), 0);
+}
+
+net::Bytes BlobColumn(sqlite3_stmt* st, int col) {
+  const auto* p = static_cast<const std::uint8_t*>(sqlite3_column_blob(st, col));
+  const int n = sqlite3_column_bytes(st, col);
+  return p ? net::Bytes(p, p + n) : net::Bytes{};
+}
+
+class SqliteStore final : public RankingStore {
+ public:
+  SqliteStore(const std::string& path, SqliteOptions options) {
+    if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                        nullptr) != SQLITE_OK) {
+      std::string reason = db_ ? sqlite3_errmsg(db_) : "out of memory";
+      sqlite3_close(db_);
+      db_ = nullptr;
+      throw StoreError("cannot open " + path + ": " + reason);
+    }
+    try {
+      sqlite3_busy_timeout(db_, 5000);
+      const int version = IntPragma(db_, "PRAGMA user_version");
+      if (version > kSchemaVersion)
+        throw StoreError(path + " was written by a newer server (format " + std::to_string(version) + ")");
+      IntPragma(db_, "SELECT count(*) FROM sqlite_master");  // a file that is not a database fails here
+      Exec(db_, "PRAGMA journal_mode=WAL", "cannot switch to WAL");
+      Exec(db_, options.fullSync ? "PRAGMA synchronous=FULL" : "PRAGMA synchronous=NORMAL", "cannot set sync");
+      Exec(db_, kSchema, "cannot create the players table");
+      Exec(db_, ("PRAGMA user_version=" + std::to_string(kSchemaVersion)).c_str(), "cannot mark the format");
+      insert_ = std::make_unique<Statement>(
+          db_,
+          "INSERT INTO players(name, level, floor, vip, salt, token_hash, first_upload, last_upload) "
+          "VALUES(?1, ?2, ?3, ?4, ?5, ?6, strftime('%s','now'), strftime('%s','now'))");
+      update_ = std::make_unique<Statement>(
+          db_, "UPDATE players SET level = ?2, floor = ?3, vip = ?4, last_upload = strftime('%s','now') WHERE id = ?1");
+    } catch (const StoreError& e) {
+      insert_.reset();
+      update_.reset();
+      sqlite3_close(db_);
+      db_ = nullptr;
+      throw StoreError(path + ": " + e.what());
+    }
+  }
+
+  ~SqliteStore() override {
+    if (inTransaction_) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    insert_.reset();
+    update_.reset();
+    sqlite3_close(db_);  // checkpoints the WAL into the main file
+  }
+
+  std::vector<StoredPlayer> LoadAll() override {
+    Statement st(db_, "SELECT id, name, level, floor, vip, salt, token_hash FROM players ORDER BY id");
+    std::vector<StoredPlayer> rows;
+    int rc;
+    while ((rc = sqlite3_step(st.get())) == SQLITE_ROW) {
+      StoredPlayer p;
+      p.id = sqlite3_column_int64(st.get(), 0);
+      const auto* name = reinterpret_cast<const char*>(sqlite3_column_text(st.get(), 1));
+      p.name = name ? name : "";
+      p.level = sqlite3_column_int(st.get(), 2);
+      p.floor = sqlite3_column_int(st.get(), 3);
+      p.vip = sqlite3_column_int(st.get(), 4);
+      p.salt = BlobColumn(st.get(), 5);
+      p.tokenHash = BlobColumn(st.get(), 6);
+      rows.push_back(std::move(p));
+    }
+    if (rc != SQLITE_DONE) throw StoreError(std::string("cannot read the players: ") + sqlite3_errmsg(db_));
+    return rows;
+  }
+
+  void Begin() override {
+    Exec(db_, "BEGIN IMMEDIATE", "cannot start a transaction");
+    inTransaction_ = true;
+  }
+  void Commit() override {
+    Exec(db_, "COMMIT", "cannot commit");
+    inTransaction_ = false;
+  }
+  void Rollback() override {
+    inTransaction_ = false;
+    sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+  }
+
+  void Insert(StoredPlayer& p) override {
+    sqlite3_stmt* st = insert_->get();
+    sqlite3_bind_text(st, 1, p.name.data(), static_cast<int>(p.name.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_int(st, 2, p.level);
+    sqlite3_bind_int(st, 3, p.floor);
+    sqlite3_bind_int(st, 4, p.vip);
+    sqlite3_bind_blob(st, 5, p.salt.data(), static_cast<int>(p.salt.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_blob(st, 6, p.tokenHash.data(), static_cast<int>(p.tokenHash.size()), SQLITE_TRANSIENT);
+    insert_->Run("cannot add a player");
+    p.id = sqlite3_last_insert_rowid(db_);
+  }
+
+  void UpdateValues(const StoredPlayer& p) override {
+    sqlite3_stmt* st = update_->get();
+    sqlite3_bind_int64(st, 1, p.id);
+    sqlite3_bind_int(st, 2, p.level);
+    sqlite3_bind_int(st, 3, p.floor);
+    sqlite3_bind_int(st, 4, p.vip);
+    update_->Run("cannot update a player");
+  }
+
+ private:
+  sqlite3* db_ = nullptr;
+  std::unique_ptr<Statement> insert_;
+  std::unique_ptr<Statement> update_;
+  bool inTransaction_ = false;
+};
+
+}  // namespace
+
+std::unique_ptr<RankingStore> OpenSqliteStore(const std::string& path, SqliteOptions options) {
+  return std::make_unique<SqliteStore>(path, options);
+}
+
+}  // namespace lb
