@@ -1,7 +1,93 @@
 #include "roster/TeamCtl.h"
 
 #include "platform/core/Node.h"
+#include "roster/RosterContext.h"
+#include "roster/TeamAttribute.h"
+#include "roster/TeamEquipSkill.h"
+#include "roster/TeamUpgrade.h"
+#include "roster/Team军团Chose.h"
 
-void TeamCtl::Init所有数据() {}
-void TeamCtl::Refresh添加Panel(const std::string&, int) { node().SetActive(true); }
-void TeamCtl::Hide() { node().SetActive(false); }
+void TeamCtl::OnCreate() {
+  if (btLeft) btLeft->AddListener([this] { OnButtonChose("left"); });
+  if (btRight) btRight->AddListener([this] { OnButtonChose("right"); });
+  if (bt添加武将) bt添加武将->AddListener([this] { OnButton添加武将(); });
+  currentIndex武将 = 0;
+}
+
+void TeamCtl::OnShow() {
+  const bool any = !roster::Empty(roster::Generals());
+  roster::SetActive(panelContent, any);
+  更新单个武将数据并刷新UI();
+  if (any) RefreshUI();
+}
+
+void TeamCtl::Init所有数据() {
+  auto generals = roster::Generals();
+  if (!generals) return;
+  for (int i = 0; i < static_cast<int>(generals->size()); ++i) {
+    if (teamUpgrade) teamUpgrade->SetData(i);
+    if (teamEquipSKill) teamEquipSKill->SetData(i);
+    if (teamAttribute) teamAttribute->SetData(i);
+    if (team军团Chose) team军团Chose->SetData(i);
+  }
+}
+
+void TeamCtl::更新单个武将数据并刷新UI() {
+  if (teamUpgrade) teamUpgrade->SetData(currentIndex武将);
+  if (teamEquipSKill) teamEquipSKill->SetData(currentIndex武将);
+  if (teamAttribute) teamAttribute->SetData(currentIndex武将);
+  if (team军团Chose) team军团Chose->SetData(currentIndex武将);
+}
+
+void TeamCtl::RefreshUI() {
+  DataCha* g = roster::GeneralAt(currentIndex武将);
+  if (!g) return;
+  roster::SetText(textName, g->name.value_or(""));
+  if (!imageIcon || !g->name) return;
+  for (const auto& sprite : listSpriteCha)
+    if (sprite == *g->name) imageIcon->sprite = sprite;  // the last match wins
+}
+
+void TeamCtl::OnButtonChose(const std::string& value) {
+  auto generals = roster::Generals();
+  if (roster::Empty(generals)) return;
+  currentIndex武将 = PageIndex(currentIndex武将, static_cast<int>(generals->size()), value);
+  更新单个武将数据并刷新UI();
+  RefreshUI();
+  Refresh添加Button();
+  roster::Click();
+}
+
+void TeamCtl::Refresh添加Panel(const std::string& type, int index) {
+  if (type == "布阵") {
+    roster::SetActive(panel添加, true);
+    currentIndex布阵 = index;
+    Refresh添加Button();
+  } else {
+    roster::SetActive(panel添加, false);
+  }
+}
+
+void TeamCtl::Refresh添加Button() {
+  DataCha* g = roster::GeneralAt(currentIndex武将);
+  if (bt添加武将) roster::SetActive(&bt添加武将->node(), g && !g->is布阵);
+}
+
+void TeamCtl::OnButton添加武将() {
+  DataCha* g = roster::GeneralAt(currentIndex武将);
+  if (!g || g->is布阵 || !DataManager::Instance->list布阵) return;
+  if (!PlaceInFormation(*g, *DataManager::Instance->list布阵, currentIndex布阵)) return;
+  if (布阵) 布阵();
+  Hide();
+  roster::Click();
+}
+
+void TeamCtl::Show() { roster::SetActive(&node(), true); }
+void TeamCtl::Hide() { roster::SetActive(&node(), false); }
+
+void TeamCtl::Reflect(Fields& f) {
+  f("teamUpgrade", teamUpgrade)("teamEquipSKill", teamEquipSKill)("teamAttribute", teamAttribute)(
+      "team军团Chose", team军团Chose)("textName", textName)("imageIcon", imageIcon)("btLeft", btLeft)(
+      "btRight", btRight)("panel添加", panel添加)("bt添加武将", bt添加武将)("currentIndex布阵", currentIndex布阵)(
+      "listSpriteCha", listSpriteCha)("currentIndex武将", currentIndex武将)("panelContent", panelContent);
+}

@@ -1,0 +1,37 @@
+#include "roster/EquipSlots.h"
+
+#include <algorithm>
+
+#include "platform/core/Node.h"
+#include "state/DataManager.h"
+
+namespace {
+
+// The icon of the first picture named after the item; with none, the picture stays.
+void SetPictureByName(Image& icon, const std::vector<std::string>& pictures, const OptStr& name) {
+  if (!name) return;
+  if (std::find(pictures.begin(), pictures.end(), *name) != pictures.end()) icon.sprite = *name;
+}
+
+}  // namespace
+
+void ShowSlot(Button* slot, const DataGoods* item) {
+  if (!slot) return;
+  Node& n = slot->node();
+  Node* text = n.Find("Text");
+  Node* icon = n.Find("Icon");
+  const bool worn = item != nullptr;
+  if (text && text->activeSelf() == worn) text->SetActive(!worn);
+  if (icon && icon->activeSelf() != worn) icon->SetActive(worn);
+  if (!item || !icon || !DataManager::Instance) return;
+  if (auto* img = icon->Get<Image>()) SetPictureByName(*img, DataManager::Instance->arraySpriteGoods, item->name);
+  const auto& grades = DataManager::Instance->listSpriteLevel;
+  if (Node* grade = icon->Find("Grade"))
+    if (auto* img = grade->Get<Image>(); img && item->品阶 >= 0 && item->品阶 < static_cast<int>(grades.size()))
+      img->sprite = grades[item->品阶];
+}
+
+const DataGoods* ItemAt(const ListRef<DataGoods>& list, int index) {
+  if (!list || index < 0 || index >= static_cast<int>(list->size())) return nullptr;
+  return (*list)[index].get();
+}

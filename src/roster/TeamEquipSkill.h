@@ -1,0 +1,24 @@
+// The shown general's nine equipment slots and its skill slot. Pressing an occupied slot
+// opens the item's details; an empty slot does nothing.
+#pragma once
+
+#include <vector>
+
+#include "platform/core/Component.h"
+#include "roster/EquipSlots.h"
+
+class TeamEquipSkill : public Component {
+  LEGIONS_COMPONENT(TeamEquipSkill)
+ public:
+  std::vector<Button*> listGoEquip;  // position = slot index
+  std::vector<Button*> listGoSkill;  // one skill slot
+  int indexTeam = 0;
+  OpenItemHook onOpenItem;
+
+  void OnCreate() override;
+  void SetData(int tempIndex);
+  void RefreshUI();
+  void OnButtonEquip(int tempIndex);
+  void OnButtonSkill(int tempIndex);
+  void Reflect(Fields& f) override;
+};

@@ -1,0 +1,21 @@
+// The legion the shown general leads, and the button that opens the legion page to choose
+// one (from team level 5, once a legion exists).
+#pragma once
+
+#include "platform/core/Component.h"
+#include "platform/ui/Widgets.h"
+
+class Team军团Chose : public Component {
+  LEGIONS_COMPONENT(Team军团Chose)
+ public:
+  Text* text当前军团 = nullptr;
+  Text* text军团数量 = nullptr;
+  Button* bt军团选择 = nullptr;
+  int indexTeam = 0;
+
+  void OnCreate() override;
+  void SetData(int tempIndex);
+  void RefreshUI();
+  void OnButton军团选择();
+  void Reflect(Fields& f) override;
+};

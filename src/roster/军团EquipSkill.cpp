@@ -1,0 +1,29 @@
+#include "roster/军团EquipSkill.h"
+
+#include "roster/RosterContext.h"
+
+void 军团EquipSkill::OnCreate() {
+  for (int i = 0; i < static_cast<int>(listGoEquip.size()); ++i)
+    if (listGoEquip[i]) listGoEquip[i]->AddListener([this, i] { OnButtonEquip(i); });
+}
+
+void 军团EquipSkill::SetData(int tempIndex) {
+  index军团 = tempIndex;
+  if (roster::Empty(roster::Legions())) return;
+  RefreshUI();
+}
+
+void 军团EquipSkill::RefreshUI() {
+  DataCha* l = roster::LegionAt(index军团);
+  if (!l) return;
+  for (int i = 0; i < static_cast<int>(listGoEquip.size()); ++i) ShowSlot(listGoEquip[i], ItemAt(l->listEquip, i));
+}
+
+void 军团EquipSkill::OnButtonEquip(int tempIndex) {
+  DataCha* l = roster::LegionAt(index军团);
+  if (!l || !ItemAt(l->listEquip, tempIndex)) return;
+  if (onOpenItem) onOpenItem(l->listEquip, tempIndex, "军团");
+  roster::Click();
+}
+
+void 军团EquipSkill::Reflect(Fields& f) { f("listGoEquip", listGoEquip)("index军团", index军团); }

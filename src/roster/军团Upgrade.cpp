@@ -1,0 +1,44 @@
+#include "roster/军团Upgrade.h"
+
+#include "roster/RosterContext.h"
+#include "roster/UpgradeRules.h"
+#include "roster/军团Attribute.h"
+
+void 军团Upgrade::OnCreate() {
+  if (btMoney) btMoney->AddListener([this] { OnButtonMoney(); });
+}
+
+void 军团Upgrade::SetData(int tempIndex) {
+  index军团 = tempIndex;
+  if (roster::Empty(roster::Legions())) return;
+  RefreshUI();
+}
+
+void 军团Upgrade::RefreshUI() {
+  if (!roster::LegionAt(index军团)) return;
+  UpdateMoney();
+  roster::SetText(textMoney, LevelUpMoneyText(upgradeMoney));
+}
+
+void 军团Upgrade::UpdateMoney() {
+  if (DataCha* l = roster::LegionAt(index军团)) upgradeMoney = LevelUpPrice(l->level);
+}
+
+void 军团Upgrade::OnButtonMoney() {
+  DataCha* l = roster::LegionAt(index军团);
+  if (!l) return;
+  if (!CanLevelUp(l->level, roster::Player().levelTeam)) {
+    roster::Refuse("不能超过队伍等级");
+    return;
+  }
+  if (!roster::SpendMoney(upgradeMoney)) return;
+  LevelUpLegion(*l);
+  RefreshUI();
+  if (attribute军团) attribute军团->SetData(index军团);
+  roster::LevelUpSound();
+}
+
+void 军团Upgrade::Reflect(Fields& f) {
+  f("textMoney", textMoney)("btMoney", btMoney)("index军团", index军团)("upgradeMoney", upgradeMoney)(
+      "attribute军团", attribute军团);
+}

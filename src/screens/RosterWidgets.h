@@ -1,0 +1,40 @@
+// Widget groups shared by the general and legion pages: the portrait column, the attribute
+// panel and the equipment slots.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "screens/Ui.h"
+
+namespace rosterui {
+
+struct PortraitColumn {
+  Node* panel = nullptr;
+  Text* textName = nullptr;
+  Image* imageIcon = nullptr;
+  Button* btLeft = nullptr;
+  Button* btRight = nullptr;
+};
+// The name, picture and paging arrows, in a panel of 440 x 760 at x.
+PortraitColumn BuildPortraitColumn(Node& parent, float x);
+
+struct AttributeTexts {
+  Node* panel = nullptr;
+  Text* textLevel = nullptr;
+  std::vector<Text*> listTextAttribute;
+  Text* text攻速 = nullptr;
+  Text* text攻距 = nullptr;
+  Text* text特殊 = nullptr;  // only with withSpecial
+};
+AttributeTexts BuildAttributePanel(Node& parent, float x, bool withSpecial);
+
+// A slot: a button with a child "Text" (label) and a child "Icon" (hidden) holding "Grade".
+Button& BuildSlot(Node& parent, const std::string& name, const std::string& label, glm::vec2 position);
+// The nine equipment slots, 3 x 3, at (x, y) inside parent.
+std::vector<Button*> BuildEquipGrid(Node& parent, glm::vec2 origin);
+
+// A titled panel.
+Node& TitledPanel(Node& parent, const std::string& name, const std::string& title, const ui::Place& p);
+
+}  // namespace rosterui
