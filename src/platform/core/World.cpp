@@ -155,7 +155,8 @@ void World::ForgetNode(Node* node) {
                          delayedDestroys_.end());
 }
 
-void World::ChangeSceneNow(const std::string& name) {
+void World::ChangeSceneNow(const std::string& requested) {
+  const std::string name = requested;  // a copy: requested may be pendingScene_ itself
   pendingScene_.clear();
   for (auto& r : roots_)
     if (!r->persistent_) RequestDestroy(*r);
@@ -242,7 +243,7 @@ void World::Frame(float dt) {
   }
   for (Node* n : due) RequestDestroy(*n);
   DestroyPending();
-  if (!pendingScene_.empty()) ChangeSceneNow(pendingScene_);
+  if (!pendingScene_.empty()) ChangeSceneNow(std::string(pendingScene_));
   inFrame_ = false;
 }
 
