@@ -19,10 +19,10 @@ Button& CandidateButton(Node& parent, const std::string& name, glm::vec2 positio
   auto& button = n.Add<Button>();
   ui::Picture(n, "Portrait", name, {{35, 12}, {120, 120}});
   ui::Label(n, "Text", name, {{0, 140}, {kCandidateSize.x, 46}}, 30.0f, Align::Centre);
-  Image& mark = ui::Overlay(n, "Image已选择", Color{0, 0, 0, 0.55f});
+  // A banner across the picture, bright enough to read on the dimmed, disabled button.
+  Image& mark = ui::Panel(n, "Image已选择", {{0, 46}, {kCandidateSize.x, 56}}, Color{0.75f, 0.12f, 0.10f, 1});
   mark.blocksInput = false;
-  ui::Label(mark.node(), "Text", "已招募", {{0, 56}, {kCandidateSize.x, 50}}, 34.0f, Align::Centre,
-            ui::palette::Gold);
+  ui::Label(mark.node(), "Text", "已招募", {{0, 0}, {kCandidateSize.x, 56}}, 36.0f, Align::Centre, Colors::White);
   mark.node().SetActive(false);
   return button;
 }
@@ -34,7 +34,8 @@ void BuildInfoPanel(Node& page, 招募Ctl& ctl) {
   ui::Label(page, "Hint", "选择武将或军团查看详情", {{1240, 360}, {640, 60}}, 32.0f, Align::Centre,
             ui::palette::TextDim);
 
-  Node& panel = ui::Panel(page, "PanelInfo", {{1240, 24}, {640, 772}}).node();
+  // Opaque, so the hint beneath does not show through.
+  Node& panel = ui::Panel(page, "PanelInfo", {{1240, 24}, {640, 772}}, Color{0.18f, 0.15f, 0.12f, 1}).node();
   ctl.panelInfo = &panel;
   ctl.textName = &ui::Label(panel, "TextName", "", {{0, 22}, {640, 60}}, 44.0f, Align::Centre, ui::palette::Gold);
   ctl.btClose = &ui::MakeButton(panel, "BtClose", "关闭", {{520, 16}, {104, 60}}, ui::palette::ButtonAlt, 28.0f);
