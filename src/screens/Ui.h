@@ -23,7 +23,7 @@ inline constexpr Color Gold{1.0f, 0.84f, 0.35f, 1.0f};
 inline constexpr Color TextLight{0.95f, 0.92f, 0.85f, 1.0f};
 inline constexpr Color TextDim{0.70f, 0.66f, 0.58f, 1.0f};
 inline constexpr Color Overlay{0.0f, 0.0f, 0.0f, 0.6f};
-inline constexpr Color Selected{0.95f, 0.75f, 0.2f, 0.9f};
+inline constexpr Color Selected{0.72f, 0.42f, 0.08f, 1.0f};
 }  // namespace palette
 
 struct Place {
