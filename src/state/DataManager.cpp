@@ -1,7 +1,5 @@
 #include "state/DataManager.h"
 
-#include <nlohmann/json.hpp>
-
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
 #include "platform/store/SaveStore.h"
@@ -28,6 +26,16 @@ constexpr VipRow kVipRows[20] = {
     {50, "项链", false},  {60, "腰带", true},   {70, "盔甲", false},  {80, "盾牌", true},   {100, "护手", false},
     {120, "头盔", true},  {140, "靴子", false}, {160, "戒指", true},  {180, "项链", false}, {200, "弓", true},
 };
+
+// Reads one saved list into dm; on failure returns why, starting with the path of the fault.
+std::optional<std::string> LoadKey(DataManager& dm, const std::string& key, const std::string& text) {
+  try {
+    KeyFromText(dm, key, text);
+    return std::nullopt;
+  } catch (const StateFormatError& e) {
+    return e.what();
+  }
+}
 
 }  // namespace
 
@@ -86,13 +94,9 @@ void DataManager::InitDataSave() {
       NewGameKey(key);
       continue;
     }
-    try {
-      KeyFromJson(*this, key, nlohmann::json::parse(*text));
-    } catch (const std::exception& e) {
-      // StateFormatError names the path; a parse error says where the text breaks.
-      Log::Warn("saved {} cannot be read ({}); it starts as in a new game", key, e.what());
-      if (!damage.empty()) damage += "; ";
-      damage += key + ": " + e.what();
+    if (auto why = LoadKey(*this, key, *text)) {
+      Log::Warn("saved {} cannot be read ({}); it starts as in a new game", key, *why);
+      damage += (damage.empty() ? "" : "; ") + *why;
       NewGameKey(key);
     }
   }
@@ -114,11 +118,7 @@ void DataManager::Save() {
   if (!store) return;
   std::vector<std::pair<std::string, std::string>> entries;
   entries.reserve(SaveKeys().size());
-  for (const std::string& key : SaveKeys()) {
-    // Texts of the records are the game's own and valid UTF-8; should one ever not be, the
-    // save keeps everything else rather than failing as a whole.
-    entries.emplace_back(key, KeyToJson(*this, key).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
-  }
+  for (const std::string& key : SaveKeys()) entries.emplace_back(key, KeyToText(*this, key));
   store->WriteAll(entries);
 }
 

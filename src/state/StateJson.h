@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 #include "state/Records.h"
 
@@ -31,3 +32,10 @@ nlohmann::json KeyToJson(const DataManager& dm, const std::string& key);
 void KeyFromJson(DataManager& dm, const std::string& key, const nlohmann::json& json);
 // All six lists: {"listPlayer": [...], "listInventory": [...], ...}.
 nlohmann::json StateToJson(const DataManager& dm);
+
+// The same JSON as stored text, the form the save store holds. KeyToText writes members in
+// record field order; KeyFromText reads any valid JSON of the records' shape (throws
+// StateFormatError, also for text that is not JSON at all) and is fast for the text that
+// KeyToText writes. Both sides of a save go through these two.
+std::string KeyToText(const DataManager& dm, const std::string& key);
+void KeyFromText(DataManager& dm, const std::string& key, std::string_view text);

@@ -29,7 +29,9 @@ std::string FloatText(float f) {
 class SqlitePrefStore final : public PrefStore {
  public:
   explicit SqlitePrefStore(std::string path) : path_(std::move(path)) {
-    db_ = store::OpenChecked(path_, "prefs", kSchema, kProbe, kKind);
+    // Flushed after every write, a volume slider's drag included: no waiting for the disk
+    // each time. A power loss may undo the last flushes, never tear one.
+    db_ = store::OpenChecked(path_, "prefs", kSchema, kProbe, kKind, store::Sync::kAtCheckpoint);
     if (!db_) return;
     get_ = store::Stmt(db_.get(), "SELECT value FROM prefs WHERE key = ?1");
     put_ = store::Stmt(db_.get(),

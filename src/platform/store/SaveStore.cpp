@@ -74,7 +74,9 @@ class SqliteSaveStore final : public SaveStore {
 
  private:
   void OpenFile() {
-    db_ = store::OpenChecked(path_, "save", kSchema, kProbe, kKind);
+    // A save happens only at pause, quit and tear-down: worth waiting for the disk, so that
+    // the save just made also outlives a power loss.
+    db_ = store::OpenChecked(path_, "save", kSchema, kProbe, kKind, store::Sync::kEveryCommit);
     if (!db_) return;
     get_ = store::Stmt(db_.get(), "SELECT value FROM save WHERE key = ?1");
     put_ = store::Stmt(db_.get(),

@@ -75,7 +75,10 @@ Attempt Fail(Attempt a, int rc, std::string why) {
 // quick_check returns one row "ok", or rows describing what is wrong.
 int QuickCheck(sqlite3* db, std::string* problem) {
   Stmt st(db, "PRAGMA quick_check(1)");
-  if (!st) return sqlite3_errcode(db);
+  if (!st) {
+    *problem = sqlite3_errmsg(db);
+    return sqlite3_errcode(db);
+  }
   int rc = sqlite3_step(st.get());
   if (rc == SQLITE_ROW) {
     auto* text = reinterpret_cast<const char*>(sqlite3_column_text(st.get(), 0));
@@ -100,17 +103,16 @@ bool TableExists(sqlite3* db, const char* table, int* rc) {
   return step == SQLITE_ROW;
 }
 
-Attempt TryOpen(const std::string& path, const char* table, const char* schemaSql, const char* probeSql) {
+// Checks an existing file over a read-only connection, so that nothing (not even the
+// clean-up SQLite does when it closes) touches a damaged file or its companions.
+Attempt Check(const std::string& path, const char* table, const char* probeSql) {
   Attempt a;
   sqlite3* raw = nullptr;
-  int rc = sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  int rc = sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READONLY, nullptr);
   a.db = Db(raw);
   if (rc != SQLITE_OK) return Fail(std::move(a), rc, raw ? sqlite3_errmsg(raw) : sqlite3_errstr(rc));
-  sqlite3 *db = a.db.get();
-  // Another copy of the game may hold the file for a moment.
+  sqlite3* db = a.db.get();
   sqlite3_busy_timeout(db, 3000);
-
-  // Everything up to here only reads: a damaged file must reach the quarantine unchanged.
   std::string problem;
   if ((rc = QuickCheck(db, &problem)) != SQLITE_OK) return Fail(std::move(a), rc, problem);
   bool exists = TableExists(db, table, &rc);
@@ -118,11 +120,31 @@ Attempt TryOpen(const std::string& path, const char* table, const char* schemaSq
   if (exists && !Stmt(db, probeSql))
     return Fail(std::move(a), SQLITE_CORRUPT,
                 std::string("table ") + table + " has another shape: " + sqlite3_errmsg(db));
+  a.db.Close();
+  a.outcome = Outcome::kOpen;
+  return a;
+}
 
-  // WAL keeps the last committed state readable whatever happens to a write in progress;
-  // NORMAL syncs at checkpoints only, which in WAL mode still never tears a commit.
-  if ((rc = ExecRc(db, "PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL;", &problem)) != SQLITE_OK)
-    return Fail(std::move(a), rc, problem);
+Attempt TryOpen(const std::string& path, const char* table, const char* schemaSql, const char* probeSql,
+                Sync sync) {
+  std::error_code ec;
+  if (fs::exists(path, ec)) {
+    Attempt checked = Check(path, table, probeSql);
+    if (checked.outcome != Outcome::kOpen) return checked;
+  }
+  Attempt a;
+  sqlite3* raw = nullptr;
+  int rc = sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  a.db = Db(raw);
+  if (rc != SQLITE_OK) return Fail(std::move(a), rc, raw ? sqlite3_errmsg(raw) : sqlite3_errstr(rc));
+  sqlite3* db = a.db.get();
+  // Another copy of the game may hold the file for a moment.
+  sqlite3_busy_timeout(db, 3000);
+  // WAL keeps the last committed state readable whatever happens to a write in progress.
+  std::string problem;
+  const char* pragmas = sync == Sync::kEveryCommit ? "PRAGMA journal_mode = WAL; PRAGMA synchronous = FULL;"
+                                                   : "PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL;";
+  if ((rc = ExecRc(db, pragmas, &problem)) != SQLITE_OK) return Fail(std::move(a), rc, problem);
   if ((rc = ExecRc(db, schemaSql, &problem)) != SQLITE_OK) return Fail(std::move(a), rc, problem);
   a.outcome = Outcome::kOpen;
   return a;
@@ -177,14 +199,14 @@ std::string Quarantine(const std::string& path, const std::string& why, const ch
 }
 
 Db OpenChecked(const std::string& path, const char* table, const char* schemaSql, const char* probeSql,
-               const char* kind) {
-  Attempt a = TryOpen(path, table, schemaSql, probeSql);
+               const char* kind, Sync sync) {
+  Attempt a = TryOpen(path, table, schemaSql, probeSql, sync);
   if (a.outcome == Outcome::kDamaged) {
     if (Quarantine(path, a.why, kind).empty()) {
       Log::Error("{} {} stays unused: nothing will be read from or written to it", kind, path);
       return Db();
     }
-    a = TryOpen(path, table, schemaSql, probeSql);
+    a = TryOpen(path, table, schemaSql, probeSql, sync);
   }
   if (a.outcome != Outcome::kOpen) {
     Log::Error("{} {} cannot be opened ({}); nothing will be saved", kind, path, a.why);

@@ -50,6 +50,11 @@ class Stmt {
 // Runs one or more statements that return no rows; false (with the message in *error) on failure.
 bool Exec(sqlite3* db, const char* sql, std::string* error = nullptr);
 
+// How far a commit is pushed to the disk. Both keep every commit whole (the write-ahead log
+// never tears one); they differ only after a power loss or an OS crash, where kAtCheckpoint
+// may lose the last commits, and in cost: kEveryCommit waits for the disk at each commit.
+enum class Sync { kEveryCommit, kAtCheckpoint };
+
 // True for the result codes that mean the file itself is damaged, as opposed to busy,
 // full or not permitted.
 bool IsDamage(int resultCode);
@@ -62,7 +67,7 @@ bool IsDamage(int resultCode);
 // all (a missing directory, no permission, locked by another program) yields a closed Db;
 // the reason is then logged. kind names the store in log lines ("save store").
 Db OpenChecked(const std::string& path, const char* table, const char* schemaSql, const char* probeSql,
-               const char* kind);
+               const char* kind, Sync sync);
 
 // Moves path and its -wal and -shm companions to "<path>.damaged-YYYYmmdd-HHMMSS" (with "-1",
 // "-2", ... when that name is taken) and logs a warning with why. The connection to the file

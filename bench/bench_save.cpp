@@ -1,0 +1,105 @@
+// Save and load of a full game state through the data owner and a real save file.
+//
+// The state: 130 bag cells all holding equipment with seven filled enchant places, five
+// generals each wearing nine items and a skill, nine legions each wearing nine items.
+// Save = the six lists to JSON text + one transaction on the file; Load = reading the six
+// texts + parsing them into the data owner. Goal: under 5 ms each (median) on one core.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <stdexcept>
+
+#include "platform/core/World.h"
+#include "platform/store/SaveStore.h"
+#include "state/DataManager.h"
+
+namespace {
+
+ListRef<DataAttribute> Attributes(int n, int level) {
+  auto l = MakeList<DataAttribute>();
+  for (int i = 0; i < n; ++i) l->push_back(std::make_shared<DataAttribute>(i % 9, 100 + 7 * i, level));
+  return l;
+}
+
+Ref<DataGoods> Item(int slot, int seed) {
+  if (slot == 1)
+    return std::make_shared<DataGoods>("武器", "剑", false, 1, "黄金剑", 37, 4, 3, 20, 8, 1, 1036, 1.0f, 2.0f, "攻速",
+                                       0.5f, Attributes(7, seed % 5));
+  return std::make_shared<DataGoods>("盔甲", "盔甲", false, 1, "铂金盔甲", 21 + seed % 9, 3, 2, 8, 3, slot, 231,
+                                     Attributes(7, seed % 5));
+}
+
+ListRef<DataGoods> Worn(int seed) {
+  auto l = MakeList<DataGoods>();
+  for (int slot = 0; slot < 9; ++slot) l->push_back(Item(slot, seed + slot));
+  return l;
+}
+
+void FillFullState(DataManager& dm) {
+  dm.Player() = DataPlayer(123456789, 98765, 88, 4321, 57, 60, 20, 240);
+  for (int i = 0; i < 130; ++i) (*dm.listInventory)[i] = Item(i % 9, i);
+  const char* generals[] = {"赵云", "关羽", "张飞", "马超", "黄忠"};
+  const char* legions[] = {"尖刺龟", "蟹将军", "史莱姆", "骷髅怪", "蝙蝠", "胖龙", "狼战士", "恶魔", "神箭手"};
+  for (int i = 0; i < 5; ++i) {
+    auto skill = MakeList<DataGoods>(1);
+    (*skill)[0] = std::make_shared<DataGoods>("主动技能", false, 1, "旋风斩", 20, 100,
+                                              "20%几率对周围一圈造成自身攻击力100%的伤害");
+    dm.listTeam->push_back(std::make_shared<DataCha>(generals[i], 80, 30, 40, 50, 5, 0.85f, 10.0f, "远程",
+                                                     Attributes(9, 0), Worn(i), skill, true, -22 + 11 * i, -3,
+                                                     true, legions[i]));
+    (*dm.list布阵)[i] = generals[i];
+  }
+  for (int i = 0; i < 9; ++i)
+    dm.list军团->push_back(std::make_shared<DataCha>(legions[i], 80, 4, 30, 4, 2, 150, 20, 10, 1.0f, 2.0f,
+                                                     Attributes(9, 0), Worn(10 + i), i < 5));
+}
+
+// A data owner in a world with a save file in a fresh temporary directory.
+struct Game {
+  Game() {
+    char pattern[] = "/tmp/legions-bench-XXXXXX";
+    if (!mkdtemp(pattern)) throw std::runtime_error("cannot create a temporary directory");
+    dir = pattern;
+    save = SaveStore::Open(dir + "/save.db");
+    world.Provide<SaveStore>(save.get());
+    world.RegisterScene("GameMain", [](World& w) {
+      w.Build("DataManager", nullptr, [](Node& n) { n.Add<DataManager>().levelTeam = 1; });
+    });
+    world.LoadScene("GameMain");
+    dm = DataManager::Instance;
+    FillFullState(*dm);
+  }
+  ~Game() {
+    world.Shutdown();
+    save.reset();
+    std::filesystem::remove_all(dir);
+  }
+
+  std::string dir;
+  std::unique_ptr<SaveStore> save;
+  World world;
+  DataManager* dm = nullptr;
+};
+
+void BM_SaveFullState(benchmark::State& state) {
+  Game game;
+  for (auto _ : state) game.dm->Save();
+  state.counters["bytes"] = static_cast<double>(game.save->Get("listInventory").value_or("").size() +
+                                                game.save->Get("listTeam").value_or("").size() +
+                                                game.save->Get("list军团").value_or("").size());
+}
+
+void BM_LoadFullState(benchmark::State& state) {
+  Game game;
+  game.dm->Save();
+  for (auto _ : state) game.dm->InitDataSave();
+  if (game.dm->listTeam->size() != 5 || !(*game.dm->listInventory)[129]) state.SkipWithError("the state did not load");
+}
+
+BENCHMARK(BM_SaveFullState)->Unit(benchmark::kMillisecond)->Repetitions(7)->ReportAggregatesOnly(true);
+BENCHMARK(BM_LoadFullState)->Unit(benchmark::kMillisecond)->Repetitions(7)->ReportAggregatesOnly(true);
+
+}  // namespace
+
+BENCHMARK_MAIN();

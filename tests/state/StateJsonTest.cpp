@@ -1,0 +1,318 @@
+// The records and their JSON form: field names, empty entries, absent values, exact floats
+// and the errors of a stored value that does not have the records' shape.
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <set>
+
+#include "state/DataManager.h"
+#include "state/StateJson.h"
+
+using nlohmann::json;
+
+namespace {
+
+ListRef<DataAttribute> Attributes(int n) {
+  auto l = MakeList<DataAttribute>();
+  for (int i = 0; i < n; ++i) l->push_back(std::make_shared<DataAttribute>(i, 10 * i));
+  return l;
+}
+
+Ref<DataGoods> Sword() {
+  auto enchants = MakeList<DataAttribute>(7);
+  (*enchants)[2] = std::make_shared<DataAttribute>(3, 12, 4);
+  return std::make_shared<DataGoods>("武器", "剑", false, 1, "黄金剑", 7, 4, 2, 20, 10, 1, 210, 0.9f, 2.0f, "攻速",
+                                     0.5f, enchants);
+}
+
+// A state that uses every field, empty entries, absent lists and absent texts.
+void FillState(DataManager& dm) {
+  dm.listPlayer = MakeList<DataPlayer>();
+  dm.listPlayer->push_back(std::make_shared<DataPlayer>(123456, 789, 12, 34, 3, 7, 2, 5));
+
+  dm.listInventory = MakeList<DataGoods>(130);
+  (*dm.listInventory)[0] = Sword();
+  (*dm.listInventory)[1] = std::make_shared<DataGoods>("宝箱", "弓", true, 99, "宝箱3", 3);
+  // A text with every character that needs escaping in JSON.
+  (*dm.listInventory)[4] =
+      std::make_shared<DataGoods>("主动技能", false, 1, "旋风斩", 20, 100, "引号\"、反斜杠\\、换行\n、制表\t、\x01");
+  auto belt = std::make_shared<DataGoods>("腰带", "腰带", true, 2, "黑铁腰带", 1, 0, 0, 50, 10, 0, 0, nullptr);
+  (*dm.listInventory)[129] = belt;
+
+  // A freshly recruited general: nine empty equipment slots and one empty skill slot.
+  dm.listTeam = MakeList<DataCha>();
+  dm.listTeam->push_back(std::make_shared<DataCha>("赵云", 1, 0, 0, 0, 5, 1.0f, 2.0f, "近战", Attributes(9),
+                                                   MakeList<DataGoods>(9), MakeList<DataGoods>(1), false, 0, 0,
+                                                   false, std::nullopt));
+  auto equip = MakeList<DataGoods>(9);
+  (*equip)[1] = Sword();
+  (*equip)[8] = belt;  // the same object in two places is written twice, by value
+  auto skills = MakeList<DataGoods>(1);
+  (*skills)[0] = std::make_shared<DataGoods>("主动技能", false, 1, "命疗术", 20, 30, "恢复");
+  dm.listTeam->push_back(std::make_shared<DataCha>("关羽", 9, 1, 2, 3, 4, 0.75f, 10.0f, "远程", Attributes(9),
+                                                   equip, skills, true, -22, -6, true, "神箭手"));
+  // Absent lists and an empty list are different things.
+  auto bare = std::make_shared<DataCha>();
+  bare->listEquip = MakeList<DataGoods>();
+  dm.listTeam->push_back(bare);
+
+  dm.list军团 = MakeList<DataCha>();
+  dm.list军团->push_back(std::make_shared<DataCha>("神箭手", 3, 2, 20, 3, 2, 60, 9, 6, 1.0f, 10.0f, Attributes(9),
+                                                   MakeList<DataGoods>(9), true));
+
+  dm.list布阵 = std::make_shared<StrList>(15);
+  (*dm.list布阵)[7] = "关羽";
+
+  dm.listVip = MakeList<DataVip>();
+  for (int i = 0; i < 20; ++i)
+    dm.listVip->push_back(std::make_shared<DataVip>(i + 1, i * 10, "腰带", i % 2 == 1, i < 3));
+}
+
+json Reparse(const json& j) { return json::parse(j.dump()); }
+
+// Every list of dm stored as text, as a save does, and read back into another data owner.
+void RoundTrip(const DataManager& from, DataManager& to) {
+  for (const auto& key : DataManager::SaveKeys()) KeyFromText(to, key, KeyToText(from, key));
+}
+
+// The message of the StateFormatError that reading raises, or "accepted".
+template <class Load>
+std::string Refusal(Load&& load) {
+  try {
+    load();
+    return "accepted";
+  } catch (const StateFormatError& e) {
+    return e.what();
+  }
+}
+
+TEST(RecordsTest, PlayerConstructorTakesCurrentFloorBeforeHighest) {
+  DataPlayer p(1, 2, 3, 4, /*current*/ 3, /*highest*/ 7, 5, 6);
+  EXPECT_EQ(p.moTa最高层, 7);
+  EXPECT_EQ(p.moTa当前层, 3);
+  EXPECT_EQ(p.vip, 5);
+  EXPECT_EQ(p.广告次数, 6);
+}
+
+TEST(RecordsTest, CombatValuesShareTheirAttributeList) {
+  auto attributes = Attributes(9);
+  DataCha unit(0.8f, 2.0f, attributes);
+  (*unit.listAttribute)[0]->attribute = 999;
+  EXPECT_EQ((*attributes)[0]->attribute, 999);
+  EXPECT_EQ(unit.listAttribute.get(), attributes.get());
+}
+
+TEST(StateJsonTest, MemberNamesAreTheFieldNames) {
+  auto names = [](const json& j) {
+    std::set<std::string> out;
+    for (const auto& [k, v] : j.items()) out.insert(k);
+    return out;
+  };
+  using Names = std::set<std::string>;
+  EXPECT_EQ(names(ToJson(DataPlayer())),
+            (Names{"money", "gem", "levelTeam", "exp", "moTa最高层", "moTa当前层", "vip", "广告次数"}));
+  EXPECT_EQ(names(ToJson(DataAttribute())), (Names{"attributeIndex", "attribute", "attributeLevel"}));
+  EXPECT_EQ(names(ToJson(DataGoods())),
+            (Names{"type类型", "type种类", "isStackable", "amount", "name", "level", "品阶", "品质", "attributeIndex",
+                   "attributeBase品阶", "attributeBase品质", "attribute", "price", "attackSpeed", "attackDistance",
+                   "attribute特殊Type", "attribute特殊", "listAttribute附加", "触发百分比", "伤害百分比", "描述"}));
+  EXPECT_EQ(names(ToJson(DataCha())),
+            (Names{"name", "level", "体质", "力量", "耐力", "剩余点数", "attackSpeed", "attackDistance", "type攻击类型",
+                   "listAttribute", "listEquip", "listSkill", "is布阵", "x", "z", "is军团", "name军团", "品阶",
+                   "baseHP", "baseAT", "baseDF", "currentHP成长", "currentAT成长", "currentDF成长", "isChose"}));
+  EXPECT_EQ(names(ToJson(DataVip())), (Names{"vip", "count", "type种类", "isAttribute", "is已领取"}));
+  EXPECT_EQ(names(ToJson(Data排行榜())), (Names{"name", "level", "moTa层数", "vip", "is有过记录"}));
+
+  // Absent texts and lists are null, not missing and not empty.
+  json goods = ToJson(DataGoods());
+  EXPECT_TRUE(goods["name"].is_null());
+  EXPECT_TRUE(goods["listAttribute附加"].is_null());
+}
+
+TEST(StateJsonTest, RoundTripKeepsEveryValueListLengthAndEmptyEntry) {
+  DataManager saved, loaded, loadedFromTree;
+  FillState(saved);
+  RoundTrip(saved, loaded);
+  EXPECT_EQ(StateToJson(loaded), StateToJson(saved));
+  // The stored text is the JSON of the records, and the tree form reads the same.
+  for (const auto& key : DataManager::SaveKeys()) {
+    EXPECT_EQ(json::parse(KeyToText(saved, key)), KeyToJson(saved, key)) << key;
+    KeyFromJson(loadedFromTree, key, Reparse(KeyToJson(saved, key)));
+    KeyFromText(loadedFromTree, key, KeyToJson(saved, key).dump(2));  // members in another order, spaced
+  }
+  EXPECT_EQ(StateToJson(loadedFromTree), StateToJson(saved));
+  EXPECT_EQ((*loaded.listInventory)[4]->描述, (*saved.listInventory)[4]->描述);
+
+  const DataCha& recruit = *(*loaded.listTeam)[0];
+  ASSERT_EQ(recruit.listEquip->size(), 9u);
+  for (const auto& slot : *recruit.listEquip) EXPECT_EQ(slot, nullptr);
+  ASSERT_EQ(recruit.listSkill->size(), 1u);
+  EXPECT_EQ((*recruit.listSkill)[0], nullptr);
+  EXPECT_EQ(recruit.name军团, std::nullopt);
+
+  const DataGoods& sword = *(*loaded.listInventory)[0];
+  ASSERT_EQ(sword.listAttribute附加->size(), 7u);
+  for (int i = 0; i < 7; ++i) EXPECT_EQ((*sword.listAttribute附加)[i] == nullptr, i != 2) << i;
+  EXPECT_EQ((*sword.listAttribute附加)[2]->attributeLevel, 4);
+  EXPECT_EQ((*loaded.listInventory)[129]->listAttribute附加, nullptr);
+  EXPECT_EQ((*loaded.listInventory)[4]->type种类, std::nullopt);
+
+  ASSERT_EQ(loaded.listInventory->size(), 130u);
+  EXPECT_EQ((*loaded.listInventory)[2], nullptr);
+
+  const DataCha& bare = *(*loaded.listTeam)[2];
+  EXPECT_EQ(bare.listAttribute, nullptr);
+  EXPECT_EQ(bare.listSkill, nullptr);
+  ASSERT_NE(bare.listEquip, nullptr);
+  EXPECT_TRUE(bare.listEquip->empty());
+
+  ASSERT_EQ(loaded.list布阵->size(), 15u);
+  EXPECT_EQ((*loaded.list布阵)[7], "关羽");
+  EXPECT_EQ((*loaded.list布阵)[6], std::nullopt);
+  EXPECT_EQ((*loaded.listVip)[2]->is已领取, true);
+  EXPECT_EQ((*loaded.listTeam)[1]->x, -22);
+}
+
+TEST(StateJsonTest, FloatsReadBackBitForBit) {
+  const float awkward[] = {0.1f,
+                           0.3f,
+                           1.0f / 3.0f,
+                           1e-38f,
+                           3.4e38f,
+                           FLT_MAX,
+                           FLT_MIN,
+                           FLT_TRUE_MIN,
+                           std::nextafter(FLT_MIN, 0.0f),  // the largest denormal
+                           -0.0f,
+                           16777216.0f,
+                           std::numeric_limits<float>::infinity(),
+                           -std::numeric_limits<float>::infinity()};
+  for (float f : awkward) {
+    DataManager saved, loaded;
+    FillState(saved);
+    (*saved.listInventory)[0]->attackSpeed = f;
+    (*saved.listInventory)[0]->attribute特殊 = -f;
+    (*saved.listTeam)[1]->attackDistance = f;
+    RoundTrip(saved, loaded);
+    auto bits = [](float x) {
+      std::uint32_t b;
+      std::memcpy(&b, &x, sizeof b);
+      return b;
+    };
+    EXPECT_EQ(bits((*loaded.listInventory)[0]->attackSpeed), bits(f)) << f;
+    EXPECT_EQ(bits((*loaded.listInventory)[0]->attribute特殊), bits(-f)) << f;
+    EXPECT_EQ(bits((*loaded.listTeam)[1]->attackDistance), bits(f)) << f;
+  }
+  // Not a number has no JSON form of its own; it must still survive a save.
+  DataManager saved, loaded;
+  FillState(saved);
+  (*saved.listInventory)[0]->attackSpeed = std::numeric_limits<float>::quiet_NaN();
+  RoundTrip(saved, loaded);
+  EXPECT_TRUE(std::isnan((*loaded.listInventory)[0]->attackSpeed));
+}
+
+TEST(StateJsonTest, ValueOfTheWrongShapeIsRefusedWithItsPath) {
+  struct Case {
+    const char* key;
+    const char* pointer;  // where in that key's JSON to change the value
+    json value;           // the new value; a discarded value removes the member
+    const char* message;
+  };
+  const json remove = json(json::value_t::discarded);
+  const Case cases[] = {
+      {"listTeam", "/1/listEquip/1/level", "3", "listTeam[1].listEquip[1].level: expected integer"},
+      {"listPlayer", "/0/money", 1.5, "listPlayer[0].money: expected integer"},
+      {"listPlayer", "/0/money", 3000000000LL, "listPlayer[0].money: integer out of range"},
+      {"listPlayer", "/0/gem", -3000000000LL, "listPlayer[0].gem: integer out of range"},
+      {"listInventory", "/0/isStackable", 1, "listInventory[0].isStackable: expected true or false"},
+      {"listInventory", "/0/name", 5, "listInventory[0].name: expected text or null"},
+      {"listInventory", "/0/attackSpeed", "fast", "listInventory[0].attackSpeed: expected number"},
+      {"listInventory", "/0/attackSpeed", 1e39, "listInventory[0].attackSpeed: number out of range"},
+      {"listInventory", "/0/listAttribute附加/2/attribute", nullptr,
+       "listInventory[0].listAttribute附加[2].attribute: expected integer"},
+      {"listInventory", "/3", "宝箱", "listInventory[3]: expected object or null"},
+      {"listTeam", "/0/listSkill", json::object(), "listTeam[0].listSkill: expected array or null"},
+      {"listTeam", "/1/listEquip/0", 7, "listTeam[1].listEquip[0]: expected object or null"},
+      {"listVip", "/3/is已领取", remove, "listVip[3].is已领取: missing"},
+      {"listVip", "/3", nullptr, "listVip[3]: expected object, not an empty entry"},
+      {"listPlayer", "/0", nullptr, "listPlayer[0]: expected object, not an empty entry"},
+      {"listInventory", "/129", remove, "listInventory: expected 130 entries, found 129"},
+      {"list布阵", "/3", 4, "list布阵[3]: expected text or null"},
+      {"listTeam", "", nullptr, "listTeam: expected array"},
+      {"list军团", "", json::object(), "list军团: expected array"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    DataManager dm;
+    FillState(dm);
+    json j = KeyToJson(dm, c.key);
+    json::json_pointer at(c.pointer);
+    if (!c.value.is_discarded()) {
+      j[at] = c.value;
+    } else if (json& parent = j[at.parent_pointer()]; parent.is_array()) {
+      parent.erase(std::stoul(at.back()));
+    } else {
+      parent.erase(at.back());
+    }
+    auto before = StateToJson(dm);
+    EXPECT_EQ(Refusal([&] { KeyFromJson(dm, c.key, Reparse(j)); }), c.message);
+    EXPECT_EQ(Refusal([&] { KeyFromText(dm, c.key, j.dump()); }), c.message);
+    EXPECT_EQ(StateToJson(dm), before) << "a refused list must leave the loaded one as it was";
+  }
+  DataManager dm;
+  EXPECT_THROW(KeyFromJson(dm, "listFriends", json::array()), StateFormatError);
+  EXPECT_THROW(KeyFromText(dm, "listFriends", "[]"), StateFormatError);
+  EXPECT_THROW(KeyToJson(dm, "listFriends"), StateFormatError);
+}
+
+// Edits of the stored text itself, as a damaged or hand-edited file would have them.
+TEST(StateJsonTest, StoredTextThatIsNotTheRecordsIsRefused) {
+  struct Case {
+    const char* key;
+    const char* find;
+    const char* replace;
+    const char* message;  // a prefix of the message
+  };
+  const Case cases[] = {
+      {"listPlayer", "\"money\":123456", "\"money\":1.5", "listPlayer[0].money: expected integer"},
+      {"listPlayer", "\"money\":123456", "\"money\":1e3", "listPlayer[0].money: expected integer"},
+      {"listPlayer", "\"money\":123456", "\"money\":2147483648", "listPlayer[0].money: integer out of range"},
+      {"listPlayer", "\"money\":123456", "\"money\":0123456", "listPlayer: [json.exception.parse_error"},
+      {"listPlayer", "\"money\":123456", "\"money\":-", "listPlayer: [json.exception.parse_error"},
+      {"listPlayer", "\"money\":123456,", "", "listPlayer[0].money: missing"},
+      {"listTeam", "\"isChose\":false}", "\"isChose\":fals}", "listTeam: [json.exception.parse_error"},
+      {"listTeam", "\"is布阵\":true", "\"is布阵\":\"true\"", "listTeam[1].is布阵: expected true or false"},
+      {"listTeam", "\"赵云\"", "\"\xff\xfe\"", "listTeam: [json.exception.parse_error"},
+      {"listTeam", "\"赵云\"", "\"\xe8\xb5\"", "listTeam: [json.exception.parse_error"},
+      {"listTeam", "\"attackSpeed\":0.75", "\"attackSpeed\":\"NaN!\"", "listTeam[1].attackSpeed: expected number"},
+      {"listTeam", "\"attackSpeed\":0.75", "\"attackSpeed\":1e999", "listTeam: [json.exception."},
+      {"list布阵", "\"关羽\"", "关羽", "list布阵: [json.exception.parse_error"},
+      {"listVip", "]", "]]", "listVip: [json.exception.parse_error"},
+      {"listVip", "[", "", "listVip: [json.exception.parse_error"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.key) + " " + c.replace);
+    DataManager dm;
+    FillState(dm);
+    std::string text = KeyToText(dm, c.key);
+    auto at = text.find(c.find);
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at, std::strlen(c.find), c.replace);
+    std::string refusal = Refusal([&] { KeyFromText(dm, c.key, text); });
+    EXPECT_EQ(refusal.rfind(c.message, 0), 0u) << refusal;
+  }
+  // Cut anywhere, the text of a full list is refused, never half read.
+  DataManager dm;
+  FillState(dm);
+  const std::string team = KeyToText(dm, "listTeam");
+  const json before = KeyToJson(dm, "listTeam");
+  for (std::size_t cut = 0; cut < team.size(); cut += 7) {
+    EXPECT_NE(Refusal([&] { KeyFromText(dm, "listTeam", std::string_view(team).substr(0, cut)); }), "accepted");
+  }
+  EXPECT_EQ(KeyToJson(dm, "listTeam"), before);
+}
+
+}  // namespace
