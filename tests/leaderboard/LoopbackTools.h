@@ -1,0 +1,120 @@
+// Small loopback helpers for the network tests: a raw client that speaks bytes with
+// deadlines, a temporary directory, and a leaderboard server running in the background.
+#pragma once
+
+#include <poll.h>
+#include <sys/socket.h>
+
+#include <asio.hpp>
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <random>
+#include <string>
+#include <thread>
+
+#include "platform/net/Frame.h"
+
+namespace looptest {
+
+using namespace std::chrono_literals;
+
+// A fresh directory under the system's temp dir, removed with the object.
+class TempDir {
+ public:
+  TempDir() {
+    std::random_device rd;
+    path_ = std::filesystem::temp_directory_path() /
+            ("legions-net-" + std::to_string(::getpid()) + "-" + std::to_string(rd()));
+    std::filesystem::create_directories(path_);
+  }
+  ~TempDir() {
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+  }
+  const std::filesystem::path& path() const { return path_; }
+  std::string str() const { return path_.string(); }
+
+ private:
+  std::filesystem::path path_;
+};
+
+// A blocking client whose every wait has a deadline, so a test can never hang.
+class RawClient {
+ public:
+  explicit RawClient(int port) : socket_(io_) {
+    socket_.connect(asio::ip::tcp::endpoint(asio::ip::make_address("127.0.0.1"), static_cast<unsigned short>(port)));
+    socket_.set_option(asio::ip::tcp::no_delay(true));
+  }
+
+  bool Send(const net::Bytes& bytes) {
+    std::error_code ec;
+    asio::write(socket_, asio::buffer(bytes), ec);
+    return !ec;
+  }
+  bool Send(const std::string& bytes) { return Send(net::Bytes(bytes.begin(), bytes.end())); }
+
+  // The next whole frame, or nothing if the server closed the connection or the deadline passed.
+  std::optional<net::Frame> ReadFrame(std::chrono::milliseconds deadline = 5000ms) {
+    net::FrameReader reader(256u << 20);
+    const auto until = std::chrono::steady_clock::now() + deadline;
+    for (;;) {
+      while (!pending_.empty()) {
+        const std::size_t used = reader.Feed(pending_.data(), pending_.size());
+        pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(used));
+        if (reader.Failed()) return std::nullopt;
+        if (auto f = reader.Take()) return f;
+        if (used == 0) break;
+      }
+      if (!Fill(until)) return std::nullopt;
+    }
+  }
+
+  // Whether the server closes the connection before the deadline (reading and dropping
+  // whatever it still sends).
+  bool ClosedByPeer(std::chrono::milliseconds deadline = 5000ms) {
+    const auto until = std::chrono::steady_clock::now() + deadline;
+    for (;;) {
+      pending_.clear();
+      if (!Fill(until)) return closed_;
+    }
+  }
+
+  asio::ip::tcp::socket& socket() { return socket_; }
+
+ private:
+  // Reads what is there within the deadline; false on close, error or time-out.
+  bool Fill(std::chrono::steady_clock::time_point until) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+    if (left.count() <= 0) return false;
+    pollfd p{socket_.native_handle(), POLLIN, 0};
+    if (::poll(&p, 1, static_cast<int>(left.count())) <= 0) return false;
+    std::uint8_t buf[65536];
+    std::error_code ec;
+    const std::size_t n = socket_.read_some(asio::buffer(buf), ec);
+    if (ec) {
+      closed_ = true;
+      return false;
+    }
+    pending_.insert(pending_.end(), buf, buf + n);
+    return true;
+  }
+
+  asio::io_context io_;
+  asio::ip::tcp::socket socket_;
+  net::Bytes pending_;
+  bool closed_ = false;
+};
+
+// Polls cond until it holds or the deadline passes.
+inline bool WaitFor(const std::function<bool()>& cond, std::chrono::milliseconds deadline = 5000ms) {
+  const auto until = std::chrono::steady_clock::now() + deadline;
+  while (!cond()) {
+    if (std::chrono::steady_clock::now() > until) return false;
+    std::this_thread::sleep_for(2ms);
+  }
+  return true;
+}
+
+}  // namespace looptest
