@@ -2,7 +2,10 @@
 // frame loop. The same object runs the window, headless runs, scripts and tests.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
+#include <functional>
+#include <iosfwd>
 #include <memory>
 #include <optional>
 #include <string>
@@ -16,36 +19,51 @@
 #include "platform/ui/UiSystem.h"
 
 class Presenter;
+class GameApp;
 
 struct GameOptions {
   bool headless = false;
   std::string dataDir;     // empty: $XDG_DATA_HOME/legions or ~/.local/share/legions
-  std::string configPath;  // empty: config/game.toml next to the program's sources, or the installed one
+  std::string configPath;  // empty: config/game.toml of the working dir, the installation or the sources
   std::string scriptPath;  // automation script to run, if any
-  std::optional<std::uint64_t> seed;
-  int frames = -1;                  // stop after this many frames (-1: run until quit)
-  float fixedStep = 1.0f / 60.0f;   // frame time of headless runs
-  std::string firstScene = "Start";
+  std::optional<std::uint64_t> seed;  // empty: seeded from the clock
+  int frames = -1;                    // stop after this many frames (-1: run until quit)
+  // Frame time of headless runs and scripts, in seconds. Empty: headless.step of the config,
+  // else 1/60 s.
+  std::optional<float> fixedStep;
+  std::string firstScene = "Start";  // empty: load no scene
+  // Registers the scenes instead of the game's screens (tests drive small scenes of their own).
+  std::function<void(GameApp&)> registerScenes;
 };
 
 class GameApp {
  public:
   explicit GameApp(GameOptions options);
   ~GameApp();
+  GameApp(const GameApp&) = delete;
+  GameApp& operator=(const GameApp&) = delete;
 
   // Opens stores and configuration, registers screens and loads the first scene.
-  // Returns false (with a message on stderr) when the game cannot start.
+  // Returns false (with a message on stderr) when the game cannot start; StartFailure()
+  // then gives the exit code.
   bool Start();
   // One frame: OS events (windowed), the world's frame, drawing (windowed).
   // dt < 0 uses the fixed step headless and the real frame time in a window.
   void Step(float dt = -1.0f);
-  // What a player closing the game causes: OnQuit (the quit save), then tear-down.
+  // What a player closing the game causes: OnQuit (the quit save), then tear-down. Runs once.
   void Quit();
-  // The whole program: Start, frames until quit, the script if any, Quit. Returns the exit code.
+  // The whole program: Start, the script or frames until quit, Quit. Returns the exit code:
+  // 0 ok, 1 a script failed or the window could not open, 2 bad options or configuration.
   int Run();
 
-  bool QuitRequested() const { return quitRequested_; }
+  // SIGINT and SIGTERM make the running loop (or script) stop and quit as a player would.
+  static void InstallSignalHandlers();
+
+  bool QuitRequested() const;
   void RequestQuit() { quitRequested_ = true; }
+  bool Started() const { return started_; }
+  int StartFailure() const { return startFailure_; }
+  float FixedStep() const { return fixedStep_; }
 
   World& world() { return world_; }
   UiSystem& ui() { return ui_; }
@@ -58,6 +76,11 @@ class GameApp {
   const std::string& dataDir() const { return dataDir_; }
 
  private:
+  bool Fail(int code, const std::string& message);
+  bool ResolveDataDir();
+  bool LoadConfig();
+  bool OpenPresenter();
+
   GameOptions options_;
   std::string dataDir_;
   Config config_;
@@ -68,6 +91,10 @@ class GameApp {
   std::unique_ptr<PrefStore> prefs_;
   SilentAudio silentAudio_;
   std::unique_ptr<Presenter> presenter_;
+  float fixedStep_ = 1.0f / 60.0f;
+  std::chrono::steady_clock::time_point lastFrame_{};
+  bool started_ = false;
+  int startFailure_ = 0;
   bool quitRequested_ = false;
   bool quitDone_ = false;
 };

@@ -1,1 +1,71 @@
-int main() { return 0; }
+// legions: the game. Windowed by default; --headless runs the same game without a window.
+#include <CLI/CLI.hpp>
+
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <exception>
+#include <iostream>
+
+#include "app/GameApp.h"
+
+int main(int argc, char** argv) {
+  GameOptions options;
+  CLI::App cli{"Legions: a Three-Kingdoms tower RPG.\n"
+               "Exit codes: 0 ok, 1 a script failed or the window could not open, 2 bad options or config."};
+  cli.set_version_flag("--version", "legions 0.1");
+  float step = 0.0f;
+  cli.add_flag("--headless", options.headless, "Run without a window, with a fixed frame step");
+  cli.add_option("--data-dir", options.dataDir,
+                 "Folder of the save and preference stores (default $XDG_DATA_HOME/legions or ~/.local/share/legions)")
+      ->type_name("DIR");
+  cli.add_option("--config", options.configPath, "Configuration file (default config/game.toml)")->type_name("FILE");
+  std::string seedText;
+  auto* seedOpt = cli.add_option("--seed", seedText, "Seed of the random source (default: from the clock)")->type_name("N");
+  cli.add_option("--frames", options.frames, "Stop after N frames")->type_name("N");
+  cli.add_option("--script", options.scriptPath, "Run an automation script, then quit (see docs/automation.md)")
+      ->type_name("FILE");
+  auto* stepOpt = cli.add_option("--step", step, "Frame time of headless runs and scripts, in seconds (default 1/60)")
+                      ->type_name("SECONDS");
+
+  try {
+    cli.parse(argc, argv);
+  } catch (const CLI::CallForHelp& e) {
+    return cli.exit(e);
+  } catch (const CLI::CallForVersion& e) {
+    return cli.exit(e);
+  } catch (const CLI::ParseError& e) {
+    std::cerr << "legions: " << e.what() << "\n" << "Run legions --help for the options.\n";
+    return 2;
+  }
+  if (seedOpt->count()) {
+    // Read here rather than by the option parser, which would wrap "-1" around to a huge seed.
+    std::uint64_t seed = 0;
+    auto r = std::from_chars(seedText.data(), seedText.data() + seedText.size(), seed);
+    if (seedText.empty() || r.ec != std::errc() || r.ptr != seedText.data() + seedText.size()) {
+      std::cerr << "legions: --seed must be a whole number from 0 to 18446744073709551615, not " << seedText << "\n";
+      return 2;
+    }
+    options.seed = seed;
+  }
+  if (options.frames < -1 || (options.frames == -1 && cli.count("--frames"))) {
+    std::cerr << "legions: --frames must be 0 or more, not " << options.frames << "\n";
+    return 2;
+  }
+  if (stepOpt->count()) {
+    if (!(step > 0.0f && step <= 1.0f) || !std::isfinite(step)) {
+      std::cerr << "legions: --step must be a number of seconds above 0 and at most 1, not " << step << "\n";
+      return 2;
+    }
+    options.fixedStep = step;
+  }
+
+  GameApp::InstallSignalHandlers();
+  try {
+    GameApp app(std::move(options));
+    return app.Run();
+  } catch (const std::exception& e) {
+    std::cerr << "legions: the game stopped on an internal error: " << e.what() << "\n";
+    return 1;
+  }
+}

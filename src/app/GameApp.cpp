@@ -1,0 +1,272 @@
+#include "app/GameApp.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <thread>
+#include <vector>
+
+#include "app/Script.h"
+#include "platform/core/Log.h"
+#include "platform/core/Random.h"
+#include "render/Presenter.h"
+#include "screens/Screens.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Set from the signal handler; nothing else may happen there.
+volatile std::sig_atomic_t gStopSignal = 0;
+
+extern "C" void OnStopSignal(int sig) { gStopSignal = sig; }
+
+// Frame times above this are a stall (a dragged window, a debugger), not game time.
+constexpr float kMaxFrameTime = 0.1f;
+
+std::string ExecutableDir() {
+  std::error_code ec;
+  fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+  return ec ? std::string() : exe.parent_path().string();
+}
+
+bool IsFile(const fs::path& p) {
+  std::error_code ec;
+  return fs::is_regular_file(p, ec);
+}
+
+// The folder a relative resource path in the config is read against: the tree the config
+// came from (config/game.toml sits one below the game's root), then the installation and
+// the sources.
+std::string ResolveResourceDir(const std::string& rel, const std::string& configPath) {
+  if (rel.empty()) return {};
+  fs::path p(rel);
+  if (p.is_absolute()) return rel;
+  std::vector<fs::path> roots;
+  if (!configPath.empty()) roots.push_back(fs::absolute(configPath).parent_path().parent_path());
+  if (auto exe = ExecutableDir(); !exe.empty()) roots.push_back(fs::path(exe).parent_path());
+  roots.emplace_back(LEGIONS_SOURCE_DIR);
+  std::error_code ec;
+  for (auto& root : roots)
+    if (fs::is_directory(root / p, ec)) return (root / p).string();
+  return (roots.back() / p).string();
+}
+
+}  // namespace
+
+GameApp::GameApp(GameOptions options) : options_(std::move(options)) {}
+
+GameApp::~GameApp() {
+  if (started_) Quit();
+}
+
+void GameApp::InstallSignalHandlers() {
+  struct sigaction sa {};
+  sa.sa_handler = OnStopSignal;
+  sigemptyset(&sa.sa_mask);
+  // A second Ctrl-C while the quit save runs ends the program the ordinary way.
+  sa.sa_flags = SA_RESETHAND;
+  sigaction(SIGINT, &sa, nullptr);
+  sigaction(SIGTERM, &sa, nullptr);
+}
+
+bool GameApp::QuitRequested() const { return quitRequested_ || gStopSignal != 0; }
+
+bool GameApp::Fail(int code, const std::string& message) {
+  std::cerr << "legions: " << message << "\n";
+  startFailure_ = code;
+  return false;
+}
+
+bool GameApp::ResolveDataDir() {
+  std::string dir = options_.dataDir;
+  if (dir.empty()) {
+    const char* xdg = std::getenv("XDG_DATA_HOME");
+    const char* home = std::getenv("HOME");
+    // A relative XDG_DATA_HOME is invalid by definition and is ignored.
+    if (xdg && *xdg == '/')
+      dir = std::string(xdg) + "/legions";
+    else if (home && *home)
+      dir = std::string(home) + "/.local/share/legions";
+    else
+      return Fail(2, "cannot find a place for the saves: neither XDG_DATA_HOME nor HOME is set; use --data-dir DIR");
+  }
+  std::error_code ec;
+  fs::path p(dir);
+  if (fs::exists(p, ec)) {
+    if (!fs::is_directory(p, ec)) return Fail(2, "data directory " + dir + " exists but is not a directory");
+  } else {
+    if (p.has_parent_path()) fs::create_directories(p.parent_path(), ec);
+    // Saves and preferences are the player's own: nobody else needs to read them.
+    if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST)
+      return Fail(2, "cannot create data directory " + dir + ": " + std::strerror(errno));
+  }
+  dataDir_ = dir;
+  return true;
+}
+
+bool GameApp::LoadConfig() {
+  std::string path = options_.configPath;
+  if (path.empty()) {
+    std::vector<std::string> candidates{"config/game.toml"};
+    if (auto exe = ExecutableDir(); !exe.empty()) candidates.push_back(exe + "/../config/game.toml");
+    candidates.push_back(std::string(LEGIONS_SOURCE_DIR) + "/config/game.toml");
+    for (auto& c : candidates)
+      if (IsFile(c)) {
+        path = c;
+        break;
+      }
+  } else if (!IsFile(path)) {
+    return Fail(2, "config file " + path + " does not exist or is not a file");
+  }
+  if (path.empty()) {
+    Log::Warn("no config/game.toml found; playing with the built-in defaults");
+    config_ = Config::FromString("");
+  } else {
+    config_ = Config::Load(path);
+    if (!config_.error().empty()) return Fail(2, "bad config file " + path + ": " + config_.error());
+  }
+  options_.configPath = path;
+  if (options_.fixedStep) {
+    fixedStep_ = *options_.fixedStep;
+  } else {
+    fixedStep_ = config_.GetFloat("headless.step", 1.0f / 60.0f);
+    if (!(fixedStep_ > 0.0f && fixedStep_ <= 1.0f))
+      return Fail(2, "bad config file " + path + ": headless.step must be above 0 and at most 1 second");
+  }
+  return true;
+}
+
+bool GameApp::OpenPresenter() {
+  WindowSettings ws;
+  ws.width = config_.GetInt("window.width", ws.width);
+  ws.height = config_.GetInt("window.height", ws.height);
+  ws.soundDir = ResolveResourceDir(config_.GetString("audio.sound_dir", "assets/sounds"), options_.configPath);
+  std::string error;
+  presenter_ = CreateSdlPresenter(ws, error);
+  if (!presenter_)
+    return Fail(1, "cannot open the game window: " + (error.empty() ? std::string("unknown reason") : error) +
+                       " (use --headless to run without one)");
+  return true;
+}
+
+bool GameApp::Start() {
+  if (started_) return true;
+  if (!ResolveDataDir() || !LoadConfig()) return false;
+
+  save_ = SaveStore::Open(dataDir_ + "/save.db");
+  prefs_ = PrefStore::Open(dataDir_ + "/prefs.db");
+  if (!save_ || !prefs_) return Fail(1, "cannot open the stores in " + dataDir_);
+
+  if (!options_.headless && !OpenPresenter()) return false;
+
+  world_.Provide<SaveStore>(save_.get());
+  world_.Provide<PrefStore>(prefs_.get());
+  world_.Provide<Config>(&config_);
+  world_.Provide<Sprites>(&sprites_);
+  world_.Provide<UiSystem>(&ui_);
+  world_.Provide<AudioBackend>(presenter_ ? &presenter_->Audio() : static_cast<AudioBackend*>(&silentAudio_));
+
+  GenerateSprites(sprites_);
+  if (options_.registerScenes)
+    options_.registerScenes(*this);
+  else
+    RegisterScreens(world_, config_, sprites_);
+
+  std::uint64_t seed = options_.seed ? *options_.seed
+                                     : static_cast<std::uint64_t>(
+                                           std::chrono::steady_clock::now().time_since_epoch().count());
+  Random::ClearQueue();
+  Random::Seed(seed);
+
+  started_ = true;
+  lastFrame_ = std::chrono::steady_clock::now();
+  if (!options_.firstScene.empty()) {
+    if (!world_.HasScene(options_.firstScene)) {
+      started_ = false;
+      return Fail(2, "there is no scene named " + options_.firstScene);
+    }
+    world_.LoadScene(options_.firstScene);
+  }
+  return true;
+}
+
+void GameApp::Step(float dt) {
+  if (!started_ || quitDone_) return;
+  if (gStopSignal) quitRequested_ = true;
+  auto now = std::chrono::steady_clock::now();
+  if (presenter_) {
+    if (!presenter_->PumpEvents(world_, ui_)) RequestQuit();
+    if (dt < 0.0f) dt = std::min(std::chrono::duration<float>(now - lastFrame_).count(), kMaxFrameTime);
+  } else if (dt < 0.0f) {
+    dt = fixedStep_;
+  }
+  lastFrame_ = now;
+  world_.Frame(dt);
+  if (presenter_) {
+    ui_.Layout();
+    presenter_->Draw(world_, ui_, sprites_);
+  }
+}
+
+void GameApp::Quit() {
+  if (!started_ || quitDone_) return;
+  quitDone_ = true;
+  world_.Quit();
+  world_.Shutdown();
+}
+
+int GameApp::Run() {
+  // The script is read and checked before the game starts, so a missing file or a typo
+  // costs nothing.
+  std::optional<Script> script;
+  if (!options_.scriptPath.empty()) {
+    std::string text, error;
+    if (!Script::ReadFile(options_.scriptPath, text, error)) {
+      std::cerr << "legions: " << error << "\n";
+      return 2;
+    }
+    script = Script::Parse(text, options_.scriptPath, error);
+    if (!script) {
+      std::cerr << error << "\n";
+      return 1;
+    }
+  }
+  if (!Start()) return startFailure_ ? startFailure_ : 1;
+  int code = 0;
+  if (script) {
+    // A script begins where `scene` leaves one: after the first scene's first frame.
+    Step(fixedStep_);
+    ScriptRunner runner(*this, std::cout);
+    ScriptResult r = runner.Run(*script);
+    if (!r.ok) {
+      std::cerr << r.message << "\n";
+      code = 1;
+    }
+  } else {
+    // Without a frame limit a headless run keeps real time, so its timers behave as in a
+    // window and it does not spin a core; with a limit it runs as fast as it can.
+    bool paced = !presenter_ && options_.frames < 0;
+    auto next = std::chrono::steady_clock::now();
+    for (int n = 0; !QuitRequested() && (options_.frames < 0 || n < options_.frames); ++n) {
+      Step();
+      if (paced) {
+        next += std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+            std::chrono::duration<float>(fixedStep_));
+        std::this_thread::sleep_until(next);
+      }
+    }
+  }
+  // When the script ends, or the window closes, the game quits as a player closing it would.
+  Quit();
+  return code;
+}
