@@ -59,6 +59,7 @@ TEST(ConfigTest, MissingOrMalformedFileExplainsAndDefaultsApply) {
   };
   Case cases[] = {
       {Config::Load(dir.File("absent.toml")), "cannot open"},
+      {Config::Load(dir.path().string()), "it is a directory"},
       {Config::Load(dir.File("broken.toml")), "broken.toml: line 3"},
       {Config::FromString("[window\nwidth = 1"), "line 1"},
   };

@@ -2,6 +2,7 @@
 
 #include <toml++/toml.h>
 
+#include <filesystem>
 #include <fstream>
 #include <limits>
 #include <sstream>
@@ -47,11 +48,13 @@ Config Config::FromString(const std::string& text) {
 }
 
 Config Config::Load(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
+  std::error_code ec;
+  std::ifstream in;
+  if (std::filesystem::is_regular_file(path, ec)) in.open(path, std::ios::binary);
+  if (!in.is_open()) {
     Config c;
     c.path_ = path;
-    c.error_ = "cannot open " + path;
+    c.error_ = "cannot open " + path + (std::filesystem::is_directory(path, ec) ? ": it is a directory" : "");
     return c;
   }
   std::stringstream text;
