@@ -4,8 +4,10 @@
 #include <string>
 
 #include "roster/TeamCtl.h"
+#include "roster/TeamEquipSkill.h"
 #include "roster/TeamUpgrade.h"
 #include "roster/军团Ctl.h"
+#include "roster/军团EquipSkill.h"
 #include "roster/军团品阶.h"
 #include "roster/军团Upgrade.h"
 #include "roster/招募Ctl.h"
@@ -302,6 +304,47 @@ TEST_F(RosterPages, AddButtonPlacesTheGeneralInTheFormationSlot) {
   team->Refresh添加Panel("布阵", 3);
   h.frames(1);
   EXPECT_FALSE(h.visible("TeamCtl.bt添加武将")) << "a placed general cannot be placed twice";
+}
+
+constexpr const char* kGoldSword =
+    R"({"type类型":"武器","type种类":"剑","isStackable":false,"amount":1,"name":"黄金剑","level":1,"品阶":4,)"
+    R"("品质":0,"attributeIndex":1,"attributeBase品阶":20,"attributeBase品质":10,"attribute":30,"price":0,)"
+    R"("attackSpeed":1.0,"attackDistance":2.0,"attribute特殊Type":"攻速","attribute特殊":0.5,)"
+    R"("listAttribute附加":[null],"触发百分比":0,"伤害百分比":0,"描述":null})";
+
+TEST_F(RosterPages, WornItemsShowTheirIconAndGradeAndOpenTheirDetails) {
+  Tab(kRecruitTab);
+  Recruit("list武将[0]");
+  Recruit("list军团[0]");
+  Set("state.listTeam[0].listEquip[1]", kGoldSword);
+  Set("state.list军团[0].listEquip[1]", kGoldSword);
+  Tab(kTeamTab);
+  const std::string sword = "TeamCtl.teamEquipSKill.listGoEquip[1]";
+  EXPECT_TRUE(h.visible(sword + "/Icon"));
+  EXPECT_FALSE(h.visible(sword + "/Text"));
+  EXPECT_EQ(h.value(sword + "/Icon.sprite"), "黄金剑");
+  EXPECT_EQ(h.value(sword + "/Icon/Grade.sprite"), "品阶4");
+  EXPECT_TRUE(h.visible("TeamCtl.teamEquipSKill.listGoEquip[0]/Text"));
+  EXPECT_FALSE(h.visible("TeamCtl.teamEquipSKill.listGoSkill[0]/Icon"));
+  EXPECT_EQ(h.text("TeamCtl.teamAttribute.text攻速"), "攻速:0.5/秒");
+  EXPECT_EQ(h.text("TeamCtl.teamAttribute.text特殊"), "特殊: 攻速+0.5");
+  EXPECT_EQ(h.text("TeamCtl.teamAttribute.listTextAttribute[1]"), "攻击:50");
+
+  std::vector<std::string> opened;
+  auto record = [&opened](ListRef<DataGoods> list, int index, const std::string& origin) {
+    opened.push_back(origin + ":" + std::to_string(index) + ":" + (*list)[index]->name.value_or(""));
+  };
+  h.world().FindComponent<TeamEquipSkill>()->onOpenItem = record;
+  h.world().FindComponent<军团EquipSkill>()->onOpenItem = record;
+  ASSERT_TRUE(h.press("TeamCtl.teamEquipSKill.listGoEquip[0]"));  // empty: nothing
+  ASSERT_TRUE(h.press("TeamCtl.teamEquipSKill.listGoSkill[0]"));
+  ASSERT_TRUE(h.press(sword));
+  Tab(kLegionTab);
+  EXPECT_EQ(h.value("军团Ctl.equipSkill军团.listGoEquip[1]/Icon.sprite"), "黄金剑");
+  EXPECT_EQ(h.text("军团Ctl.attribute军团.listTextAttribute[1]"), "攻击:31");
+  EXPECT_EQ(h.text("军团Ctl.attribute军团.text攻速"), "攻速:1/秒") << "a legion's speed is its own";
+  ASSERT_TRUE(h.press("军团Ctl.equipSkill军团.listGoEquip[1]"));
+  EXPECT_EQ(opened, (std::vector<std::string>{"队伍:1:黄金剑", "军团:1:黄金剑"}));
 }
 
 // --- the legion page ------------------------------------------------------------------------
