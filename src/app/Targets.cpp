@@ -441,6 +441,19 @@ std::vector<Step> StatePath(std::string_view path) {
   return p.steps;
 }
 
+// A JSON integer as a 32-bit int, or nothing when it does not fit. (The parser keeps
+// non-negative integers unsigned, so both kinds come here.)
+std::optional<int> AsInt(const json& v) {
+  if (v.is_number_unsigned()) {
+    auto u = v.get<std::uint64_t>();
+    if (u > static_cast<std::uint64_t>(std::numeric_limits<int>::max())) return std::nullopt;
+    return static_cast<int>(u);
+  }
+  auto n = v.get<std::int64_t>();
+  if (n < std::numeric_limits<int>::min() || n > std::numeric_limits<int>::max()) return std::nullopt;
+  return static_cast<int>(n);
+}
+
 }  // namespace
 
 // --- Targets -----------------------------------------------------------------------------
@@ -508,16 +521,10 @@ void Targets::Write(std::string_view target, const Literal& lit) const {
     return Error(f.where + " is " + kind + ", and " + ValueShown(v) + " is not one");
   };
   if (auto* p = std::get_if<int*>(&f.field.v)) {
-    if (v.is_number_integer()) {
-      auto n = v.get<std::int64_t>();
-      if (n < std::numeric_limits<int>::min() || n > std::numeric_limits<int>::max())
-        throw Error(f.where + " is a 32-bit integer; " + ValueShown(v) + " is out of its range");
-      **p = static_cast<int>(n);
-    } else if (v.is_number_unsigned()) {
-      throw Error(f.where + " is a 32-bit integer; " + ValueShown(v) + " is out of its range");
-    } else {
-      throw wrong("an integer");
-    }
+    if (!v.is_number_integer()) throw wrong("an integer");
+    auto n = AsInt(v);
+    if (!n) throw Error(f.where + " is a 32-bit integer; " + ValueShown(v) + " is out of its range");
+    **p = *n;
   } else if (auto* p = std::get_if<float*>(&f.field.v)) {
     if (!v.is_number()) throw wrong("a number");
     **p = v.get<float>();
@@ -567,13 +574,11 @@ void Targets::SetPref(const std::string& key, const Literal& lit) const {
   if (key.empty()) throw Error("bad reference prefs.: a key is missing");
   const json& v = lit.value;
   PrefStore& prefs = app_.prefs();
-  if (v.is_number_integer() && !v.is_number_unsigned()) {
-    auto n = v.get<std::int64_t>();
-    if (n < std::numeric_limits<int>::min() || n > std::numeric_limits<int>::max())
-      throw Error("prefs." + key + ": " + ValueShown(v) + " does not fit a 32-bit integer preference");
-    prefs.SetInt(key, static_cast<int>(n));
+  if (v.is_number_integer()) {
+    auto n = AsInt(v);
+    if (!n) throw Error("prefs." + key + ": " + ValueShown(v) + " does not fit a 32-bit integer preference");
+    prefs.SetInt(key, *n);
   } else if (v.is_number()) {
-    if (v.is_number_unsigned()) throw Error("prefs." + key + ": " + ValueShown(v) + " does not fit a 32-bit integer preference");
     prefs.SetFloat(key, v.get<float>());
   } else if (v.is_string()) {
     prefs.SetString(key, v.get<std::string>());

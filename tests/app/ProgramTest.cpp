@@ -1,0 +1,211 @@
+// The legions program itself, run as a child process: options, exit codes, scripts, the
+// quit save after a script and after SIGTERM.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/store/SaveStore.h"
+#include "support/TempDir.h"
+
+extern char** environ;
+
+namespace {
+
+const std::string kProgram = std::string(LEGIONS_BINARY_DIR) + "/legions";
+const std::string kTestConfig = std::string(LEGIONS_TEST_DIR) + "/support/test-config.toml";
+
+struct Outcome {
+  int code = -1;
+  std::string out, err;
+};
+
+pid_t Spawn(const std::vector<std::string>& args, const TempDir& dir, const std::vector<std::string>& env = {}) {
+  std::vector<std::string> all{kProgram};
+  all.insert(all.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (auto& a : all) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+
+  std::vector<std::string> envStore;
+  for (char** e = environ; *e; ++e) envStore.emplace_back(*e);
+  envStore.insert(envStore.end(), env.begin(), env.end());
+  std::vector<char*> envp;
+  for (auto& e : envStore) envp.push_back(const_cast<char*>(e.c_str()));
+  envp.push_back(nullptr);
+
+  posix_spawn_file_actions_t fa;
+  posix_spawn_file_actions_init(&fa);
+  std::string out = dir.File("stdout.txt"), err = dir.File("stderr.txt");
+  posix_spawn_file_actions_addopen(&fa, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  posix_spawn_file_actions_addopen(&fa, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  pid_t pid = -1;
+  int rc = posix_spawn(&pid, kProgram.c_str(), &fa, nullptr, argv.data(), envp.data());
+  posix_spawn_file_actions_destroy(&fa);
+  EXPECT_EQ(rc, 0) << "cannot start " << kProgram;
+  return rc == 0 ? pid : -1;
+}
+
+// Waits at most `limit` for the child; kills it if it is still running then.
+int Wait(pid_t pid, std::chrono::seconds limit = std::chrono::seconds(120)) {
+  auto deadline = std::chrono::steady_clock::now() + limit;
+  int status = 0;
+  while (waitpid(pid, &status, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+      ADD_FAILURE() << "legions did not end in time";
+      return -1;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+Outcome RunLegions(const std::vector<std::string>& args, const TempDir& dir, const std::vector<std::string>& env = {}) {
+  Outcome o;
+  pid_t pid = Spawn(args, dir, env);
+  if (pid < 0) return o;
+  o.code = Wait(pid);
+  o.out = TempDir::ReadBytes(dir.File("stdout.txt"));
+  o.err = TempDir::ReadBytes(dir.File("stderr.txt"));
+  return o;
+}
+
+std::vector<std::string> Headless(const TempDir& dir, std::vector<std::string> more) {
+  std::vector<std::string> args{"--headless", "--data-dir", dir.File("data"), "--config", kTestConfig, "--seed", "1"};
+  args.insert(args.end(), more.begin(), more.end());
+  return args;
+}
+
+struct ScriptCase {
+  const char* script;
+  int code;
+  const char* stderrHas;  // with FILE standing for the script's path
+};
+
+TEST(Program, ScriptExitCodes) {
+  const ScriptCase cases[] = {
+      {"frames 2\nexpect prefs.none == null\n", 0, ""},
+      {"frames 1\n\nexpect prefs.none == 1\nframes 1\n", 1, "FILE:3: expect prefs.none == 1: expected 1, actual null"},
+      {"frames 1\nfly away\n", 1, "FILE:2: fly away: unknown command \"fly\""},
+      {"screenshot shot.png\n", 1, "FILE:1: screenshot shot.png: screenshot needs a window"},
+      {"scene Start\nscene GameMain\nscene Start\n", 0, ""},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    std::string script = dir.File("test.script");
+    TempDir::WriteBytes(script, c.script);
+    Outcome o = RunLegions(Headless(dir, {"--script", script}), dir);
+    EXPECT_EQ(o.code, c.code) << c.script << o.err;
+    std::string want = c.stderrHas;
+    if (auto at = want.find("FILE"); at != std::string::npos) want.replace(at, 4, script);
+    EXPECT_NE(o.err.find(want), std::string::npos) << o.err;
+  }
+}
+
+TEST(Program, PrintGoesToStandardOutput) {
+  TempDir dir;
+  std::string script = dir.File("p.script");
+  TempDir::WriteBytes(script, "print state.listPlayer[0].money\nprint prefs.none\n");
+  Outcome o = RunLegions(Headless(dir, {"--script", script}), dir);
+  EXPECT_EQ(o.code, 0) << o.err;
+  EXPECT_EQ(o.out, "state.listPlayer[0].money = 10000\nprefs.none = null\n");
+}
+
+struct OptionCase {
+  std::vector<std::string> args;
+  int code;
+  const char* stderrHas;
+};
+
+TEST(Program, BadOptionsAndConfigExitWithTwo) {
+  TempDir dir;
+  std::string badConfig = dir.File("bad.toml");
+  TempDir::WriteBytes(badConfig, "[new_game\nmoney = \n");
+  std::string notDir = dir.File("plain-file");
+  TempDir::WriteBytes(notDir, "x");
+  const std::string data = dir.File("data");
+  const OptionCase cases[] = {
+      {{"--frames", "abc"}, 2, "--frames"},
+      {{"--frames", "-3"}, 2, "--frames must be 0 or more"},
+      {{"--frames", "1", "--seed", "-1"}, 2, "--seed must be a whole number"},
+      {{"--frames", "1", "--step", "0"}, 2, "--step must be"},
+      {{"--frames", "1", "--step", "2"}, 2, "--step must be"},
+      {{"--frames", "1", "--no-such-option"}, 2, "--no-such-option"},
+      {{"--script", dir.File("missing.script")}, 2, "cannot read script"},
+      {{"--frames", "1", "--config", dir.File("missing.toml")}, 2, "does not exist"},
+      {{"--frames", "1", "--config", badConfig}, 2, "bad config file"},
+      {{"--frames", "1", "--data-dir", notDir}, 2, "is not a directory"},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> args{"--headless"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    auto given = [&](const char* opt) { return std::find(args.begin(), args.end(), opt) != args.end(); };
+    if (!given("--data-dir")) args.insert(args.end(), {"--data-dir", data});
+    if (!given("--config")) args.insert(args.end(), {"--config", kTestConfig});
+    Outcome o = RunLegions(args, dir);
+    EXPECT_EQ(o.code, c.code) << c.args[0] << ": " << o.err;
+    EXPECT_NE(o.err.find(c.stderrHas), std::string::npos) << o.err;
+  }
+}
+
+TEST(Program, HelpListsTheOptions) {
+  TempDir dir;
+  Outcome o = RunLegions({"--help"}, dir);
+  EXPECT_EQ(o.code, 0);
+  for (const char* opt : {"--headless", "--data-dir", "--config", "--seed", "--frames", "--script", "--step"})
+    EXPECT_NE(o.out.find(opt), std::string::npos) << opt;
+}
+
+TEST(Program, TheScriptEndsWithTheQuitSave) {
+  TempDir dir;
+  std::string first = dir.File("first.script"), second = dir.File("second.script");
+  TempDir::WriteBytes(first, "set state.listPlayer[0].money 4321\nset prefs.marker 7\n");
+  TempDir::WriteBytes(second, "expect state.listPlayer[0].money == 4321\nexpect prefs.marker == 7\n");
+  Outcome a = RunLegions(Headless(dir, {"--script", first}), dir);
+  ASSERT_EQ(a.code, 0) << a.err;
+  Outcome b = RunLegions(Headless(dir, {"--script", second}), dir);
+  EXPECT_EQ(b.code, 0) << b.err;
+}
+
+TEST(Program, DataDirComesFromXdgAndIsPrivate) {
+  TempDir dir;
+  Outcome o = RunLegions({"--headless", "--frames", "2", "--config", kTestConfig}, dir,
+                  {"XDG_DATA_HOME=" + dir.path().string() + "/xdg"});
+  ASSERT_EQ(o.code, 0) << o.err;
+  std::string data = dir.path().string() + "/xdg/legions";
+  struct stat st {};
+  ASSERT_EQ(stat(data.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+  EXPECT_TRUE(std::filesystem::exists(data + "/save.db"));
+  EXPECT_TRUE(std::filesystem::exists(data + "/prefs.db"));
+}
+
+TEST(Program, SigtermQuitsWithTheQuitSave) {
+  TempDir dir;
+  // No frame limit: it runs until told to stop.
+  pid_t pid = Spawn({"--headless", "--data-dir", dir.File("data"), "--config", kTestConfig}, dir);
+  ASSERT_GT(pid, 0);
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (!std::filesystem::exists(dir.File("data/prefs.db")) && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  kill(pid, SIGTERM);
+  EXPECT_EQ(Wait(pid, std::chrono::seconds(60)), 0) << TempDir::ReadBytes(dir.File("stderr.txt"));
+  auto store = SaveStore::Open(dir.File("data/save.db"));
+  EXPECT_TRUE(store->HasKey("listPlayer"));
+  EXPECT_TRUE(store->HasKey("listVip"));
+}
+
+}  // namespace
