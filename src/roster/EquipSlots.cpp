@@ -26,9 +26,11 @@ void ShowSlot(Button* slot, const DataGoods* item) {
   if (!item || !icon || !DataManager::Instance) return;
   if (auto* img = icon->Get<Image>()) SetPictureByName(*img, DataManager::Instance->arraySpriteGoods, item->name);
   const auto& grades = DataManager::Instance->listSpriteLevel;
-  if (Node* grade = icon->Find("Grade"))
-    if (auto* img = grade->Get<Image>(); img && item->品阶 >= 0 && item->品阶 < static_cast<int>(grades.size()))
-      img->sprite = grades[item->品阶];
+  Node* grade = icon->Find("Grade");
+  if (!grade) return;
+  const bool graded = item->type类型 != "主动技能" && item->品阶 >= 0 && item->品阶 < static_cast<int>(grades.size());
+  if (grade->activeSelf() != graded) grade->SetActive(graded);
+  if (auto* img = grade->Get<Image>(); img && graded) img->sprite = grades[item->品阶];
 }
 
 const DataGoods* ItemAt(const ListRef<DataGoods>& list, int index) {

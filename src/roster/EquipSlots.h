@@ -13,7 +13,8 @@
 // the item panel.
 using OpenItemHook = std::function<void(ListRef<DataGoods> list, int index, const std::string& origin)>;
 
-// Shows an empty slot's label, or the item's icon and grade mark.
+// Shows an empty slot's label, or the item's icon and, for equipment, its grade mark (a
+// skill has no grade).
 void ShowSlot(Button* slot, const DataGoods* item);
 // The item in slot index of list, or nullptr.
 const DataGoods* ItemAt(const ListRef<DataGoods>& list, int index);

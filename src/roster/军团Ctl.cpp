@@ -13,6 +13,7 @@ void 军团Ctl::OnCreate() {
   if (btLeft) btLeft->AddListener([this] { OnButtonChose("left"); });
   if (btRight) btRight->AddListener([this] { OnButtonChose("right"); });
   if (bt选择军团) bt选择军团->AddListener([this] { OnButton选择军团(); });
+  if (bt返回) bt返回->AddListener([this] { OnButton返回(); });
   currentIndex军团 = 0;
 }
 
@@ -91,6 +92,12 @@ void 军团Ctl::OnButton选择军团() {
   roster::Click();
 }
 
+void 军团Ctl::OnButton返回() {
+  roster::SetActive(panel军团添加, false);
+  Hide();
+  roster::Click();
+}
+
 void 军团Ctl::Show() { roster::SetActive(&node(), true); }
 void 军团Ctl::Hide() { roster::SetActive(&node(), false); }
 
@@ -98,5 +105,5 @@ void 军团Ctl::Reflect(Fields& f) {
   f("upgrade军团", upgrade军团)("军团品阶", 军团品阶)("attribute军团", attribute军团)("equipSkill军团", equipSkill军团)(
       "textName", textName)("imageIcon", imageIcon)("btLeft", btLeft)("btRight", btRight)(
       "panel军团添加", panel军团添加)("bt选择军团", bt选择军团)("currentIndex武将", currentIndex武将)(
-      "listSprite军团", listSprite军团)("currentIndex军团", currentIndex军团)("panelContent", panelContent);
+      "listSprite军团", listSprite军团)("currentIndex军团", currentIndex军团)("panelContent", panelContent)("bt返回", bt返回);
 }

@@ -35,6 +35,8 @@ class 军团Ctl : public Component {
   int currentIndex军团 = 0;
   // Everything that shows a legion; hidden while the roster is empty.
   Node* panelContent = nullptr;
+  // Leaves legion-choice mode without choosing, back to the general page.
+  Button* bt返回 = nullptr;
 
   void OnCreate() override;
   void OnShow() override;
@@ -48,6 +50,7 @@ class 军团Ctl : public Component {
   void Refresh添加Panel(const std::string& type, int index);
   void Refresh军力选择Button();
   void OnButton选择军团();
+  void OnButton返回();
 
   void Show();
   void Hide();

@@ -16,7 +16,8 @@ void BuildChoiceStrip(Node& column, 军团Ctl& ctl) {
   Node& strip = ui::Panel(column, "Panel军团添加", {{20, 560}, {400, 180}}, ui::palette::PanelLight).node();
   ctl.panel军团添加 = &strip;
   ui::Label(strip, "Text", "为武将选择统领的军团", {{0, 14}, {400, 50}}, 30.0f, Align::Centre, ui::palette::TextDim);
-  ctl.bt选择军团 = &ui::MakeButton(strip, "Bt选择军团", "选择此军团", {{70, 80}, {260, 76}}, ui::palette::Button, 34.0f);
+  ctl.bt选择军团 = &ui::MakeButton(strip, "Bt选择军团", "选择此军团", {{24, 80}, {220, 76}}, ui::palette::Button, 32.0f);
+  ctl.bt返回 = &ui::MakeButton(strip, "Bt返回", "返回", {{266, 80}, {110, 76}}, ui::palette::ButtonAlt, 32.0f);
   strip.SetActive(false);
 }
 
@@ -44,6 +45,8 @@ void Build军团Page(Node& page, MainScreen& screen) {
   screen.gameManager.军团Ctl = &ctl;
   ctl.listSprite军团 = screen.sprites.Collection("Portraits");
 
+  // Opaque: in legion-choice mode the legion page stands over the general page.
+  ui::Overlay(page, "Background", Color{0.07f, 0.06f, 0.05f, 1.0f});
   Node& content = ui::Fill(page, "Content");
   ctl.panelContent = &content;
 

@@ -59,6 +59,8 @@ void Build队伍Page(Node& page, MainScreen& screen) {
   screen.gameManager.teamCtl = &ctl;
   ctl.listSpriteCha = screen.sprites.Collection("Portraits");
 
+  // Opaque: in legion-choice mode the legion page stands over the general page.
+  ui::Overlay(page, "Background", Color{0.07f, 0.06f, 0.05f, 1.0f});
   Node& content = ui::Fill(page, "Content");
   ctl.panelContent = &content;
 

@@ -280,6 +280,12 @@ TEST_F(RosterPages, HandingOverALegionFreesThePreviousOne) {
   EXPECT_EQ(State("listTeam[0].name军团"), "蝙蝠");
   EXPECT_EQ(h.text("TeamCtl.team军团Chose.text当前军团"), "当前军团:蝙蝠");
 
+  ASSERT_TRUE(h.press("TeamCtl.team军团Chose.bt军团选择"));
+  ASSERT_TRUE(h.press("军团Ctl.bt返回"));
+  EXPECT_FALSE(h.visible("军团Ctl"));
+  EXPECT_TRUE(h.visible("TeamCtl"));
+  EXPECT_EQ(State("listTeam[0].name军团"), "蝙蝠") << "going back chooses nothing";
+
   Tab(kLegionTab);
   EXPECT_FALSE(h.visible("军团Ctl.panel军团添加")) << "the tab opens the page without the choice";
 }
