@@ -272,7 +272,8 @@ Targets::Found Advance(const World& w, const Targets::Found& at, const Step& st)
       if (!f) {
         std::string list;
         for (auto& n : names) list += (list.empty() ? "" : ", ") + n;
-        throw Error("not found: " + at.where + " (" + ClassOf(at) + ") has no field " + st.name +
+        std::string cls = ClassOf(at);
+        throw Error("not found: " + at.where + (at.where == cls ? "" : " (" + cls + ")") + " has no field " + st.name +
                     (list.empty() ? "" : " (it has: " + list + ")"));
       }
       return Land(w, *f, where);

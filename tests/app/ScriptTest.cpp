@@ -66,7 +66,7 @@ TEST(ScriptRefs, SayWhyAReferenceDoesNotResolve) {
   const RefCase cases[] = {
       {"Nobody.count", "there is no live Nobody"},
       {"Probe#5.count", "there is no live Probe#5 (there are 2)"},
-      {"Probe.nothing", "Probe.nothing"},
+      {"Probe.nothing", "not found: Probe has no field nothing"},
       {"Probe.nothing", "(it has: count, speed"},
       {"Probe.listItem[9]", "Probe.listItem[9] is outside the list (length 4)"},
       {"Probe.listItem[3]/Text", "Probe.listItem[3] is empty"},
