@@ -22,7 +22,7 @@ void AddGameCodePoints(ImFontGlyphRangesBuilder& b) {
     if (cp <= 0xFFFF) b.AddChar(static_cast<ImWchar>(cp));  // ImWchar is 16-bit in this build
 }
 
-const ImWchar* Build(bool withCommonSet) {
+void Build(bool withCommonSet, ImVector<ImWchar>& out) {
   ImFontGlyphRangesBuilder b;
   static const ImWchar ascii[] = {0x0020, 0x007E, 0};
   b.AddRanges(ascii);
@@ -33,21 +33,22 @@ const ImWchar* Build(bool withCommonSet) {
   }
   AddGameCodePoints(b);
   b.AddChar(0xFFFD);
-  auto* ranges = new ImVector<ImWchar>();  // lives for the whole run: the atlas keeps the pointer
-  b.BuildRanges(ranges);
-  return ranges->Data;
+  b.BuildRanges(&out);
 }
 
 }  // namespace
 
+// Both live for the whole run: an atlas keeps the pointer it was given.
 const ImWchar* BodyGlyphRanges() {
-  static const ImWchar* ranges = Build(true);
-  return ranges;
+  static ImVector<ImWchar> ranges;
+  if (ranges.empty()) Build(true, ranges);
+  return ranges.Data;
 }
 
 const ImWchar* DisplayGlyphRanges() {
-  static const ImWchar* ranges = Build(false);
-  return ranges;
+  static ImVector<ImWchar> ranges;
+  if (ranges.empty()) Build(false, ranges);
+  return ranges.Data;
 }
 
 bool ReadFontFile(const std::string& path, std::vector<unsigned char>& bytes, std::string& error) {

@@ -19,9 +19,9 @@ struct Letterbox {
   glm::vec2 ToReference(glm::vec2 window) const {
     return {(window.x - offsetX) / scale, (window.y - offsetY) / scale};
   }
-  ScreenRect ToWindow(const ScreenRect& r) const {
+  ScreenRect ToWindowRect(const ScreenRect& r) const {
     return {r.x * scale + offsetX, r.y * scale + offsetY, r.w * scale, r.h * scale};
   }
   // The part of the window that shows the reference space.
-  ScreenRect Viewport() const { return ToWindow(ScreenRect{0, 0, kReferenceWidth, kReferenceHeight}); }
+  ScreenRect Viewport() const { return ToWindowRect({0, 0, kReferenceWidth, kReferenceHeight}); }
 };

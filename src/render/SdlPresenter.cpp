@@ -32,11 +32,13 @@ constexpr float kFontRebuildRatio = 0.2f;
 // Where ImGui last put the text caret, in window units. ImGui reports it through a plain
 // function pointer, so it lives here; there is only ever one window.
 struct ImeCaret {
+  bool editing = false;  // ImGui also reports a placeholder position when nothing is edited
   float lineHeight = 30.0f;
   ImVec2 position{-1, -1};
 } g_caret;
 
 void OnImeCaret(int x, int y) {
+  if (!g_caret.editing) return;
   g_caret.position = {static_cast<float>(x), static_cast<float>(y)};
   // This ImGui's SDL backend does not place the IME candidate window; without this it
   // opens in a screen corner, away from the field.
@@ -354,11 +356,13 @@ class SdlPresenter final : public Presenter {
     composition_.clear();
     edit_ = {};
     edit_.field = f;
+    g_caret.editing = f != nullptr;
+    g_caret.position = {-1, -1};
     if (f) {
       edit_.buffer = edit_.sent = f->TextValue();
       edit_.activate = true;
       // Until ImGui reports the caret, the candidate window goes under the field.
-      ScreenRect win = box.ToWindow(f->node().Get<Rect>()->screen);
+      ScreenRect win = box.ToWindowRect(f->node().Get<Rect>()->screen);
       SDL_Rect r{static_cast<int>(win.x), static_cast<int>(win.y), static_cast<int>(win.w), static_cast<int>(win.h)};
       SDL_SetTextInputRect(&r);
     }
@@ -368,7 +372,7 @@ class SdlPresenter final : public Presenter {
   // An ImGui text box laid exactly over the field, without frame or background (the
   // field's own image is the background), in the field's colour and size.
   void DrawEditBox(World& world, UiSystem& ui, InputField& field, const Letterbox& box) {
-    ScreenRect win = box.ToWindow(field.node().Get<Rect>()->screen);
+    ScreenRect win = box.ToWindowRect(field.node().Get<Rect>()->screen);
     const float px = std::max(1.0f, field.fontSize * box.scale);
     const float pad = kFieldPadding * box.scale;
     g_caret.lineHeight = px;

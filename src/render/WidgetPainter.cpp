@@ -74,8 +74,8 @@ class Painter {
     if (!IsShown(n)) return;
     if (Disabled(n)) shade.rgb *= kDisabledShade;
     if (const Rect* r = n.Get<Rect>()) {
-      ScreenRect win = c_.box.ToWindow(r->screen);
-      ScreenRect clip = Intersect(c_.box.ToWindow(r->clip), c_.box.Viewport());
+      ScreenRect win = c_.box.ToWindowRect(r->screen);
+      ScreenRect clip = Intersect(c_.box.ToWindowRect(r->clip), c_.box.Viewport());
       if (!Empty(clip)) {
         c_.list->PushClipRect(Min(clip), Max(clip), false);
         if (auto* img = n.Get<Image>()) PaintImage(*img, win, shade);

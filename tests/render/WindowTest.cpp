@@ -1,0 +1,363 @@
+// The real window: drawing, pointer, keys, text entry, focus and screenshots. These need a
+// display (CI runs them under Xvfb) and are skipped without one.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+#include <dlfcn.h>
+#include <link.h>
+#include <png.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string_view>
+
+#include "platform/audio/Audio.h"
+#include "platform/core/World.h"
+#include "platform/ui/Sprites.h"
+#include "platform/ui/UiSystem.h"
+#include "render/Letterbox.h"
+#include "render/Presenter.h"
+#include "support/TempDir.h"
+
+// SDL's D-Bus connection (screen saver, IME) is never shut down by SDL 2.26; what libdbus
+// keeps until exit is not ours to free.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
+
+namespace {
+
+// SDL unloads the OpenGL driver when it quits; the leak checker then cannot see the
+// driver's globals and reports everything they held. Keeping the driver loaded avoids
+// those false reports, whatever the driver of the machine is.
+void PinGlDriver() {
+  dl_iterate_phdr(
+      [](dl_phdr_info* info, std::size_t, void*) {
+        std::string_view name = info->dlpi_name ? info->dlpi_name : "";
+        if (name.find("/dri/") != std::string_view::npos || name.find("libgallium") != std::string_view::npos)
+          dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+        return 0;
+      },
+      nullptr);
+}
+
+class PauseRecorder : public Component {
+  LEGIONS_COMPONENT(PauseRecorder)
+ public:
+  std::vector<bool> pauses;
+  void OnPause(bool p) override { pauses.push_back(p); }
+};
+
+struct Rgb {
+  int r, g, b;
+};
+
+class WindowTest : public ::testing::Test {
+ protected:
+  // 800x600 letterboxes the 1920x1080 picture: scale 5/12, bars of 75 above and below.
+  static constexpr int kWidth = 800;
+  static constexpr int kHeight = 600;
+
+  void SetUp() override {
+    const char* display = std::getenv("DISPLAY");
+    if (!display || !*display) GTEST_SKIP() << "no display";
+    WindowSettings s;
+    s.width = kWidth;
+    s.height = kHeight;
+    std::string error;
+    presenter = CreateSdlPresenter(s, error);
+    ASSERT_TRUE(presenter) << error;
+    PinGlDriver();
+    world.Provide<AudioBackend>(&presenter->Audio());
+    world.RegisterScene("T", [this](World& w) { Build(w); });
+    world.LoadScene("T");
+    world.Frame(1.0f / 60);
+    // The window manager (if any) settles focus and size before the test acts.
+    for (int i = 0; i < 3; ++i) Step();
+    recorder->pauses.clear();
+  }
+
+  void TearDown() override {
+    world.Shutdown();
+    presenter.reset();
+  }
+
+  void Build(World& w) {
+    Node& root = w.CreateRoot("Canvas");
+    root.Add<Rect>().stretch = true;
+    recorder = &root.Add<PauseRecorder>();
+    auto place = [](Node& n, float x, float y, float wd, float h) {
+      auto& r = n.Add<Rect>();
+      r.anchor = r.pivot = {0, 0};
+      r.position = {x, y};
+      r.size = {wd, h};
+    };
+    Node& bg = root.AddChild("Background");
+    place(bg, 0, 0, 1920, 1080);
+    bg.Add<Image>().color = Color{0.2f, 0.2f, 0.2f, 1};
+
+    Node& red = root.AddChild("Red");
+    place(red, 100, 100, 400, 200);
+    red.Add<Image>().color = Color{1, 0, 0, 1};
+
+    Node& half = root.AddChild("Half");
+    place(half, 100, 400, 400, 100);
+    auto& hi = half.Add<Image>();
+    hi.color = Color{0, 0, 1, 1};
+    hi.fillAmount = 0.5f;
+
+    Node& hidden = root.AddChild("Hidden");
+    place(hidden, 600, 100, 200, 200);
+    hidden.Add<Image>().color = Color{0, 1, 0, 1};
+    hidden.SetActive(false);
+
+    Node& bt = root.AddChild("Button");
+    place(bt, 1000, 100, 300, 100);
+    bt.Add<Image>().color = Color{0.6f, 0.4f, 0.1f, 1};
+    button = &bt.Add<Button>();
+    button->AddListener([this] { ++clicks; });
+    Node& label = bt.AddChild("Text");
+    label.Add<Rect>().stretch = true;
+    auto& t = label.Add<Text>();
+    t.text = "开始招募";
+    t.fontSize = 40;
+    t.color = Colors::White;
+
+    Node& in = root.AddChild("Input");
+    place(in, 1000, 400, 600, 80);
+    in.Add<Image>().color = Color{0.95f, 0.93f, 0.88f, 1};
+    field = &in.Add<InputField>();
+    field->characterLimit = 4;
+    field->AddEndEditListener([this](const std::string& s) { ended.push_back(s); });
+
+    Node& icon = root.AddChild("Icon");
+    place(icon, 1500, 700, 160, 160);
+    icon.Add<Image>().sprite = "icon";
+  }
+
+  void Step() {
+    presenter->PumpEvents(world, ui);
+    world.Frame(1.0f / 60);
+    presenter->Draw(world, ui, sprites);
+  }
+
+  glm::vec2 WindowPoint(float refX, float refY) const {
+    return Letterbox::Fit(kWidth, kHeight).ToWindow({refX, refY});
+  }
+
+  void PushMouse(Uint32 type, float refX, float refY) {
+    glm::vec2 p = WindowPoint(refX, refY);
+    SDL_Event e{};
+    e.type = type;
+    e.button.windowID = 0;
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+    e.button.x = static_cast<int>(p.x);
+    e.button.y = static_cast<int>(p.y);
+    SDL_PushEvent(&e);
+  }
+
+  void PushKey(SDL_Keycode sym, SDL_Scancode code, bool down) {
+    SDL_Event e{};
+    e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+    e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+    e.key.keysym.sym = sym;
+    e.key.keysym.scancode = code;
+    SDL_PushEvent(&e);
+  }
+
+  void PushText(const char* utf8) {
+    SDL_Event e{};
+    e.type = SDL_TEXTINPUT;
+    std::strncpy(e.text.text, utf8, sizeof e.text.text - 1);
+    SDL_PushEvent(&e);
+  }
+
+  // The screenshot, top-down RGB.
+  std::vector<std::uint8_t> Shot(int& w, int& h) {
+    std::string path = dir.File("shot.png"), error;
+    EXPECT_TRUE(presenter->SaveScreenshot(path, error)) << error;
+    png_image image;
+    std::memset(&image, 0, sizeof image);
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str())) return {};
+    image.format = PNG_FORMAT_RGB;
+    std::vector<std::uint8_t> px(PNG_IMAGE_SIZE(image));
+    png_image_finish_read(&image, nullptr, px.data(), 0, nullptr);
+    w = static_cast<int>(image.width);
+    h = static_cast<int>(image.height);
+    return px;
+  }
+
+  static Rgb At(const std::vector<std::uint8_t>& px, int w, int x, int y) {
+    std::size_t i = (static_cast<std::size_t>(y) * w + x) * 3;
+    return {px[i], px[i + 1], px[i + 2]};
+  }
+
+  TempDir dir;
+  World world;
+  UiSystem ui{world};
+  Sprites sprites;
+  std::unique_ptr<Presenter> presenter;
+  PauseRecorder* recorder = nullptr;
+  Button* button = nullptr;
+  InputField* field = nullptr;
+  int clicks = 0;
+  std::vector<std::string> ended;
+};
+
+TEST_F(WindowTest, ScreenshotShowsTheTreeLetterboxed) {
+  sprites.Add("icons", "icon", SpriteDesc{{0, 0.5f, 0, 1}, {1, 1, 0, 1}, "将", Colors::White, true});
+  Step();
+  int w = 0, h = 0;
+  auto px = Shot(w, h);
+  ASSERT_EQ(w, kWidth);
+  ASSERT_EQ(h, kHeight);
+  struct Probe {
+    const char* what;
+    float refX, refY;  // reference point; a negative y is in the bar above
+    Rgb expected;
+  };
+  const std::vector<Probe> probes = {
+      {"bar above", 960, -40, {0, 0, 0}},
+      {"background", 700, 700, {51, 51, 51}},
+      {"red panel", 300, 200, {255, 0, 0}},
+      {"filled half", 150, 450, {0, 0, 255}},
+      {"unfilled half", 450, 450, {51, 51, 51}},
+      {"hidden node", 700, 200, {51, 51, 51}},
+      {"round sprite", 1580, 720, {0, 128, 0}},
+  };
+  for (const auto& p : probes) {
+    glm::vec2 wp = WindowPoint(p.refX, p.refY);
+    Rgb c = At(px, w, static_cast<int>(wp.x), static_cast<int>(wp.y));
+    EXPECT_NEAR(c.r, p.expected.r, 2) << p.what;
+    EXPECT_NEAR(c.g, p.expected.g, 2) << p.what;
+    EXPECT_NEAR(c.b, p.expected.b, 2) << p.what;
+  }
+  // The label is drawn: white glyph pixels (blended at their edges) on the button's brown,
+  // whose blue is low.
+  glm::vec2 a = WindowPoint(1000, 100), b = WindowPoint(1300, 200);
+  int light = 0;
+  for (int y = static_cast<int>(a.y); y < static_cast<int>(b.y); ++y)
+    for (int x = static_cast<int>(a.x); x < static_cast<int>(b.x); ++x)
+      if (At(px, w, x, y).b > 120) ++light;
+  EXPECT_GT(light, 40);
+}
+
+TEST_F(WindowTest, DisabledButtonIsDrawnDarker) {
+  int w = 0, h = 0;
+  glm::vec2 corner = WindowPoint(1010, 110);
+  Step();
+  auto before = Shot(w, h);
+  button->interactable = false;
+  Step();
+  auto after = Shot(w, h);
+  Rgb on = At(before, w, static_cast<int>(corner.x), static_cast<int>(corner.y));
+  Rgb off = At(after, w, static_cast<int>(corner.x), static_cast<int>(corner.y));
+  EXPECT_LT(off.r, on.r - 40);
+}
+
+TEST_F(WindowTest, ClickPressesTheButtonUnderIt) {
+  PushMouse(SDL_MOUSEBUTTONDOWN, 1150, 150);
+  PushMouse(SDL_MOUSEBUTTONUP, 1150, 150);
+  Step();
+  EXPECT_EQ(clicks, 1);
+  // A click in the bar above the picture reaches nothing.
+  PushMouse(SDL_MOUSEBUTTONDOWN, 1150, -50);
+  PushMouse(SDL_MOUSEBUTTONUP, 1150, -50);
+  Step();
+  EXPECT_EQ(clicks, 1);
+}
+
+TEST_F(WindowTest, LetterKeysReachTheGameOnlyWhenNoFieldIsEdited) {
+  PushKey(SDLK_d, SDL_SCANCODE_D, true);
+  presenter->PumpEvents(world, ui);
+  world.Frame(1.0f / 60);
+  EXPECT_TRUE(world.input().GetKeyDown('D'));
+  PushKey(SDLK_d, SDL_SCANCODE_D, false);
+
+  ui.Focus(field);
+  Step();
+  PushKey(SDLK_d, SDL_SCANCODE_D, true);
+  presenter->PumpEvents(world, ui);
+  world.Frame(1.0f / 60);
+  EXPECT_FALSE(world.input().GetKeyDown('D'));
+}
+
+TEST_F(WindowTest, TypedTextGoesIntoTheFocusedFieldAndEnterEndsTheEdit) {
+  PushMouse(SDL_MOUSEBUTTONDOWN, 1200, 440);
+  PushMouse(SDL_MOUSEBUTTONUP, 1200, 440);
+  Step();  // the press focuses the field
+  ASSERT_EQ(ui.Focused(), field);
+  EXPECT_TRUE(SDL_IsTextInputActive());
+  Step();  // the edit box takes the keyboard
+
+  // IME and keyboard text alike arrive as text input; the limit of 4 characters holds.
+  PushText("诸葛");
+  Step();
+  PushText("亮ab");
+  Step();
+  Step();
+  EXPECT_EQ(field->TextValue(), "诸葛亮a");
+
+  PushKey(SDLK_BACKSPACE, SDL_SCANCODE_BACKSPACE, true);
+  Step();
+  PushKey(SDLK_BACKSPACE, SDL_SCANCODE_BACKSPACE, false);
+  Step();
+  EXPECT_EQ(field->TextValue(), "诸葛亮");
+
+  PushKey(SDLK_RETURN, SDL_SCANCODE_RETURN, true);
+  Step();
+  PushKey(SDLK_RETURN, SDL_SCANCODE_RETURN, false);
+  Step();
+  Step();
+  EXPECT_EQ(ui.Focused(), nullptr);
+  EXPECT_EQ(ended, std::vector<std::string>{"诸葛亮"});
+  EXPECT_FALSE(SDL_IsTextInputActive());
+}
+
+TEST_F(WindowTest, ClickingElsewhereEndsTheEdit) {
+  ui.Focus(field);
+  Step();
+  Step();
+  PushText("甲");
+  Step();
+  PushMouse(SDL_MOUSEBUTTONDOWN, 300, 200);
+  PushMouse(SDL_MOUSEBUTTONUP, 300, 200);
+  Step();
+  Step();
+  EXPECT_EQ(ui.Focused(), nullptr);
+  EXPECT_EQ(ended, std::vector<std::string>{"甲"});
+}
+
+TEST_F(WindowTest, FocusLossPausesAndRegainResumes) {
+  auto focus = [&](Uint8 ev) {
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = ev;
+    e.window.windowID = SDL_GetWindowID(SDL_GL_GetCurrentWindow());
+    SDL_PushEvent(&e);
+  };
+  focus(SDL_WINDOWEVENT_FOCUS_LOST);
+  focus(SDL_WINDOWEVENT_FOCUS_LOST);  // a repeat is no second pause
+  presenter->PumpEvents(world, ui);
+  focus(SDL_WINDOWEVENT_FOCUS_GAINED);
+  presenter->PumpEvents(world, ui);
+  EXPECT_EQ(recorder->pauses, (std::vector<bool>{true, false}));
+}
+
+TEST_F(WindowTest, QuitEndsTheEventPump) {
+  EXPECT_TRUE(presenter->PumpEvents(world, ui));
+  SDL_Event e{};
+  e.type = SDL_QUIT;
+  SDL_PushEvent(&e);
+  EXPECT_FALSE(presenter->PumpEvents(world, ui));
+}
+
+TEST_F(WindowTest, ScreenshotToAnUnwritablePlaceFails) {
+  Step();
+  TempDir::WriteBytes(dir.File("file"), "x");
+  std::string error;
+  EXPECT_FALSE(presenter->SaveScreenshot(dir.File("file/shot.png"), error));
+  EXPECT_FALSE(error.empty());
+}
+
+}  // namespace
