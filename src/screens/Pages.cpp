@@ -6,12 +6,14 @@
 void Build招募Page(Node& page, MainScreen& screen);
 void Build队伍Page(Node& page, MainScreen& screen);
 void Build军团Page(Node& page, MainScreen& screen);
+void Build排行榜Page(Node& page, MainScreen& screen);
 
 PageBuilder PageFor(const std::string& tabName) {
   static const std::map<std::string, PageBuilder> builders = {
       {"队伍", Build队伍Page},
       {"军团", Build军团Page},
       {"招募", Build招募Page},
+      {"排行榜", Build排行榜Page},
   };
   auto it = builders.find(tabName);
   return it == builders.end() ? nullptr : it->second;

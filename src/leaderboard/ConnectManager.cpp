@@ -1,0 +1,76 @@
+#include "leaderboard/ConnectManager.h"
+
+#include "leaderboard/LeaderboardProtocol.h"
+#include "leaderboard/LeaderboardToken.h"
+#include "leaderboard/排行榜Ctl.h"
+#include "leaderboard/排行榜Rules.h"
+#include "platform/core/Log.h"
+#include "state/DataManager.h"
+#include "state/Services.h"
+
+ConnectManager* ConnectManager::Instance = nullptr;
+
+void ConnectManager::OnCreate() {
+  Instance = this;
+  list排行榜.clear();
+}
+
+void ConnectManager::OnFirstFrame() {
+  peer = std::make_unique<Peer>();
+  if (address.empty()) {
+    Log::Info("排行榜未配置服务器");
+    return;
+  }
+  Connect逻辑();
+}
+
+void ConnectManager::Connect逻辑() {
+  if (!peer || address.empty()) return;
+  retryIn_ = -1.0f;
+  peer->Connect(address, port);
+}
+
+void ConnectManager::OnConnectFailed() {
+  const double delay = backOff_.NextDelay();
+  if (delay <= 0.0) {
+    Connect逻辑();
+  } else {
+    retryIn_ = static_cast<float>(delay);
+  }
+}
+
+void ConnectManager::OnConnectSucceeded() { backOff_.Reset(); }
+
+void ConnectManager::OnFrame(float dt) {
+  if (!peer) return;
+  if (retryIn_ >= 0.0f) {
+    retryIn_ -= dt;
+    if (retryIn_ <= 0.0f) Connect逻辑();
+  }
+  peer->Service();
+}
+
+void ConnectManager::Upload排行榜() {
+  if (!peer || !DataManager::Instance || DataManager::Instance->listPlayer->empty()) return;
+  PrefStore& prefs = Prefs(*this);
+  const net::ParameterMap map = {
+      {leaderboard::kParamText, Upload排行榜Text(prefs.GetString("Name", ""), DataManager::Instance->Player())},
+      {leaderboard::kParamToken, LeaderboardToken(prefs)},
+  };
+  // Without a connection (the server closed an idle one, or a retry is waiting) the player
+  // opening the page is reason enough to connect now; the request waits for the connection.
+  if (!peer->SendRequest(leaderboard::kOpUpload, map)) {
+    Connect逻辑();
+    peer->SendRequest(leaderboard::kOpUpload, map);
+  }
+  Log::Info("已传送数据");
+}
+
+void ConnectManager::OnDestroy() {
+  if (Instance == this) Instance = nullptr;
+  peer.reset();
+}
+
+void ConnectManager::Reflect(Fields& f) {
+  f("排行榜Ctl", 排行榜Ctl)("address", address)("port", port);
+}

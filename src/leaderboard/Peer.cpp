@@ -1,0 +1,52 @@
+#include "leaderboard/Peer.h"
+
+#include "leaderboard/ConnectManager.h"
+#include "leaderboard/LeaderboardProtocol.h"
+#include "leaderboard/排行榜Ctl.h"
+#include "leaderboard/排行榜Rules.h"
+#include "platform/core/Log.h"
+#include "platform/core/Node.h"
+
+// The answer to an upload is the ranking. Refusals are dropped, except that a name owned by
+// another player's token still brings the ranking, and the page says why the player's own
+// record is not in it.
+void Peer::OnOperationResponse(short opCode, const ReceiveResponse& response) {
+  ConnectManager* cm = ConnectManager::Instance;
+  if (!cm) return;
+  const bool nameTaken = response.returnCode == leaderboard::kNameTaken;
+  if (response.returnCode != leaderboard::kOk && !nameTaken) return;
+  const std::string* json = net::TextAt(response.parameters, leaderboard::kParamText);
+  std::optional<std::vector<Data排行榜>> rows = json ? Read排行榜Rows(*json) : std::nullopt;
+  if (!rows) {
+    Log::Warn("排行榜数据无法读取");
+    return;
+  }
+  cm->list排行榜 = std::move(*rows);
+  if (排行榜Ctl* page = cm->排行榜Ctl) {
+    page->Set名字被占用(nameTaken);
+    if (page->panelLoad) page->panelLoad->SetActive(false);
+    page->RefreshUI();
+  }
+}
+
+void Peer::OnEvent(short eventCode, const net::ParameterMap& parameters) {
+  const std::string* text = net::TextAt(parameters, leaderboard::kParamText);
+  Log::Info("服务器事件:{}", text ? *text : std::string());
+}
+
+void Peer::OnDisConnect(const PeerError& connectException) {
+  Log::Info("断开连接");
+  spdlog::debug("leaderboard: {}", connectException.message);
+}
+
+void Peer::OnConnected(std::string message) {
+  Log::Info("连接成功");
+  spdlog::debug("leaderboard: {}", message);
+  if (ConnectManager::Instance) ConnectManager::Instance->OnConnectSucceeded();
+}
+
+void Peer::OnException(const PeerError& exception) {
+  if (ConnectManager::Instance) ConnectManager::Instance->OnConnectFailed();
+  Log::Info("连接异常");
+  spdlog::debug("leaderboard: {}", exception.message);
+}

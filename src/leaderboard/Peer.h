@@ -1,0 +1,16 @@
+// The game's socket client: what the leaderboard does with each thing the connection says.
+// Every callback arrives from ConnectManager's once-a-frame Service() call.
+#pragma once
+
+#include "platform/net/PeerBase.h"
+
+class Peer : public PeerBase {
+ public:
+  using PeerBase::PeerBase;
+
+  void OnOperationResponse(short opCode, const ReceiveResponse& response) override;
+  void OnEvent(short eventCode, const net::ParameterMap& parameters) override;
+  void OnDisConnect(const PeerError& connectException) override;
+  void OnConnected(std::string message) override;
+  void OnException(const PeerError& exception) override;
+};
