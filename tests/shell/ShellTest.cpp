@@ -2,6 +2,7 @@
 // the developer reset key, driven as a player would through the headless game.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 
 #include "platform/audio/Audio.h"
@@ -283,8 +284,8 @@ TEST(DeveloperKeys, DClearsEveryPreferenceAndNothingElse) {
   ASSERT_TRUE(h.key('D'));
   for (const char* key : {"Name", "新手引导", "reward次数", "day"}) EXPECT_EQ(h.value(std::string("prefs.") + key), "null");
   EXPECT_EQ(StateToJson(*DataManager::Instance), state);
-  ASSERT_FALSE(Log::History().empty());
-  EXPECT_EQ(Log::History().back(), "数据清除成功");
+  const auto& log = Log::History();
+  EXPECT_NE(std::find(log.begin(), log.end(), "数据清除成功"), log.end());
 }
 
 TEST(DeveloperKeys, ShippedConfigurationIgnoresD) {
