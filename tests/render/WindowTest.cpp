@@ -128,6 +128,10 @@ class WindowTest : public ::testing::Test {
     field->characterLimit = 4;
     field->AddEndEditListener([this](const std::string& s) { ended.push_back(s); });
 
+    Node& sl = root.AddChild("Slider");
+    place(sl, 100, 800, 600, 60);
+    slider = &sl.Add<Slider>();
+
     Node& icon = root.AddChild("Icon");
     place(icon, 1500, 700, 160, 160);
     icon.Add<Image>().sprite = "icon";
@@ -200,6 +204,7 @@ class WindowTest : public ::testing::Test {
   PauseRecorder* recorder = nullptr;
   Button* button = nullptr;
   InputField* field = nullptr;
+  Slider* slider = nullptr;
   int clicks = 0;
   std::vector<std::string> ended;
 };
@@ -265,6 +270,41 @@ TEST_F(WindowTest, ClickPressesTheButtonUnderIt) {
   PushMouse(SDL_MOUSEBUTTONUP, 1150, -50);
   Step();
   EXPECT_EQ(clicks, 1);
+}
+
+TEST_F(WindowTest, DraggingMovesTheSlider) {
+  PushMouse(SDL_MOUSEBUTTONDOWN, 150, 830);
+  for (float x : {250.0f, 400.0f, 550.0f}) {
+    glm::vec2 p = WindowPoint(x, 830);
+    SDL_Event e{};
+    e.type = SDL_MOUSEMOTION;
+    e.motion.state = SDL_BUTTON_LMASK;
+    e.motion.x = static_cast<int>(p.x);
+    e.motion.y = static_cast<int>(p.y);
+    SDL_PushEvent(&e);
+  }
+  PushMouse(SDL_MOUSEBUTTONUP, 550, 830);
+  Step();
+  EXPECT_NEAR(slider->Value(), 0.75f, 0.01f);  // 550 is three quarters along 100..700
+}
+
+TEST_F(WindowTest, ResizedWindowRedrawsAtTheNewScale) {
+  SDL_SetWindowSize(SDL_GL_GetCurrentWindow(), 1280, 720);
+  for (int i = 0; i < 3; ++i) Step();
+  int w = 0, h = 0;
+  auto px = Shot(w, h);
+  ASSERT_EQ(w, 1280);
+  ASSERT_EQ(h, 720);
+  // 1280x720 fills the window without bars: reference (300, 200) is at (200, 133).
+  Rgb red = At(px, w, 200, 133);
+  EXPECT_EQ(red.r, 255);
+  EXPECT_EQ(red.g, 0);
+  // The label still draws after the atlas was rebuilt for the new size.
+  int light = 0;
+  for (int y = 67; y < 133; ++y)
+    for (int x = 667; x < 867; ++x)
+      if (At(px, w, x, y).b > 120) ++light;
+  EXPECT_GT(light, 40);
 }
 
 TEST_F(WindowTest, LetterKeysReachTheGameOnlyWhenNoFieldIsEdited) {
