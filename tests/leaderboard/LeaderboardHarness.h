@@ -33,6 +33,7 @@ class LeaderboardGame {
  public:
   LeaderboardGame(const std::string& host, int port, const std::string& name, const std::string& token = "")
       : config_(WriteConfig(temp_.str(), host, port)) {
+    Log::ClearHistory();  // so a test counts what this game logged
     HarnessOptions o;
     o.firstScene = "GameMain";
     o.configPath = config_;

@@ -1,0 +1,195 @@
+// End to end: the real legions-server program as a child process on loopback, and the
+// headless game with its real client switching to the leaderboard tab.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <fstream>
+#include <thread>
+
+#include "leaderboard/LeaderboardHarness.h"
+#include "state/DataManager.h"
+
+extern char** environ;
+
+using namespace std::chrono_literals;
+using lbtest::LeaderboardGame;
+
+namespace {
+
+// legions-server in a child process, on a port of its choosing unless one is given.
+class ServerProcess {
+ public:
+  explicit ServerProcess(const std::string& dataDir, int port = 0) {
+    const std::string portFile = dataDir + "/port";
+    std::filesystem::create_directories(dataDir);
+    std::filesystem::remove(portFile);
+    std::vector<std::string> args = {LEGIONS_BINARY_DIR "/legions-server",
+                                     "--port",
+                                     std::to_string(port),
+                                     "--data-dir",
+                                     dataDir,
+                                     "--port-file",
+                                     portFile,
+                                     "--log-level",
+                                     "warn"};
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    if (posix_spawn(&pid_, argv[0], nullptr, nullptr, argv.data(), environ) != 0) {
+      pid_ = -1;
+      ADD_FAILURE() << "cannot start " << argv[0];
+      return;
+    }
+    const bool up = looptest::WaitFor([&] { return std::filesystem::exists(portFile); }, 10s);
+    if (!up) {
+      ADD_FAILURE() << "legions-server did not start listening";
+      return;
+    }
+    std::ifstream(portFile) >> port_;
+  }
+  ~ServerProcess() {
+    if (pid_ > 0) Stop();
+  }
+
+  // SIGTERM, then the exit status (or -1 when it had to be killed).
+  int Stop() {
+    if (pid_ <= 0) return -1;
+    ::kill(pid_, SIGTERM);
+    int status = 0;
+    const bool exited = looptest::WaitFor([&] { return ::waitpid(pid_, &status, WNOHANG) == pid_; }, 10s);
+    if (!exited) {
+      ::kill(pid_, SIGKILL);
+      ::waitpid(pid_, &status, 0);
+    }
+    pid_ = -1;
+    return exited && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
+  int port() const { return port_; }
+
+ private:
+  pid_t pid_ = -1;
+  int port_ = 0;
+};
+
+// The player opens the leaderboard and waits for the answer; returns the names shown.
+std::vector<std::string> UploadAndLook(LeaderboardGame& g) {
+  g.OpenLeaderboard();
+  EXPECT_TRUE(g.FramesUntil([&] { return !g.LoadingShown(); })) << "no answer from the server";
+  return g.ShownNames();
+}
+
+void SetRecord(LeaderboardGame& g, int level, int floor, int vip) {
+  DataPlayer& p = *(*DataManager::Instance->listPlayer)[0];
+  p.levelTeam = level;
+  p.moTa最高层 = floor;
+  p.vip = vip;
+}
+
+}  // namespace
+
+TEST(LeaderboardEndToEnd, TwoPlayersUploadAndBothSeeEachOther) {
+  looptest::TempDir dir;
+  ServerProcess server(dir.str() + "/server");
+  ASSERT_GT(server.port(), 0);
+  std::string tokenOf甲;
+  {
+    LeaderboardGame 甲("127.0.0.1", server.port(), "甲");
+    SetRecord(甲, 3, 20, 1);
+    EXPECT_EQ(UploadAndLook(甲), std::vector<std::string>{"甲"});
+    EXPECT_EQ(甲->text("排行榜Ctl.text我的名次"), "我的名次: 1");
+    tokenOf甲 = 甲.Pref("leaderboardToken");
+  }
+  {
+    LeaderboardGame 乙("127.0.0.1", server.port(), "乙");
+    SetRecord(乙, 9, 5, 0);
+    EXPECT_EQ(UploadAndLook(乙), (std::vector<std::string>{"乙", "甲"}));
+    EXPECT_EQ(乙->text("排行榜Ctl.text我的名次"), "我的名次: 1");
+    ASSERT_TRUE(乙->press("排行榜Ctl.btMoTa"));
+    EXPECT_EQ(乙.ShownNames(), (std::vector<std::string>{"甲", "乙"}));
+    EXPECT_EQ(乙->text("排行榜Ctl.text我的名次"), "我的名次: 2");
+  }
+  // 甲 again, on another start of the game: the same name and token.
+  LeaderboardGame 甲("127.0.0.1", server.port(), "甲", tokenOf甲);
+  SetRecord(甲, 3, 21, 1);
+  EXPECT_EQ(UploadAndLook(甲), (std::vector<std::string>{"乙", "甲"}));
+  EXPECT_EQ(甲->text("排行榜Ctl.text我的名次"), "我的名次: 2");
+  EXPECT_EQ(甲->text("排行榜Ctl.listGo[1]/TextMoTa"), "21");
+  EXPECT_EQ(lbtest::CountLog("连接成功"), 1);  // this game's connection, made at start
+}
+
+TEST(LeaderboardEndToEnd, AServerRestartKeepsTheRows) {
+  looptest::TempDir dir;
+  const std::string data = dir.str() + "/server";
+  {
+    ServerProcess server(data);
+    LeaderboardGame 甲("127.0.0.1", server.port(), "甲");
+    EXPECT_EQ(UploadAndLook(甲), std::vector<std::string>{"甲"});
+    EXPECT_EQ(server.Stop(), 0);  // SIGTERM is a clean exit
+  }
+  ServerProcess again(data);
+  LeaderboardGame 乙("127.0.0.1", again.port(), "乙");
+  SetRecord(乙, 1, 1, 0);
+  EXPECT_EQ(UploadAndLook(乙), (std::vector<std::string>{"甲", "乙"}));
+}
+
+TEST(LeaderboardEndToEnd, AStoppedServerLeavesTheOverlayAndTheGameRunning) {
+  looptest::TempDir dir;
+  const std::string data = dir.str() + "/server";
+  auto server = std::make_unique<ServerProcess>(data);
+  const int port = server->port();
+  LeaderboardGame g("127.0.0.1", port, "甲");
+  ASSERT_TRUE(g.FramesUntil([&] { return g.cm().peer->IsConnected(); }));
+  EXPECT_EQ(server->Stop(), 0);
+  ASSERT_TRUE(g.FramesUntil([&] { return lbtest::CountLog("断开连接") == 1; }));
+
+  g.OpenLeaderboard();
+  // Ten seconds of play with no server: the page waits, the game goes on, and the client
+  // retries at once and then backs off instead of trying every frame.
+  for (int i = 0; i < 10; ++i) {
+    g->seconds(1);
+    std::this_thread::sleep_for(20ms);  // lets each failed attempt come back
+  }
+  EXPECT_TRUE(g.LoadingShown());
+  EXPECT_EQ(g.ShownNames(), std::vector<std::string>{});
+  const int failures = lbtest::CountLog("连接异常");
+  EXPECT_GE(failures, 3);
+  EXPECT_LE(failures, 8);
+  EXPECT_GT(g.cm().RetryIn(), 0.0f);
+  ASSERT_TRUE(g->press("BottomCtl.listToggle[5]"));  // the other pages still work
+
+  // The server comes back: the next visit to the page gets the ranking.
+  server = std::make_unique<ServerProcess>(data, port);
+  ASSERT_EQ(server->port(), port);
+  EXPECT_EQ(UploadAndLook(g), std::vector<std::string>{"甲"});
+}
+
+TEST(LeaderboardEndToEnd, OnlyTheFirstTokenOfANameChangesItsRow) {
+  looptest::TempDir dir;
+  ServerProcess server(dir.str() + "/server");
+  std::string token;
+  {
+    LeaderboardGame owner("127.0.0.1", server.port(), "甲");
+    SetRecord(owner, 5, 10, 1);
+    UploadAndLook(owner);
+    token = owner.Pref("leaderboardToken");
+    EXPECT_FALSE(owner->visible("排行榜Ctl.text名字已被使用"));
+  }
+  {
+    LeaderboardGame impostor("127.0.0.1", server.port(), "甲");
+    SetRecord(impostor, 100, 999, 20);
+    EXPECT_EQ(UploadAndLook(impostor), std::vector<std::string>{"甲"});
+    EXPECT_NE(impostor.Pref("leaderboardToken"), token);
+    EXPECT_TRUE(impostor->visible("排行榜Ctl.text名字已被使用"));
+    EXPECT_EQ(impostor->text("排行榜Ctl.listGo[0]/TextLevel"), "5");  // the owner's row, unchanged
+    EXPECT_EQ(impostor->text("排行榜Ctl.text我的名次"), "我的名次: --");
+  }
+  LeaderboardGame owner("127.0.0.1", server.port(), "甲", token);
+  SetRecord(owner, 6, 10, 1);
+  UploadAndLook(owner);
+  EXPECT_FALSE(owner->visible("排行榜Ctl.text名字已被使用"));
+  EXPECT_EQ(owner->text("排行榜Ctl.listGo[0]/TextLevel"), "6");
+  EXPECT_EQ(owner->text("排行榜Ctl.text我的名次"), "我的名次: 1");
+}
