@@ -66,9 +66,16 @@ bool ReadFontFile(const std::string& path, std::vector<unsigned char>& bytes, st
 }
 
 bool BuildGameFonts(ImFontAtlas& atlas, std::vector<unsigned char>& fontBytes, float bodyPixelSize, GameFonts& out,
-                    std::string& error) {
+                    std::string& error, const std::set<ImWchar>& extra) {
   atlas.Clear();
   out = {};
+  out.bodyRanges = std::make_shared<ImVector<ImWchar>>();
+  {
+    ImFontGlyphRangesBuilder b;
+    b.AddRanges(BodyGlyphRanges());
+    for (ImWchar c : extra) b.AddChar(c);
+    b.BuildRanges(out.bodyRanges.get());
+  }
   ImFontConfig cfg;
   cfg.FontDataOwnedByAtlas = false;  // the bytes are reused by every rebuild
   cfg.OversampleH = 1;               // CJK glyphs are dense; oversampling only multiplies the atlas
@@ -77,7 +84,8 @@ bool BuildGameFonts(ImFontAtlas& atlas, std::vector<unsigned char>& fontBytes, f
   cfg.FontNo = 0;  // WenQuanYi Micro Hei (1 is its monospaced twin)
   const int size = static_cast<int>(fontBytes.size());
   const float displaySize = std::round(bodyPixelSize * kDisplayFactor);
-  out.body = atlas.AddFontFromMemoryTTF(fontBytes.data(), size, bodyPixelSize, &cfg, BodyGlyphRanges());
+  auto ranges = out.bodyRanges;
+  out.body = atlas.AddFontFromMemoryTTF(fontBytes.data(), size, bodyPixelSize, &cfg, ranges->Data);
   out.display = atlas.AddFontFromMemoryTTF(fontBytes.data(), size, displaySize, &cfg, DisplayGlyphRanges());
   if (!out.body || !out.display || !atlas.Build()) {
     error = "the font could not be rasterised";
@@ -87,7 +95,22 @@ bool BuildGameFonts(ImFontAtlas& atlas, std::vector<unsigned char>& fontBytes, f
   }
   out.bodySize = bodyPixelSize;
   out.displaySize = displaySize;
+  out.bodyRanges = ranges;
   return true;
+}
+
+void MissingGlyphs(const GameFonts& fonts, std::string_view text, std::set<ImWchar>& out) {
+  if (!fonts.body) return;
+  const char* s = text.data();
+  const char* end = s + text.size();
+  while (s < end) {
+    unsigned int c = 0;
+    int len = ImTextCharFromUtf8(&c, s, end);
+    if (len <= 0) break;
+    s += len;
+    if (c < 0x20 || c > 0xFFFF) continue;  // control characters are not drawn; ImWchar is 16-bit
+    if (!fonts.body->FindGlyphNoFallback(static_cast<ImWchar>(c))) out.insert(static_cast<ImWchar>(c));
+  }
 }
 
 const ImFont* FaceFor(const GameFonts& fonts, const std::string& text, float pixelSize) {

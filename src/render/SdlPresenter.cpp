@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <set>
 
 #include "platform/audio/Audio.h"
 #include "platform/core/Log.h"
@@ -28,6 +29,9 @@ namespace {
 constexpr float kWheelStep = 80.0f;
 // A rebuild of the font atlas costs a few frames, so small resizes keep the current size.
 constexpr float kFontRebuildRatio = 0.2f;
+// Characters added for names beyond the built-in set; a bound keeps the atlas small even
+// if something shows a flood of rare characters.
+constexpr std::size_t kMaxExtraGlyphs = 3000;
 
 // Where ImGui last put the text caret, in window units. ImGui reports it through a plain
 // function pointer, so it lives here; there is only ever one window.
@@ -122,7 +126,7 @@ class SdlPresenter final : public Presenter {
     glBackendUp_ = true;
 
     if (!ReadFontFile(s.fontPath, fontBytes_, error)) return false;
-    if (!EnsureFonts(CurrentBox().scale, error)) return false;
+    if (!EnsureFonts(CurrentBox().scale, {}, error)) return false;
 
     // SDL starts with text input on; it belongs on only while a field is edited, or the
     // IME would swallow the letter keys the game reads.
@@ -213,8 +217,17 @@ class SdlPresenter final : public Presenter {
   void Draw(World& world, UiSystem& ui, const Sprites& sprites) override {
     SDL_GL_MakeCurrent(window_, gl_);
     Letterbox box = CurrentBox();
+    ui.Layout();
+    // Characters about to be shown that the atlas lacks (a typed name, say) are added
+    // before the frame, so they never show as fallback marks.
+    std::set<ImWchar> missing;
+    CollectMissingGlyphs(world, fonts_, &sprites, missing);
+    if (edit_.field) {
+      MissingGlyphs(fonts_, edit_.buffer, missing);
+      MissingGlyphs(fonts_, composition_, missing);
+    }
     std::string error;
-    if (!EnsureFonts(box.scale, error) && !fontErrorLogged_) {
+    if (!EnsureFonts(box.scale, missing, error) && !fontErrorLogged_) {
       Log::Error("{}", error);
       fontErrorLogged_ = true;
     }
@@ -223,7 +236,6 @@ class SdlPresenter final : public Presenter {
     ImGui::NewFrame();
     framesBegun_ = true;
 
-    ui.Layout();
     InputField* field = SyncFocus(world, ui, box);
     PaintContext ctx;
     ctx.list = ImGui::GetBackgroundDrawList();
@@ -311,15 +323,33 @@ class SdlPresenter final : public Presenter {
     world.Pause(paused);
   }
 
-  bool EnsureFonts(float scale, std::string& error) {
+  // Rebuilds the atlas when the window scale moved far enough or characters are missing.
+  bool EnsureFonts(float scale, const std::set<ImWchar>& missing, std::string& error) {
+    std::vector<ImWchar> added;
+    for (ImWchar c : missing)
+      if (!absentGlyphs_.count(c) && !extraGlyphs_.count(c) && extraGlyphs_.size() + added.size() < kMaxExtraGlyphs)
+        added.push_back(c);
+    float size = fonts_.body ? fonts_.bodySize : BodyPixelSizeFor(scale);
     const float want = BodyPixelSizeFor(scale);
-    if (fonts_.body && std::abs(want - fonts_.bodySize) < fonts_.bodySize * kFontRebuildRatio) return true;
+    const bool resized = !fonts_.body || std::abs(want - fonts_.bodySize) >= fonts_.bodySize * kFontRebuildRatio;
+    if (resized) size = want;
+    if (!resized && added.empty()) return true;
+    extraGlyphs_.insert(added.begin(), added.end());
+
     if (framesBegun_) ImGui_ImplOpenGL3_DestroyFontsTexture();
-    bool ok = BuildGameFonts(*ImGui::GetIO().Fonts, fontBytes_, want, fonts_, error);
+    bool ok = BuildGameFonts(*ImGui::GetIO().Fonts, fontBytes_, size, fonts_, error, extraGlyphs_);
     ImGui::GetIO().FontDefault = fonts_.body;
     // Before the first frame the renderer uploads the atlas itself.
     if (ok && framesBegun_) ImGui_ImplOpenGL3_CreateFontsTexture();
-    return ok;
+    if (!ok) return false;
+    // What the font file itself lacks is not asked for again.
+    for (ImWchar c : added)
+      if (!fonts_.body->FindGlyphNoFallback(c)) {
+        absentGlyphs_.insert(c);
+        extraGlyphs_.erase(c);
+      }
+    if (!added.empty()) Log::Info("font: {} characters added for the texts on screen", added.size());
+    return true;
   }
 
   void RenderDrawData(ImDrawData* dd, int* outW = nullptr, int* outH = nullptr) {
@@ -455,6 +485,8 @@ class SdlPresenter final : public Presenter {
   bool fontErrorLogged_ = false;
   std::vector<unsigned char> fontBytes_;
   GameFonts fonts_;
+  std::set<ImWchar> extraGlyphs_;   // added to the body face for texts on screen
+  std::set<ImWchar> absentGlyphs_;  // not in the font file: drawn as the fallback mark
   std::unique_ptr<AudioBackend> audio_;
   SilentAudio silent_;
   Edit edit_;

@@ -221,3 +221,25 @@ void PaintWidgets(const World& world, const PaintContext& ctx) {
   Painter p(ctx);
   for (auto& root : world.Roots()) p.Visit(*root, {});
 }
+
+namespace {
+
+void CollectNode(const Node& n, const GameFonts& fonts, const Sprites* sprites, std::set<ImWchar>& out) {
+  if (!IsShown(n)) return;
+  if (n.Get<Rect>()) {
+    if (auto* t = n.Get<Text>()) MissingGlyphs(fonts, t->text, out);
+    if (auto* f = n.Get<InputField>()) {
+      MissingGlyphs(fonts, f->TextValue(), out);
+      MissingGlyphs(fonts, f->placeholder, out);
+    }
+    if (auto* img = n.Get<Image>(); img && sprites && !img->sprite.empty())
+      if (const SpriteDesc* d = sprites->Find(img->sprite)) MissingGlyphs(fonts, d->glyph, out);
+  }
+  for (auto& ch : n.children()) CollectNode(*ch, fonts, sprites, out);
+}
+
+}  // namespace
+
+void CollectMissingGlyphs(const World& world, const GameFonts& fonts, const Sprites* sprites, std::set<ImWchar>& out) {
+  for (auto& root : world.Roots()) CollectNode(*root, fonts, sprites, out);
+}

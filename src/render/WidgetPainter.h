@@ -3,6 +3,7 @@
 // same drawing serves the window and its screenshots.
 #pragma once
 
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,6 +28,9 @@ struct PaintContext {
 
 // Walks world.Roots() in order (later siblings on top); hidden nodes draw nothing.
 void PaintWidgets(const World& world, const PaintContext& ctx);
+
+// Every character that PaintWidgets would draw now and the body face lacks.
+void CollectMissingGlyphs(const World& world, const GameFonts& fonts, const Sprites* sprites, std::set<ImWchar>& out);
 
 // The lines `text` breaks into at `pixelSize` within `width` window units: explicit
 // newlines, then word wrap, and a break between any two characters in a run without

@@ -5,6 +5,7 @@
 #include <cfloat>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -101,6 +102,21 @@ TEST_F(GameAtlas, PlayerNamesAndPunctuationDraw) {
   // Names are typed by players, so they come from the common set, not from our sources.
   for (char32_t cp : {U'张', U'王', U'李', U'赵', U'诸', U'葛', U'亮', U'，', U'。', U'A', U'z', U'0', U'?'})
     EXPECT_NE(fonts_->body->FindGlyphNoFallback(static_cast<ImWchar>(cp)), nullptr) << Utf8(cp);
+}
+
+TEST_F(GameAtlas, NameCharactersOutsideTheCommonSetCanBeAdded) {
+  // Heroes' names players will type; the common set lacks these.
+  const std::string names = "曹操吕布貂蝉袁绍郭嘉";
+  std::set<ImWchar> missing;
+  MissingGlyphs(*fonts_, names, missing);
+  ASSERT_FALSE(missing.empty());
+  ImFontAtlas atlas;
+  GameFonts fonts;
+  std::string error;
+  ASSERT_TRUE(BuildGameFonts(atlas, *bytes_, 30.0f, fonts, error, missing)) << error;
+  std::set<ImWchar> still;
+  MissingGlyphs(fonts, names, still);
+  EXPECT_TRUE(still.empty());
 }
 
 TEST_F(GameAtlas, TitlesUseTheLargeFaceOnlyWhenItHasEveryCharacter) {

@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "platform/audio/Audio.h"
+#include "platform/core/Log.h"
 #include "platform/core/World.h"
 #include "platform/ui/Sprites.h"
 #include "platform/ui/UiSystem.h"
@@ -245,6 +246,19 @@ TEST_F(WindowTest, ScreenshotShowsTheTreeLetterboxed) {
     for (int x = static_cast<int>(a.x); x < static_cast<int>(b.x); ++x)
       if (At(px, w, x, y).b > 120) ++light;
   EXPECT_GT(light, 40);
+}
+
+TEST_F(WindowTest, RareNameCharactersAreAddedToTheAtlasOnce) {
+  auto added = [] {
+    int n = 0;
+    for (auto& l : Log::History()) n += l.find("characters added") != std::string::npos;
+    return n;
+  };
+  Log::ClearHistory();
+  // 曹 and 吕 are not in the common set; U+A000 is in no font of ours.
+  button->node().Find("Text")->Get<Text>()->text = "曹操吕布\uA000";
+  for (int i = 0; i < 4; ++i) Step();
+  EXPECT_EQ(added(), 1) << "one rebuild, not one per frame";
 }
 
 TEST_F(WindowTest, DisabledButtonIsDrawnDarker) {
