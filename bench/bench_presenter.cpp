@@ -1,11 +1,12 @@
 // The presenter's CPU costs that do not need a window: building the font atlas (at start-up
-// and after a big resize) and turning the main screen's widget tree into draw lists each
-// frame. The GPU side is the driver's and is not measured here.
+// and after a big resize) and, each frame, checking the texts for missing characters and
+// turning the main screen's widget tree into draw lists. The GPU side is the driver's and is not measured here.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
 
 #include <filesystem>
+#include <set>
 #include <string>
 
 #include <imgui.h>
@@ -72,9 +73,12 @@ void BM_PaintMainScreen(benchmark::State& state) {
     return;
   }
   int vertices = 0;
+  std::set<ImWchar> missing;
   for (auto _ : state) {
-    ImGui::NewFrame();
     app.ui().Layout();
+    missing.clear();
+    CollectMissingGlyphs(app.world(), fonts, &app.sprites(), missing);
+    ImGui::NewFrame();
     PaintContext pc;
     pc.list = ImGui::GetBackgroundDrawList();
     pc.box = Letterbox::Fit(1920, 1080);
