@@ -73,11 +73,8 @@ void UiSystem::LayoutNode(Node& n, const ScreenRect& parent, const ScreenRect& c
       ScreenRect placed{mine.x + vlist->padding, cursor, cr->stretch ? mine.w - 2 * vlist->padding : cr->size.x,
                         cr->size.y};
       cursor += cr->size.y + vlist->spacing;
-      cr->screen = placed;
-      cr->clip = childClip;
+      PlaceListed(*ch, *cr, placed, childClip);
       contentBottom = std::max(contentBottom, placed.y + placed.h - scrollDy);
-      for (auto& gc : ch->children())
-        if (IsShown(*gc)) LayoutNode(*gc, placed, childClip);
       continue;
     }
     if (grid && cr) {
@@ -86,11 +83,8 @@ void UiSystem::LayoutNode(Node& n, const ScreenRect& parent, const ScreenRect& c
       ScreenRect placed{mine.x + grid->padding + col * (grid->cellSize.x + grid->spacing.x),
                         mine.y + grid->padding + row * (grid->cellSize.y + grid->spacing.y) + scrollDy,
                         grid->cellSize.x, grid->cellSize.y};
-      cr->screen = placed;
-      cr->clip = childClip;
+      PlaceListed(*ch, *cr, placed, childClip);
       contentBottom = std::max(contentBottom, placed.y + placed.h - scrollDy);
-      for (auto& gc : ch->children())
-        if (IsShown(*gc)) LayoutNode(*gc, placed, childClip);
       continue;
     }
     ScreenRect shifted = mine;
@@ -102,6 +96,13 @@ void UiSystem::LayoutNode(Node& n, const ScreenRect& parent, const ScreenRect& c
     scroll->contentHeight = contentBottom - mine.y;
     scroll->offset = std::clamp(scroll->offset, 0.0f, std::max(0.0f, scroll->contentHeight - mine.h));
   }
+}
+
+void UiSystem::PlaceListed(Node& child, Rect& rect, const ScreenRect& placed, const ScreenRect& clip) {
+  rect.screen = placed;
+  rect.clip = clip;
+  for (auto& gc : child.children())
+    if (IsShown(*gc)) LayoutNode(*gc, placed, clip);
 }
 
 Component* UiSystem::PressableAt(Node* hit) {

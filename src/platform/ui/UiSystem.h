@@ -43,6 +43,8 @@ class UiSystem {
 
  private:
   void LayoutNode(Node& n, const ScreenRect& parent, const ScreenRect& clip);
+  // A child that a list placed itself: its rect, then its own subtree.
+  void PlaceListed(Node& child, Rect& rect, const ScreenRect& placed, const ScreenRect& clip);
   Node* HitNode(Node& n, float x, float y) const;
 
   World& world_;
