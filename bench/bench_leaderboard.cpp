@@ -74,21 +74,28 @@ void PreFill(const std::string& path, int players) {
   store->Commit();
 }
 
-// One client: upload, read the whole answer, repeat.
+// One client: upload, read the whole answer, repeat. Unpaced, the next upload goes as soon
+// as the answer is in (the most the server can do). Paced, uploads are due at fixed
+// intervals and each is timed from when it was due, so a slow answer also counts against
+// the uploads it held back.
 class Client {
  public:
-  Client(asio::io_context& io, int player, bool changeRow, std::atomic<bool>& stop, std::atomic<long>& budget)
-      : socket_(io), player_(player), changeRow_(changeRow), stop_(stop), budget_(budget) {}
+  Client(asio::io_context& io, int player, bool changeRow, Clock::duration interval, std::atomic<bool>& stop,
+         std::atomic<long>& budget)
+      : socket_(io), timer_(io), player_(player), changeRow_(changeRow), interval_(interval), stop_(stop),
+        budget_(budget) {}
 
-  void Start(const tcp::endpoint& ep) {
-    socket_.async_connect(ep, [this](std::error_code ec) {
+  void Start(const tcp::endpoint& ep, Clock::duration phase) {
+    socket_.async_connect(ep, [this, phase](std::error_code ec) {
       if (ec) return Fail("connect: " + ec.message());
       socket_.set_option(tcp::no_delay(true));
-      Send();
+      due_ = Clock::now() + phase;
+      Next();
     });
   }
 
   std::vector<double> latenciesMs;
+  std::vector<Clock::time_point> finished;  // when each answer was in
   std::size_t lastResponseBytes = 0;
   int errors = 0;
   std::string error;
@@ -99,6 +106,14 @@ class Client {
     error = why;
   }
 
+  void Next() {
+    if (interval_ == Clock::duration::zero() || Clock::now() >= due_) return Send();
+    timer_.expires_at(due_);
+    timer_.async_wait([this](std::error_code ec) {
+      if (!ec) Send();
+    });
+  }
+
   void Send() {
     if (stop_.load(std::memory_order_relaxed) || budget_.fetch_sub(1) <= 0) return;
     // A changed floor makes every upload a real change (the ranking must be re-encoded);
@@ -107,7 +122,8 @@ class Client {
     const std::string text = NameOf(player_) + "|" + std::to_string(1 + player_ % 100) + "|" + std::to_string(floor) +
                              "|" + std::to_string(player_ % 21);
     request_ = net::Encode(net::MakeRequest(leaderboard::kOpUpload, {{1, text}, {2, TokenOf(player_)}}));
-    started_ = Clock::now();
+    started_ = interval_ == Clock::duration::zero() ? Clock::now() : due_;
+    due_ += interval_;
     asio::async_write(socket_, asio::buffer(request_), [this](std::error_code ec, std::size_t) {
       if (ec) return Fail("write: " + ec.message());
       ReadHeader();
@@ -138,14 +154,19 @@ class Client {
       }
       left_ -= got;
       if (left_ > 0) return ReadBody();
-      latenciesMs.push_back(std::chrono::duration<double, std::milli>(Clock::now() - started_).count());
-      Send();
+      const auto now = Clock::now();
+      latenciesMs.push_back(std::chrono::duration<double, std::milli>(now - started_).count());
+      finished.push_back(now);
+      Next();
     });
   }
 
   tcp::socket socket_;
+  asio::steady_timer timer_;
   int player_;
   bool changeRow_;
+  Clock::duration interval_;
+  Clock::time_point due_;
   std::atomic<bool>& stop_;
   std::atomic<long>& budget_;
   int sent_ = 0;
@@ -167,6 +188,10 @@ double Percentile(std::vector<double>& v, double p) {
 void BM_Uploads(benchmark::State& state) {
   const int players = static_cast<int>(state.range(0));
   const bool changeRow = state.range(1) != 0;
+  const double offeredRate = static_cast<double>(state.range(2));  // uploads/s over all clients; 0: unpaced
+  const Clock::duration interval =
+      offeredRate > 0 ? std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(kClients / offeredRate))
+                      : Clock::duration::zero();
   const auto duration = std::chrono::seconds(players > 10000 ? 6 : 4);
   const long maxUploads = 200000;
   spdlog::set_level(spdlog::level::warn);
@@ -187,38 +212,55 @@ void BM_Uploads(benchmark::State& state) {
     state.SkipWithError(error.c_str());
     return;
   }
-  std::thread serverThread([&host] { host.Run(); });
+  std::thread serverThread([&host] {
+    pthread_setname_np(pthread_self(), "lb-server");
+    host.Run();
+  });
   Pin(serverThread, 0);
 
   for (auto _ : state) {
-    asio::io_context io;
+    // One io_context per client thread: no hand-offs between client threads.
+    std::vector<std::unique_ptr<asio::io_context>> ios;
+    for (int t = 0; t < kClientThreads; ++t) ios.push_back(std::make_unique<asio::io_context>());
     std::atomic<bool> stop{false};
     std::atomic<long> budget{maxUploads};
     std::vector<std::unique_ptr<Client>> clients;
     const tcp::endpoint ep(asio::ip::make_address("127.0.0.1"), static_cast<unsigned short>(host.Port()));
     for (int c = 0; c < kClients; ++c) {
       // Spread the clients over the whole board so their rows sit everywhere in it.
-      clients.push_back(std::make_unique<Client>(io, (c * (players / kClients)) % players, changeRow, stop, budget));
-      clients.back()->Start(ep);
+      clients.push_back(std::make_unique<Client>(*ios[static_cast<std::size_t>(c % kClientThreads)],
+                                                 (c * (players / kClients)) % players, changeRow, interval, stop,
+                                                 budget));
+      clients.back()->Start(ep, interval * c / kClients);  // paced clients spread over the interval
     }
     const double cpuBefore = ThreadCpuSeconds(serverThread);
     const auto start = Clock::now();
     std::vector<std::thread> workers;
     for (int t = 0; t < kClientThreads; ++t) {
-      workers.emplace_back([&io] { io.run(); });
+      workers.emplace_back([&ios, t] {
+        pthread_setname_np(pthread_self(), "lb-client");
+        ios[static_cast<std::size_t>(t)]->run();
+      });
       Pin(workers.back(), 1 + t);
     }
+    Clock::time_point stopped;
     std::thread timer([&] {
       while (Clock::now() - start < duration && budget.load() > 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
       stop = true;
+      stopped = Clock::now();
     });
     timer.join();
     // Let answers in flight arrive, then stop the clients.
     std::this_thread::sleep_for(std::chrono::milliseconds(players > 10000 ? 1500 : 200));
-    io.stop();
+    for (auto& io : ios) io->stop();
     for (auto& w : workers) w.join();
-    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
     const double cpu = ThreadCpuSeconds(serverThread) - cpuBefore;
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    // The rate counts the answers that were in while the clients were still sending.
+    const double sending = std::chrono::duration<double>(stopped - start).count();
+    std::size_t inTime = 0;
+    for (auto& c : clients)
+      for (auto t : c->finished) inTime += t <= stopped;
 
     std::vector<double> all;
     int errors = 0;
@@ -231,7 +273,7 @@ void BM_Uploads(benchmark::State& state) {
       responseBytes = std::max(responseBytes, c->lastResponseBytes);
     }
     if (errors > 0) state.SkipWithError(("client errors: " + firstError).c_str());
-    state.counters["uploads_per_s"] = static_cast<double>(all.size()) / seconds;
+    state.counters["uploads_per_s"] = static_cast<double>(inTime) / sending;
     state.counters["p50_ms"] = Percentile(all, 0.50);
     state.counters["p99_ms"] = Percentile(all, 0.99);
     state.counters["uploads"] = static_cast<double>(all.size());
@@ -246,13 +288,16 @@ void BM_Uploads(benchmark::State& state) {
 
 }  // namespace
 
-// Arguments: stored players, whether each upload changes its row.
+// Arguments: stored players, whether each upload changes its row, the offered rate (0: as
+// fast as the answers come back).
 BENCHMARK(BM_Uploads)
-    ->ArgNames({"players", "changed"})
-    ->Args({1000, 1})
-    ->Args({1000, 0})
-    ->Args({100000, 1})
-    ->Args({100000, 0})
+    ->ArgNames({"players", "changed", "rate"})
+    ->Args({1000, 1, 0})
+    ->Args({1000, 0, 0})
+    ->Args({1000, 1, 5000})
+    ->Args({100000, 1, 0})
+    ->Args({100000, 0, 0})
+    ->Args({100000, 1, 100})
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();

@@ -7,6 +7,34 @@
 
 namespace lb {
 
+namespace {
+
+const auto kOpen = std::make_shared<const std::string>("[");
+const auto kClose = std::make_shared<const std::string>("]");
+
+}  // namespace
+
+std::size_t Message::Size() const {
+  std::size_t n = head.size() + tail.size();
+  for (const auto& p : pieces) n += p->size();
+  return n;
+}
+
+net::Bytes Message::Flatten() const {
+  net::Bytes out;
+  out.reserve(Size());
+  out.insert(out.end(), head.begin(), head.end());
+  for (const auto& p : pieces) out.insert(out.end(), p->begin(), p->end());
+  out.insert(out.end(), tail.begin(), tail.end());
+  return out;
+}
+
+std::shared_ptr<const Message> MessageOf(net::Bytes frame) {
+  auto m = std::make_shared<Message>();
+  m->head = std::move(frame);
+  return m;
+}
+
 Board::Board(RankingStore& store) : store_(store) { Load(); }
 
 void Board::Load() {
@@ -17,6 +45,9 @@ void Board::Load() {
     byName_[p.name] = rows_.size();
     rows_.push_back(Row{std::move(p), std::move(json)});
   }
+  const std::size_t chunks = (rows_.size() + kRowsPerChunk - 1) / kRowsPerChunk;
+  chunks_.assign(chunks, nullptr);
+  chunkDirty_.assign(chunks, true);
   dirty_ = true;
 }
 
@@ -29,6 +60,16 @@ std::string Board::RowJson(const StoredPlayer& p) {
   s += ",\"vip\":" + std::to_string(p.vip);
   s += ",\"is有过记录\":true}";
   return s;
+}
+
+void Board::RowChanged(std::size_t index) {
+  const std::size_t chunk = index / kRowsPerChunk;
+  if (chunk >= chunks_.size()) {
+    chunks_.resize(chunk + 1);
+    chunkDirty_.resize(chunk + 1, true);
+  }
+  chunkDirty_[chunk] = true;
+  dirty_ = true;
 }
 
 void Board::Stage() {
@@ -60,7 +101,7 @@ UploadOutcome Board::Apply(const Upload& upload, std::string_view token) {
       batchError_ = e.what();
       throw;
     }
-    dirty_ = true;
+    RowChanged(it->second);
     return UploadOutcome::Recorded;
   }
   StoredPlayer p;
@@ -81,7 +122,7 @@ UploadOutcome Board::Apply(const Upload& upload, std::string_view token) {
   std::string json = RowJson(p);
   byName_[p.name] = rows_.size();
   rows_.push_back(Row{std::move(p), std::move(json)});
-  dirty_ = true;
+  RowChanged(rows_.size() - 1);
   return UploadOutcome::Recorded;
 }
 
@@ -108,35 +149,58 @@ bool Board::Commit(std::string* error) {
   return false;
 }
 
-std::string Board::RankingJson() const {
-  std::size_t size = 2;
-  for (const Row& r : rows_) size += r.json.size() + 1;
-  std::string s;
-  s.reserve(size);
-  s += '[';
-  for (std::size_t i = 0; i < rows_.size(); ++i) {
-    if (i) s += ',';
-    s += rows_[i].json;
+void Board::RebuildChunks() {
+  for (std::size_t c = 0; c < chunks_.size(); ++c) {
+    if (!chunkDirty_[c]) continue;
+    const std::size_t first = c * kRowsPerChunk;
+    const std::size_t end = std::min(rows_.size(), first + kRowsPerChunk);
+    std::size_t size = 0;
+    for (std::size_t i = first; i < end; ++i) size += rows_[i].json.size() + 1;
+    auto text = std::make_shared<std::string>();
+    text->reserve(size);
+    for (std::size_t i = first; i < end; ++i) {
+      if (i > 0) *text += ',';
+      *text += rows_[i].json;
+    }
+    chunks_[c] = std::move(text);  // messages in flight keep the old chunk
+    chunkDirty_[c] = false;
   }
-  s += ']';
-  return s;
 }
 
-std::shared_ptr<const net::Bytes> Board::RankingFrame(std::int16_t returnCode, const std::string& reason) {
+std::shared_ptr<const Message> Board::RankingMessage(std::int16_t returnCode, const std::string& reason) {
   if (dirty_) {
+    RebuildChunks();
     cache_.clear();
     dirty_ = false;
   }
   for (const Cached& c : cache_)
-    if (c.returnCode == returnCode && c.reason == reason) return c.frame;
-  net::ParameterMap params;
-  params.emplace(leaderboard::kParamText, RankingJson());
-  if (!reason.empty()) params.emplace(leaderboard::kParamReason, reason);
-  auto frame = std::make_shared<const net::Bytes>(
-      net::Encode(net::MakeResponse(leaderboard::kOpUpload, returnCode, std::move(params))));
+    if (c.returnCode == returnCode && c.reason == reason) return c.message;
+  auto m = std::make_shared<Message>();
+  m->pieces.reserve(chunks_.size() + 2);
+  m->pieces.push_back(kOpen);
+  std::size_t textBytes = kOpen->size() + kClose->size();
+  for (const auto& chunk : chunks_) {
+    m->pieces.push_back(chunk);
+    textBytes += chunk->size();
+  }
+  m->pieces.push_back(kClose);
+  net::ParameterMap others;
+  if (!reason.empty()) others.emplace(leaderboard::kParamReason, reason);
+  // The pieces are UTF-8: names were checked on upload and JSON escaping keeps them so.
+  net::FrameAroundText around =
+      net::EncodeResponseAroundText(leaderboard::kOpUpload, returnCode, leaderboard::kParamText, textBytes, others);
+  m->head = std::move(around.head);
+  m->tail = std::move(around.tail);
   ++rebuilds_;
-  cache_.push_back(Cached{returnCode, reason, frame});
-  return frame;
+  cache_.push_back(Cached{returnCode, reason, m});
+  return m;
+}
+
+std::string Board::RankingJson() {
+  const net::Bytes frame = RankingMessage(leaderboard::kOk)->Flatten();
+  net::Decoded d = net::DecodeBody(frame.data() + net::kHeaderSize, frame.size() - net::kHeaderSize);
+  const std::string* text = d.frame ? net::TextAt(d.frame->parameters, leaderboard::kParamText) : nullptr;
+  return text ? *text : std::string();
 }
 
 }  // namespace lb

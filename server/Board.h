@@ -1,9 +1,13 @@
 // The leaderboard itself: every recorded player in first-upload order, name ownership, and
-// the encoded ranking response, kept ready between changes.
+// the ranking response, kept ready between changes.
 //
 // Uploads are applied in batches: Apply() stages each one (in memory and in an open store
 // transaction) and Commit() makes the batch durable. Responses should go out only after
 // Commit(), so an answered upload is never lost.
+//
+// The ranking's JSON is kept in chunks of rows. A changed row re-encodes only its chunk, and
+// a response is written from the chunks as they are (scatter-gather), so a change costs the
+// same whether 1,000 or 100,000 players are recorded; only the sending grows with them.
 #pragma once
 
 #include <memory>
@@ -20,8 +24,23 @@ namespace lb {
 
 enum class UploadOutcome { Recorded, Unchanged, NameTaken };
 
+// One frame to send: head, then the pieces, then tail. Immutable once built, so every
+// connection can write the same one while the board moves on.
+struct Message {
+  net::Bytes head;
+  std::vector<std::shared_ptr<const std::string>> pieces;
+  net::Bytes tail;
+  std::size_t Size() const;
+  net::Bytes Flatten() const;  // the frame in one buffer (for tests and tools)
+};
+
+// A frame that fits in one buffer.
+std::shared_ptr<const Message> MessageOf(net::Bytes frame);
+
 class Board {
  public:
+  static constexpr std::size_t kRowsPerChunk = 512;
+
   // Reads every row of the store; throws StoreError.
   explicit Board(RankingStore& store);
 
@@ -32,13 +51,13 @@ class Board {
   // again from the store and false is returned (with the reason in *error).
   bool Commit(std::string* error = nullptr);
 
-  // The response frame to an upload, with the whole ranking as parameter 1 (and the reason
-  // as parameter 2 when it is not empty). Rebuilt only after a row changed.
-  std::shared_ptr<const net::Bytes> RankingFrame(std::int16_t returnCode, const std::string& reason = "");
+  // The response to an upload with the whole ranking as parameter 1 (and the reason as
+  // parameter 2 when it is not empty). Built again only after a row changed.
+  std::shared_ptr<const Message> RankingMessage(std::int16_t returnCode, const std::string& reason = "");
   // The ranking JSON array as sent.
-  std::string RankingJson() const;
+  std::string RankingJson();
   std::size_t Size() const { return rows_.size(); }
-  // How often the ranking has been encoded; tells tests that unchanged uploads are free.
+  // How often a ranking message was built; tells tests that unchanged uploads are free.
   int Rebuilds() const { return rebuilds_; }
 
  private:
@@ -49,6 +68,8 @@ class Board {
   void Load();
   static std::string RowJson(const StoredPlayer& p);
   void Stage();
+  void RowChanged(std::size_t index);
+  void RebuildChunks();
 
   RankingStore& store_;
   std::vector<Row> rows_;
@@ -56,12 +77,15 @@ class Board {
   bool inBatch_ = false;
   bool batchFailed_ = false;
   std::string batchError_;
+
+  std::vector<std::shared_ptr<const std::string>> chunks_;  // rows joined, with the commas between them
+  std::vector<bool> chunkDirty_;
   bool dirty_ = true;
   int rebuilds_ = 0;
   struct Cached {
     std::int16_t returnCode;
     std::string reason;
-    std::shared_ptr<const net::Bytes> frame;
+    std::shared_ptr<const Message> message;
   };
   std::vector<Cached> cache_;
 };

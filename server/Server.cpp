@@ -19,10 +19,10 @@ std::chrono::steady_clock::duration Seconds(double s) {
   return std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(s));
 }
 
-std::shared_ptr<const net::Bytes> FixedResponse(std::int16_t op, std::int16_t returnCode, const std::string& reason) {
+std::shared_ptr<const Message> FixedResponse(std::int16_t op, std::int16_t returnCode, const std::string& reason) {
   net::ParameterMap params;
   params.emplace(proto::kParamReason, reason);
-  return std::make_shared<const net::Bytes>(net::Encode(net::MakeResponse(op, returnCode, std::move(params))));
+  return MessageOf(net::Encode(net::MakeResponse(op, returnCode, std::move(params))));
 }
 
 }  // namespace
@@ -44,7 +44,7 @@ class Server::Session : public std::enable_shared_from_this<Session> {
   }
 
   // Hands a response to the socket; responses go out in the order they were queued.
-  void Send(std::shared_ptr<const net::Bytes> frame) {
+  void Send(std::shared_ptr<const Message> frame) {
     if (closed_) return;
     writes_.push_back(std::move(frame));
     Write();
@@ -160,8 +160,12 @@ class Server::Session : public std::enable_shared_from_this<Session> {
   void Write() {
     if (writing_ || writes_.empty() || closed_) return;
     writing_ = true;
-    asio::async_write(socket_, asio::buffer(*writes_.front()), [self = shared_from_this()](std::error_code ec,
-                                                                                            std::size_t) {
+    const Message& m = *writes_.front();
+    buffers_.clear();
+    buffers_.push_back(asio::buffer(m.head));
+    for (const auto& piece : m.pieces) buffers_.push_back(asio::buffer(*piece));
+    if (!m.tail.empty()) buffers_.push_back(asio::buffer(m.tail));
+    asio::async_write(socket_, buffers_, [self = shared_from_this()](std::error_code ec, std::size_t) {
       self->writing_ = false;
       if (self->closed_) return;
       if (ec) {
@@ -194,7 +198,8 @@ class Server::Session : public std::enable_shared_from_this<Session> {
   asio::steady_timer timer_;
   net::FrameReader reader_;
   std::array<std::uint8_t, 8192> buffer_{};
-  std::deque<std::shared_ptr<const net::Bytes>> writes_;
+  std::deque<std::shared_ptr<const Message>> writes_;
+  std::vector<asio::const_buffer> buffers_;  // the front message, while it is being written
   bool writing_ = false;
   bool closing_ = false;
   bool closed_ = false;
@@ -311,13 +316,13 @@ void Server::Flush() {
   std::string error;
   const bool committed = board_.Commit(&error);
   if (!committed) spdlog::error("committing {} uploads failed: {}", batch.size(), error);
-  std::shared_ptr<const net::Bytes> failed;
+  std::shared_ptr<const Message> failed;
   for (Pending& p : batch) {
     if (p.session->Closed()) continue;
     if (!p.ranking) {
       p.session->Send(std::move(p.frame));
     } else if (committed) {
-      p.session->Send(board_.RankingFrame(p.returnCode, p.reason));
+      p.session->Send(board_.RankingMessage(p.returnCode, p.reason));
     } else {
       if (!failed) failed = FixedResponse(proto::kOpUpload, proto::kServerError, "the server could not store the upload");
       p.session->Send(failed);

@@ -58,7 +58,7 @@ class Server {
     bool ranking = false;  // the ranking frame of this batch, with returnCode and reason
     std::int16_t returnCode = 0;
     std::string reason;
-    std::shared_ptr<const net::Bytes> frame;  // a fixed frame when not the ranking
+    std::shared_ptr<const Message> frame;  // a fixed frame when not the ranking
   };
 
   void Accept();

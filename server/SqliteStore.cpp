@@ -1,6 +1,11 @@
 // The SQLite engine of the ranking store: one table, one row per name, in WAL mode.
 #include <sqlite3.h>
 
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
 #include "RankingStore.h"
 
 namespace lb {
@@ -69,6 +74,49 @@ net::Bytes BlobColumn(sqlite3_stmt* st, int col) {
   return p ? net::Bytes(p, p + n) : net::Bytes{};
 }
 
+// Copies the WAL back into the database file on a thread of its own, once a second. The
+// serving thread never checkpoints (automatic checkpoints are off), so the disk syncs that a
+// checkpoint makes never hold up an answer.
+class Checkpointer {
+ public:
+  explicit Checkpointer(const std::string& path) {
+    if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
+      sqlite3_close(db_);
+      db_ = nullptr;
+      return;
+    }
+    thread_ = std::thread([this] { Run(); });
+  }
+  ~Checkpointer() {
+    {
+      std::lock_guard lock(mutex_);
+      stop_ = true;
+    }
+    wake_.notify_all();
+    if (thread_.joinable()) thread_.join();
+    sqlite3_close(db_);
+  }
+  Checkpointer(const Checkpointer&) = delete;
+  Checkpointer& operator=(const Checkpointer&) = delete;
+
+ private:
+  void Run() {
+    std::unique_lock lock(mutex_);
+    while (!wake_.wait_for(lock, std::chrono::seconds(1), [this] { return stop_; })) {
+      lock.unlock();
+      // PASSIVE copies what it can without waiting for the writer.
+      sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+      lock.lock();
+    }
+  }
+
+  sqlite3* db_ = nullptr;
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  bool stop_ = false;
+  std::thread thread_;
+};
+
 class SqliteStore final : public RankingStore {
  public:
   SqliteStore(const std::string& path, SqliteOptions options) {
@@ -89,13 +137,16 @@ class SqliteStore final : public RankingStore {
       Exec(db_, options.fullSync ? "PRAGMA synchronous=FULL" : "PRAGMA synchronous=NORMAL", "cannot set sync");
       Exec(db_, kSchema, "cannot create the players table");
       Exec(db_, ("PRAGMA user_version=" + std::to_string(kSchemaVersion)).c_str(), "cannot mark the format");
+      Exec(db_, "PRAGMA wal_autocheckpoint=0", "cannot hand checkpoints to their thread");
       insert_ = std::make_unique<Statement>(
           db_,
           "INSERT INTO players(name, level, floor, vip, salt, token_hash, first_upload, last_upload) "
           "VALUES(?1, ?2, ?3, ?4, ?5, ?6, strftime('%s','now'), strftime('%s','now'))");
       update_ = std::make_unique<Statement>(
           db_, "UPDATE players SET level = ?2, floor = ?3, vip = ?4, last_upload = strftime('%s','now') WHERE id = ?1");
+      checkpointer_ = std::make_unique<Checkpointer>(path);
     } catch (const StoreError& e) {
+      checkpointer_.reset();
       insert_.reset();
       update_.reset();
       sqlite3_close(db_);
@@ -105,6 +156,7 @@ class SqliteStore final : public RankingStore {
   }
 
   ~SqliteStore() override {
+    checkpointer_.reset();
     if (inTransaction_) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
     insert_.reset();
     update_.reset();
@@ -169,6 +221,7 @@ class SqliteStore final : public RankingStore {
   sqlite3* db_ = nullptr;
   std::unique_ptr<Statement> insert_;
   std::unique_ptr<Statement> update_;
+  std::unique_ptr<Checkpointer> checkpointer_;
   bool inTransaction_ = false;
 };
 

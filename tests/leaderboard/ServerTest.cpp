@@ -147,16 +147,35 @@ TEST(Board, EncodesTheRankingOnlyAfterARowChanged) {
   lb::Board board(*store);
   board.Apply({"甲", 5, 10, 1}, kTokenA);
   board.Commit();
-  auto first = board.RankingFrame(0);
+  auto first = board.RankingMessage(0);
   board.Apply({"甲", 5, 10, 1}, kTokenA);    // unchanged
   board.Apply({"甲", 50, 10, 1}, kTokenB);   // refused
   board.Commit();
-  EXPECT_EQ(board.RankingFrame(0), first);
+  EXPECT_EQ(board.RankingMessage(0), first);
   EXPECT_EQ(board.Rebuilds(), 1);
   board.Apply({"甲", 6, 10, 1}, kTokenA);
   board.Commit();
-  EXPECT_NE(board.RankingFrame(0), first);
+  EXPECT_NE(board.RankingMessage(0), first);
   EXPECT_EQ(board.Rebuilds(), 2);
+}
+
+TEST(Board, AChangeInOneChunkOfRowsShowsInTheWholeRanking) {
+  TempDir dir;
+  auto store = lb::OpenSqliteStore((dir.path() / "lb.db").string());
+  lb::Board board(*store);
+  const int rows = static_cast<int>(lb::Board::kRowsPerChunk) * 2 + 5;
+  for (int i = 0; i < rows; ++i) board.Apply({"p" + std::to_string(i), 1, 1 + i, 0}, kTokenA);
+  ASSERT_TRUE(board.Commit());
+  nlohmann::json before = nlohmann::json::parse(board.RankingJson());
+  ASSERT_EQ(before.size(), static_cast<std::size_t>(rows));
+  const int middle = static_cast<int>(lb::Board::kRowsPerChunk) + 7;
+  board.Apply({"p" + std::to_string(middle), 42, 1 + middle, 0}, kTokenA);
+  board.Apply({"新", 2, 2, 2}, kTokenB);
+  ASSERT_TRUE(board.Commit());
+  const nlohmann::json after = nlohmann::json::parse(board.RankingJson());
+  before[middle]["level"] = 42;
+  before.push_back({{"name", "新"}, {"level", 2}, {"moTa层数", 2}, {"vip", 2}, {"is有过记录", true}});
+  EXPECT_EQ(after, before) << nlohmann::json::diff(before, after).dump();
 }
 
 TEST(Board, NamesNeedingEscapesStayValidJson) {

@@ -120,6 +120,21 @@ TEST(FrameCodec, EveryCutOfAValidBodyIsTruncated) {
   }
 }
 
+TEST(FrameCodec, AResponseAroundATextInPiecesIsTheSameFrame) {
+  const std::string text = "[{\"name\":\"甲\"}]";
+  const ParameterMap others[] = {{}, {{2, std::string("reason")}}, {{-3, true}, {7, std::int64_t{9}}}};
+  for (const ParameterMap& o : others) {
+    net::FrameAroundText around = net::EncodeResponseAroundText(1, 2, 1, text.size(), o);
+    Bytes whole = around.head;
+    whole.insert(whole.end(), text.begin(), text.end());
+    whole.insert(whole.end(), around.tail.begin(), around.tail.end());
+    ParameterMap all = o;
+    all.emplace(1, text);
+    EXPECT_EQ(whole, net::Encode(net::MakeResponse(1, 2, all)));
+  }
+  EXPECT_THROW(net::EncodeResponseAroundText(1, 0, 1, 3, {{1, std::string("x")}}), net::FrameEncodeError);
+}
+
 TEST(FrameCodec, EncoderRefusesTextThatIsNotUtf8) {
   EXPECT_THROW(net::Encode(net::MakeRequest(1, {{1, std::string("\xC0\xAF")}})), net::FrameEncodeError);
 }

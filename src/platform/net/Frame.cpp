@@ -223,6 +223,42 @@ Bytes Encode(const Frame& frame) {
   return out;
 }
 
+FrameAroundText EncodeResponseAroundText(std::int16_t operationCode, std::int16_t returnCode, std::int16_t textKey,
+                                         std::size_t textBytes, const ParameterMap& others) {
+  if (others.count(textKey)) throw FrameEncodeError("parameter " + std::to_string(textKey) + " given twice");
+  if (others.size() + 1 > std::numeric_limits<std::uint16_t>::max())
+    throw FrameEncodeError("too many parameters for one frame");
+  std::size_t body = 1 + 2 + 2 + 2 + (2 + 1 + 4 + textBytes);
+  for (const auto& [key, value] : others) {
+    if (auto* s = std::get_if<std::string>(&value); s && !IsValidUtf8(*s))
+      throw FrameEncodeError("parameter " + std::to_string(key) + " is not valid UTF-8");
+    body += 2 + 1 + ValueSize(value);
+  }
+  if (body > kAbsoluteMaxBody) throw FrameEncodeError("frame too large");
+  FrameAroundText out;
+  Writer head(out.head);
+  head.U32(static_cast<std::uint32_t>(body));
+  head.U8(static_cast<std::uint8_t>(FrameKind::Response));
+  head.U16(static_cast<std::uint16_t>(operationCode));
+  head.U16(static_cast<std::uint16_t>(returnCode));
+  head.U16(static_cast<std::uint16_t>(others.size() + 1));
+  // Keys go out in ascending order, as Encode writes them.
+  auto it = others.begin();
+  for (; it != others.end() && it->first < textKey; ++it) {
+    head.U16(static_cast<std::uint16_t>(it->first));
+    WriteValue(head, it->second);
+  }
+  head.U16(static_cast<std::uint16_t>(textKey));
+  head.U8(static_cast<std::uint8_t>(Tag::Text));
+  head.U32(static_cast<std::uint32_t>(textBytes));
+  Writer tail(out.tail);
+  for (; it != others.end(); ++it) {
+    tail.U16(static_cast<std::uint16_t>(it->first));
+    WriteValue(tail, it->second);
+  }
+  return out;
+}
+
 Decoded DecodeBody(const std::uint8_t* data, std::size_t size) {
   Decoded d;
   auto fail = [&d](FrameError e) {

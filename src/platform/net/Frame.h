@@ -76,6 +76,17 @@ inline constexpr std::size_t kAbsoluteMaxBody = 1u << 30;
 // The whole frame, header included.
 Bytes Encode(const Frame& frame);
 
+// A response with one long text parameter that the sender keeps in pieces and writes with
+// scatter-gather instead of copying it into one buffer: head, then the pieces, then tail is
+// one frame, byte for byte what Encode() gives for the same response. The caller vouches
+// that the pieces together are textBytes of valid UTF-8.
+struct FrameAroundText {
+  Bytes head;
+  Bytes tail;
+};
+FrameAroundText EncodeResponseAroundText(std::int16_t operationCode, std::int16_t returnCode, std::int16_t textKey,
+                                         std::size_t textBytes, const ParameterMap& others = {});
+
 struct Decoded {
   std::optional<Frame> frame;
   FrameError error = FrameError::None;
