@@ -95,7 +95,9 @@ inline std::vector<Found> NonAsciiInLiterals(std::string_view src) {
                 src[i - 2] == 'L' || src[i - 2] == '8')) {
       std::size_t open = src.find('(', i + 1);
       if (open == std::string_view::npos) break;
-      std::string close = ")" + std::string(src.substr(i + 1, open - i - 1)) + "\"";
+      std::string close(1, ')');
+      close.append(src.substr(i + 1, open - i - 1));
+      close.push_back('"');
       std::size_t end = src.find(close, open + 1);
       if (end == std::string_view::npos) end = n;
       collect(open + 1, end, line);

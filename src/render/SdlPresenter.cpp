@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <optional>
 #include <set>
 
 #include "platform/audio/Audio.h"
@@ -140,12 +139,14 @@ class SdlPresenter final : public Presenter {
 
   bool PumpEvents(World& world, UiSystem& ui) override {
     bool open = true;
-    std::optional<glm::vec2> drag;  // motion is merged: only the last position matters
+    // Motion is merged: only the last position before a press, a release or the end counts.
+    bool dragged = false;
+    glm::vec2 drag{0, 0};
     auto flushDrag = [&] {
-      if (!drag) return;
-      glm::vec2 p = *drag;
+      if (!dragged) return;
+      glm::vec2 p = drag;
       world.Post([&ui, p] { ui.PointerMove(p.x, p.y); });
-      drag.reset();
+      dragged = false;
     };
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
@@ -179,7 +180,10 @@ class SdlPresenter final : public Presenter {
           break;
         }
         case SDL_MOUSEMOTION:
-          if (e.motion.state & SDL_BUTTON_LMASK) drag = ToReference(e.motion.x, e.motion.y);
+          if (e.motion.state & SDL_BUTTON_LMASK) {
+            drag = ToReference(e.motion.x, e.motion.y);
+            dragged = true;
+          }
           break;
         case SDL_MOUSEWHEEL: {
           float notches = e.wheel.preciseY;
