@@ -30,7 +30,7 @@ constexpr float kWheelStep = 80.0f;
 constexpr float kFontRebuildRatio = 0.2f;
 // Characters added for names beyond the built-in set; a bound keeps the atlas small even
 // if something shows a flood of rare characters.
-constexpr std::size_t kMaxExtraGlyphs = 3000;
+constexpr std::size_t kMaxExtraGlyphs = 1500;
 
 // Where ImGui last put the text caret, in window units. ImGui reports it through a plain
 // function pointer, so it lives here; there is only ever one window.
@@ -131,9 +131,9 @@ class SdlPresenter final : public Presenter {
     // IME would swallow the letter keys the game reads.
     SDL_StopTextInput();
     audio_ = CreateSdlAudio(s.soundDir);
-    Log::Info("window open: {}x{}, {}", s.width, s.height,
-              reinterpret_cast<const char*>(glGetString(GL_VERSION) ? glGetString(GL_VERSION)
-                                                                    : reinterpret_cast<const GLubyte*>("?")));
+    const GLubyte* version = glGetString(GL_VERSION);
+    Log::Info("window open: {}x{}, OpenGL {}", s.width, s.height,
+              version ? reinterpret_cast<const char*>(version) : "(unknown)");
     return true;
   }
 
