@@ -81,7 +81,9 @@ void Build排行榜Page(Node& page, MainScreen& screen) {
 
   ctl.text我的名次 = &ui::Label(page, "Text我的名次", "我的名次: --", {{40, 734}, {600, 64}}, 36.0f, Align::Left,
                                ui::palette::Gold);
-  ctl.text名字已被使用 = &ui::Label(page, "Text名字已被使用", "名字已被使用", {{680, 734}, {900, 64}}, 32.0f,
+  // The name stays the player's identity, so say what it means for the ranking.
+  ctl.text名字已被使用 = &ui::Label(page, "Text名字已被使用", "名字已被使用:其他玩家先用了这个名字,你的成绩没有上榜",
+                                   {{560, 734}, {1340, 64}}, 32.0f,
                                    Align::Left, Color{1.0f, 0.45f, 0.35f, 1.0f});
   ctl.text名字已被使用->node().SetActive(false);
 

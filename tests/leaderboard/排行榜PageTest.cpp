@@ -1,5 +1,6 @@
 // The ranking page and the client's handling of answers, on the headless game with no server:
 // the answers are handed to the client as the connection would hand them.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
@@ -239,7 +240,7 @@ TEST(排行榜Page, ANameOwnedByAnotherPlayerShowsTheRankingAndSaysSo) {
   EXPECT_FALSE(g.LoadingShown());
   EXPECT_EQ(g.ShownNames(), (std::vector<std::string>{"我", "甲"}));
   EXPECT_TRUE(g->visible("排行榜Ctl.text名字已被使用"));
-  EXPECT_EQ(g->text("排行榜Ctl.text名字已被使用"), "名字已被使用");
+  EXPECT_THAT(g->text("排行榜Ctl.text名字已被使用"), testing::StartsWith("名字已被使用"));
   EXPECT_EQ(g->text("TipsTextCtl.textContent"), "名字已被使用");
   // That row is the other player's: no rank of ours, no highlight.
   EXPECT_EQ(g->text("排行榜Ctl.text我的名次"), "我的名次: --");
