@@ -10,4 +10,9 @@ cmake --build "$build" -j "$jobs"
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 cd "$build"
-ctest --output-on-failure -j "$jobs" --timeout 300
+# The window tests need a display; without one, give them a virtual one.
+if [ -z "${DISPLAY:-}" ] && command -v xvfb-run >/dev/null; then
+  xvfb-run -a -s "-screen 0 1600x900x24" ctest --output-on-failure -j "$jobs" --timeout 300
+else
+  ctest --output-on-failure -j "$jobs" --timeout 300
+fi

@@ -150,6 +150,7 @@ bool GameApp::OpenPresenter() {
   WindowSettings ws;
   ws.width = config_.GetInt("window.width", ws.width);
   ws.height = config_.GetInt("window.height", ws.height);
+  ws.fullscreen = config_.GetBool("window.fullscreen", ws.fullscreen);
   ws.soundDir = ResolveResourceDir(config_.GetString("audio.sound_dir", "assets/sounds"), options_.configPath);
   std::string error;
   presenter_ = CreateSdlPresenter(ws, error);
