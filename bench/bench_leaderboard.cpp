@@ -3,8 +3,9 @@
 // second and the p50 / p99 time from sending an upload to having read its whole answer
 // (the full ranking, as the protocol has it).
 //
-// The server runs on one thread pinned to one core; the clients run on other cores. Each
-// run is bounded by a duration and a count of uploads, whichever comes first.
+// The server runs on one thread (so on one core at a time; its CPU time is reported as
+// server_core_busy); the clients run on six threads of their own. Each run is bounded by a
+// duration and a count of uploads, whichever comes first.
 //
 //   build/net-rel/bench_leaderboard                  (Release build)
 #include <benchmark/benchmark.h>
@@ -40,15 +41,6 @@ std::string TokenOf(int i) {
   return t;
 }
 std::string NameOf(int i) { return "玩家" + std::to_string(i); }
-
-void Pin(std::thread& t, int core) {
-  const int cores = static_cast<int>(std::thread::hardware_concurrency());
-  if (cores < 2) return;
-  cpu_set_t set;
-  CPU_ZERO(&set);
-  CPU_SET(core % cores, &set);
-  pthread_setaffinity_np(t.native_handle(), sizeof(set), &set);
-}
 
 double ThreadCpuSeconds(std::thread& t) {
   clockid_t id;
@@ -216,7 +208,6 @@ void BM_Uploads(benchmark::State& state) {
     pthread_setname_np(pthread_self(), "lb-server");
     host.Run();
   });
-  Pin(serverThread, 0);
 
   for (auto _ : state) {
     // One io_context per client thread: no hand-offs between client threads.
@@ -241,7 +232,6 @@ void BM_Uploads(benchmark::State& state) {
         pthread_setname_np(pthread_self(), "lb-client");
         ios[static_cast<std::size_t>(t)]->run();
       });
-      Pin(workers.back(), 1 + t);
     }
     Clock::time_point stopped;
     std::thread timer([&] {
