@@ -44,8 +44,10 @@ TEST(ConfigTest, ShippedFileHoldsEveryValueTheGameReads) {
         },
         value);
     EXPECT_EQ(Read(shipped, key, value), want);
-    // The tests' file differs only in turning the developer keys on.
+    // The tests' file differs only in turning the developer keys on and in naming no
+    // leaderboard server, so that tests stay off the network unless they start one.
     if (key == "developer.developer_keys") EXPECT_TRUE(forTests.GetBool(key, false));
+    else if (key == "leaderboard.host") EXPECT_EQ(forTests.GetString(key, "?"), "");
     else EXPECT_EQ(Read(forTests, key, value), want);
   }
 }
