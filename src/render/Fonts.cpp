@@ -99,8 +99,10 @@ bool BuildGameFonts(ImFontAtlas& atlas, std::vector<unsigned char>& fontBytes, f
   return true;
 }
 
-void MissingGlyphs(const GameFonts& fonts, std::string_view text, std::set<ImWchar>& out) {
-  if (!fonts.body) return;
+namespace {
+// Calls fn with each code point of a UTF-8 text until fn returns false.
+template <class Fn>
+void ForEachCodePoint(std::string_view text, Fn&& fn) {
   const char* s = text.data();
   const char* end = s + text.size();
   while (s < end) {
@@ -108,25 +110,30 @@ void MissingGlyphs(const GameFonts& fonts, std::string_view text, std::set<ImWch
     int len = ImTextCharFromUtf8(&c, s, end);
     if (len <= 0) break;
     s += len;
-    if (c < 0x20 || c > 0xFFFF) continue;  // control characters are not drawn; ImWchar is 16-bit
-    if (!fonts.body->FindGlyphNoFallback(static_cast<ImWchar>(c))) out.insert(static_cast<ImWchar>(c));
+    if (!fn(c)) return;
   }
+}
+}  // namespace
+
+void MissingGlyphs(const GameFonts& fonts, std::string_view text, std::set<ImWchar>& out) {
+  if (!fonts.body) return;
+  ForEachCodePoint(text, [&](unsigned int c) {
+    if (c < 0x20 || c > 0xFFFF) return true;  // control characters are not drawn; ImWchar is 16-bit
+    if (!fonts.body->FindGlyphNoFallback(static_cast<ImWchar>(c))) out.insert(static_cast<ImWchar>(c));
+    return true;
+  });
 }
 
 const ImFont* FaceFor(const GameFonts& fonts, const std::string& text, float pixelSize) {
   // Enlarging the body face much past 1.4x blurs it; the display face scales down cleanly.
   if (!fonts.display || pixelSize <= fonts.bodySize * 1.4f) return fonts.body;
-  const char* s = text.c_str();
-  const char* end = s + text.size();
-  while (s < end) {
-    unsigned int c = 0;
-    int len = ImTextCharFromUtf8(&c, s, end);
-    if (len <= 0) break;
-    s += len;
-    if (c == '\n') continue;
-    if (!fonts.display->FindGlyphNoFallback(static_cast<ImWchar>(c))) return fonts.body;
-  }
-  return fonts.display;
+  bool allThere = true;
+  ForEachCodePoint(text, [&](unsigned int c) {
+    if (c == '\n') return true;
+    allThere = fonts.display->FindGlyphNoFallback(static_cast<ImWchar>(c)) != nullptr;
+    return allThere;
+  });
+  return allThere ? fonts.display : fonts.body;
 }
 
 float BodyPixelSizeFor(float scale) {
