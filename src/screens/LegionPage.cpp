@@ -45,16 +45,8 @@ void Build军团Page(Node& page, MainScreen& screen) {
   screen.gameManager.军团Ctl = &ctl;
   ctl.listSprite军团 = screen.sprites.Collection("Portraits");
 
-  // Opaque: in legion-choice mode the legion page stands over the general page.
-  ui::Overlay(page, "Background", Color{0.07f, 0.06f, 0.05f, 1.0f});
-  Node& content = ui::Fill(page, "Content");
-  ctl.panelContent = &content;
-
-  auto portrait = rosterui::BuildPortraitColumn(content, 40);
-  ctl.textName = portrait.textName;
-  ctl.imageIcon = portrait.imageIcon;
-  ctl.btLeft = portrait.btLeft;
-  ctl.btRight = portrait.btRight;
+  rosterui::PortraitColumn portrait;
+  Node& content = rosterui::BuildRosterPageFrame(page, ctl, portrait);
   BuildChoiceStrip(*portrait.panel, ctl);
 
   auto texts = rosterui::BuildAttributePanel(content, 510, false);

@@ -19,6 +19,22 @@ struct PortraitColumn {
 // The name, picture and paging arrows, in a panel of 440 x 760 at x.
 PortraitColumn BuildPortraitColumn(Node& parent, float x);
 
+// The frame of a roster page: an opaque background (in legion-choice mode the legion page
+// stands over the general page), the content node the controller hides when its roster is
+// empty, and the portrait column whose widgets the controller takes. Returns the content.
+template <class Ctl>
+Node& BuildRosterPageFrame(Node& page, Ctl& ctl, PortraitColumn& portrait) {
+  ui::Overlay(page, "Background", Color{0.07f, 0.06f, 0.05f, 1.0f});
+  Node& content = ui::Fill(page, "Content");
+  ctl.panelContent = &content;
+  portrait = BuildPortraitColumn(content, 40);
+  ctl.textName = portrait.textName;
+  ctl.imageIcon = portrait.imageIcon;
+  ctl.btLeft = portrait.btLeft;
+  ctl.btRight = portrait.btRight;
+  return content;
+}
+
 struct AttributeTexts {
   Node* panel = nullptr;
   Text* textLevel = nullptr;

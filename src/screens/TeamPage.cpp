@@ -59,16 +59,8 @@ void Build队伍Page(Node& page, MainScreen& screen) {
   screen.gameManager.teamCtl = &ctl;
   ctl.listSpriteCha = screen.sprites.Collection("Portraits");
 
-  // Opaque: in legion-choice mode the legion page stands over the general page.
-  ui::Overlay(page, "Background", Color{0.07f, 0.06f, 0.05f, 1.0f});
-  Node& content = ui::Fill(page, "Content");
-  ctl.panelContent = &content;
-
-  auto portrait = rosterui::BuildPortraitColumn(content, 40);
-  ctl.textName = portrait.textName;
-  ctl.imageIcon = portrait.imageIcon;
-  ctl.btLeft = portrait.btLeft;
-  ctl.btRight = portrait.btRight;
+  rosterui::PortraitColumn portrait;
+  Node& content = rosterui::BuildRosterPageFrame(page, ctl, portrait);
   ctl.team军团Chose = &portrait.panel->Add<Team军团Chose>();
   BuildLegionChoice(*portrait.panel, *ctl.team军团Chose);
   BuildAddStrip(*portrait.panel, ctl);
