@@ -1,0 +1,9 @@
+#!/usr/bin/env bash
+# Runs the built tests in the current build folder: everything but the window tests in
+# parallel, then the window tests one at a time (windows opening and closing side by side
+# on one display steal each other's focus). Usage: run-ctest.sh JOBS
+jobs="${1:-2}"
+failed=0
+ctest --output-on-failure --timeout 300 -E '^WindowTest\.' -j "$jobs" || failed=1
+ctest --output-on-failure --timeout 300 -R '^WindowTest\.' || failed=1
+exit $failed
