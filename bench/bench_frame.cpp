@@ -5,25 +5,15 @@
 #include <filesystem>
 #include <string>
 
+#include "BenchGame.h"
 #include "app/GameApp.h"
 #include "roster/RecruitRules.h"
 #include "state/DataManager.h"
 
 namespace {
 
-std::string FreshDataDir() {
-  auto dir = std::filesystem::temp_directory_path() / ("legions-bench-frame-" + std::to_string(::getpid()));
-  std::filesystem::remove_all(dir);
-  return dir.string();
-}
-
 void BM_MainScreenFrame(benchmark::State& state) {
-  GameOptions o;
-  o.headless = true;
-  o.dataDir = FreshDataDir();
-  o.configPath = std::string(LEGIONS_SOURCE_DIR) + "/config/game.toml";
-  o.seed = 1;
-  o.firstScene = "GameMain";
+  GameOptions o = MainScreenBenchOptions("frame");
   GameApp app(o);
   if (!app.Start()) {
     state.SkipWithError("the game did not start");

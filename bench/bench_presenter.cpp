@@ -11,6 +11,7 @@
 
 #include <imgui.h>
 
+#include "BenchGame.h"
 #include "app/GameApp.h"
 #include "render/Fonts.h"
 #include "render/Presenter.h"
@@ -44,14 +45,8 @@ void BM_BuildFontAtlas(benchmark::State& state) {
 BENCHMARK(BM_BuildFontAtlas)->Arg(14)->Arg(30)->Arg(44)->Unit(benchmark::kMillisecond);
 
 void BM_PaintMainScreen(benchmark::State& state) {
-  auto dir = std::filesystem::temp_directory_path() / ("legions-bench-paint-" + std::to_string(::getpid()));
-  std::filesystem::remove_all(dir);
-  GameOptions o;
-  o.headless = true;
-  o.dataDir = dir.string();
-  o.configPath = std::string(LEGIONS_SOURCE_DIR) + "/config/game.toml";
-  o.seed = 1;
-  o.firstScene = "GameMain";
+  GameOptions o = MainScreenBenchOptions("paint");
+  const std::filesystem::path dir = o.dataDir;
   GameApp app(o);
   if (!app.Start()) {
     state.SkipWithError("the game did not start");
