@@ -1,0 +1,28 @@
+// What a killed enemy pays, by the floor being fought, and how team experience raises the
+// team level.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "battle/BattleRandom.h"
+#include "state/Records.h"
+
+struct FloorReward {
+  int reward = 0;       // silver and team experience alike
+  int chestChance = 0;  // percent
+  int chestGrade = -1;  // -1: no chest on this floor
+};
+
+FloorReward RewardForFloor(int floor);
+
+// Rolls for a chest; on success draws its kind from kinds and returns the chest record.
+// Null when the roll misses (or there are no kinds to draw from).
+Ref<DataGoods> RollChest(const FloorReward& reward, const std::vector<std::string>& kinds, BattleRng& rng);
+
+// The experience a team level needs for the next one.
+int TeamLevelNeed(int levelTeam);
+
+// Adds experience to the player and raises the team level by at most one; nothing once the
+// team level is above 99.
+void UpdateTeamLefel(DataPlayer& player, int value);

@@ -1,0 +1,34 @@
+#include "battle/SetupRules.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+
+int SoldierCount(int generalLevel) { return generalLevel / 10 + 10; }
+
+glm::vec3 SoldierPosition(int x, int z, int k) {
+  int column = k <= 9 ? x + k - 5 : x + k - 15;
+  if (column >= x) column += 1;
+  const int row = k <= 9 ? z - 1 : z - 2;
+  return {static_cast<float>(column), 0.0f, static_cast<float>(row)};
+}
+
+ListRef<DataAttribute> EnemyAttributes(int floor) {
+  auto scaled = [floor](std::int64_t factor) {
+    return static_cast<int>(std::clamp<std::int64_t>(factor * floor, std::numeric_limits<int>::min(),
+                                                      std::numeric_limits<int>::max()));
+  };
+  auto list = MakeList<DataAttribute>();
+  for (int j = 0; j < 9; ++j) list->push_back(std::make_shared<DataAttribute>(j, scaled(j == 0 ? 10 : j == 1 ? 2 : 1)));
+  return list;
+}
+
+int EnemyCount(int highestFloor, int rosterSize) { return highestFloor >= 200 ? 100 : 20 * rosterSize; }
+
+bool IsRangedEnemy(int i) { return i % 3 == 0; }
+
+glm::vec3 EnemyPosition(int i, int n) {
+  if (n <= 80) return {static_cast<float>(i - n / 2), 0.0f, 15.0f};
+  if (i <= 79) return {static_cast<float>(i - 40), 0.0f, 15.0f};
+  return {static_cast<float>(i - 90), 0.0f, 16.0f};
+}
