@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/ConfigKeys.h"
 #include "app/Script.h"
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
@@ -116,6 +117,7 @@ bool GameApp::ResolveDataDir() {
 
 bool GameApp::LoadConfig() {
   std::string path = options_.configPath;
+  const bool chosen = !path.empty();
   if (path.empty()) {
     std::vector<std::string> candidates{"config/game.toml"};
     if (auto exe = ExecutableDir(); !exe.empty()) candidates.push_back(exe + "/../config/game.toml");
@@ -128,22 +130,35 @@ bool GameApp::LoadConfig() {
   } else if (!IsFile(path)) {
     return Fail(2, "config file " + path + " does not exist or is not a file");
   }
+  const ConfigSchema& keys = GameConfigKeys();
   if (path.empty()) {
     Log::Warn("no config/game.toml found; playing with the built-in defaults");
     config_ = Config::FromString("");
   } else {
     config_ = Config::Load(path);
     if (!config_.error().empty()) return Fail(2, "bad config file " + path + ": " + config_.error());
+    if (auto problems = config_.Check(keys); !problems.empty()) return FailConfig(problems);
   }
+  // The player's own file changes the shipped one key by key; a file named with --config is
+  // the whole configuration.
+  std::string user = options_.userConfigPath ? *options_.userConfigPath : (chosen ? std::string() : UserConfigPath());
+  if (!user.empty() && fs::exists(user)) {
+    Config mine = Config::Load(user);
+    if (!mine.error().empty()) return Fail(2, "bad config file " + user + ": " + mine.error());
+    if (auto problems = mine.Check(keys); !problems.empty()) return FailConfig(problems);
+    config_.Overlay(mine);
+    Log::Info("config: {} over {}", user, path.empty() ? std::string("the built-in defaults") : path);
+  }
+  config_.FillDefaults(keys);
   options_.configPath = path;
-  if (options_.fixedStep) {
-    fixedStep_ = *options_.fixedStep;
-  } else {
-    fixedStep_ = config_.GetFloat("headless.step", 1.0f / 60.0f);
-    if (!(fixedStep_ > 0.0f && fixedStep_ <= 1.0f))
-      return Fail(2, "bad config file " + path + ": headless.step must be above 0 and at most 1 second");
-  }
+  fixedStep_ = options_.fixedStep ? *options_.fixedStep : config_.GetFloat("headless.step", 1.0f / 60.0f);
   return true;
+}
+
+bool GameApp::FailConfig(const std::vector<std::string>& problems) {
+  std::string message = "bad config:";
+  for (const std::string& p : problems) message += "\n  " + p;
+  return Fail(2, message);
 }
 
 bool GameApp::OpenPresenter() {

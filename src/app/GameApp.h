@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/audio/Audio.h"
 #include "platform/config/Config.h"
@@ -25,6 +26,9 @@ struct GameOptions {
   bool headless = false;
   std::string dataDir;     // empty: $XDG_DATA_HOME/legions or ~/.local/share/legions
   std::string configPath;  // empty: config/game.toml of the working dir, the installation or the sources
+  // The player's file over the shipped config. Empty optional: UserConfigPath() unless
+  // configPath names the file; an empty text: none.
+  std::optional<std::string> userConfigPath;
   std::string scriptPath;  // automation script to run, if any
   std::optional<std::uint64_t> seed;  // empty: seeded from the clock
   int frames = -1;                    // stop after this many frames (-1: run until quit)
@@ -79,6 +83,7 @@ class GameApp {
   bool Fail(int code, const std::string& message);
   bool ResolveDataDir();
   bool LoadConfig();
+  bool FailConfig(const std::vector<std::string>& problems);
   bool OpenPresenter();
 
   GameOptions options_;

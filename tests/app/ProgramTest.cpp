@@ -136,7 +136,13 @@ TEST(Program, BadOptionsAndConfigExitWithTwo) {
   std::string notDir = dir.File("plain-file");
   TempDir::WriteBytes(notDir, "x");
   const std::string data = dir.File("data");
+  std::string typo = dir.File("typo.toml"), port = dir.File("port.toml");
+  TempDir::WriteBytes(typo, "[window]\nheigth = 900\n");
+  TempDir::WriteBytes(port, "[leaderboard]\nport = 99999\n[new_game]\nmoney = -5\n");
   const OptionCase cases[] = {
+      {{"--frames", "1", "--config", typo}, 2, "typo.toml: unknown key window.heigth"},
+      {{"--frames", "1", "--config", port}, 2, "port.toml: leaderboard.port must be a whole number from 1 to 65535"},
+      {{"--frames", "1", "--config", port}, 2, "port.toml: new_game.money must be a whole number from 0 to 2147483647"},
       {{"--frames", "abc"}, 2, "--frames"},
       {{"--frames", "-3"}, 2, "--frames must be 0 or more"},
       {{"--frames", "1", "--seed", "-1"}, 2, "--seed must be a whole number"},
@@ -158,6 +164,28 @@ TEST(Program, BadOptionsAndConfigExitWithTwo) {
     EXPECT_EQ(o.code, c.code) << c.args[0] << ": " << o.err;
     EXPECT_NE(o.err.find(c.stderrHas), std::string::npos) << o.err;
   }
+}
+
+TEST(Program, ThePlayersOwnConfigChangesTheShippedOne) {
+  TempDir dir;
+  const std::string xdg = "XDG_CONFIG_HOME=" + dir.path().string() + "/conf";
+  std::filesystem::create_directories(dir.File("conf/legions"));
+  std::string script = dir.File("money.script");
+  TempDir::WriteBytes(script, "print state.listPlayer[0].money\nprint state.listPlayer[0].gem\n");
+  const std::vector<std::string> args{"--headless", "--data-dir", dir.File("data"), "--seed", "1", "--script", script};
+
+  TempDir::WriteBytes(dir.File("conf/legions/game.toml"), "[new_game]\nmoney = 777\n[leaderboard]\nhost = \"\"\n");
+  Outcome mine = RunLegions(args, dir, {xdg});
+  EXPECT_EQ(mine.code, 0) << mine.err;
+  EXPECT_NE(mine.out.find("state.listPlayer[0].money = 777\nstate.listPlayer[0].gem = 100\n"), std::string::npos)
+      << mine.out;
+
+  std::filesystem::remove_all(dir.File("data"));
+  TempDir::WriteBytes(dir.File("conf/legions/game.toml"), "[new_game]\nmony = 777\n");
+  Outcome typo = RunLegions(args, dir, {xdg});
+  EXPECT_EQ(typo.code, 2);
+  EXPECT_NE(typo.err.find("conf/legions/game.toml: unknown key new_game.mony"), std::string::npos) << typo.err;
+  EXPECT_FALSE(std::filesystem::exists(dir.File("data/save.db")));
 }
 
 TEST(Program, HelpListsTheOptions) {

@@ -43,7 +43,7 @@ std::string RowColor(LeaderboardGame& g, int i) {
 
 // An offline game with the leaderboard page open, for the player 我.
 struct Page : LeaderboardGame {
-  Page() : LeaderboardGame("", 0, "我") { OpenLeaderboard(); }
+  Page() : LeaderboardGame("", 10001, "我") { OpenLeaderboard(); }
 };
 
 }  // namespace

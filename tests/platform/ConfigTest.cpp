@@ -2,6 +2,7 @@
 
 #include <variant>
 
+#include "app/ConfigKeys.h"
 #include "platform/config/Config.h"
 #include "support/TempDir.h"
 
@@ -98,6 +99,73 @@ TEST(ConfigTest, ValuesOfTheWrongTypeReadAsTheDefault) {
   EXPECT_TRUE(c.Has("a.b"));
   EXPECT_FALSE(c.Has("a.missing"));
   EXPECT_EQ(c.GetString("missing.key", "d"), "d");
+}
+
+TEST(ConfigTest, BothShippedFilesHoldEveryDeclaredKeyAndNothingElse) {
+  for (const std::string& path : {kShipped, kForTests}) {
+    SCOPED_TRACE(path);
+    Config c = Config::Load(path);
+    ASSERT_EQ(c.error(), "");
+    EXPECT_EQ(c.Check(GameConfigKeys()), std::vector<std::string>{});
+    // A key the files leave out would be a default nobody can see or change.
+    for (const ConfigKey& k : GameConfigKeys()) EXPECT_TRUE(c.Has(k.key)) << k.key;
+  }
+}
+
+TEST(ConfigTest, UnknownKeysWrongTypesAndValuesOutOfRangeAreRefusedWithTheFileKeyAndRange) {
+  TempDir dir;
+  struct Case {
+    std::string toml;
+    std::string message;  // the whole message after "FILE: "
+  };
+  const Case cases[] = {
+      {"[window]\nheigth = 900\n", "unknown key window.heigth (the keys of [window] are: width, height, fullscreen)"},
+      {"[leaderboard]\nport = 99999\n", "leaderboard.port must be a whole number from 1 to 65535, not 99999"},
+      {"[leaderboard]\nport = 0\n", "leaderboard.port must be a whole number from 1 to 65535, not 0"},
+      {"[new_game]\nmoney = -5\n", "new_game.money must be a whole number from 0 to 2147483647, not -5"},
+      {"[new_game]\nmoney = 4294967296\n", "new_game.money must be a whole number from 0 to 2147483647, not 4294967296"},
+      {"[new_game]\nvip = 21\n", "new_game.vip must be a whole number from 0 to 20, not 21"},
+      {"[new_game]\nmoney = 10.5\n", "new_game.money must be a whole number from 0 to 2147483647, not 10.5"},
+      {"[new_game]\nmoney = \"lots\"\n", "new_game.money must be a whole number from 0 to 2147483647, not \"lots\""},
+      {"[developer]\ndeveloper_keys = 1\n", "developer.developer_keys must be true or false, not 1"},
+      {"[leaderboard]\nhost = 127\n", "leaderboard.host must be a text in quotes, not 127"},
+      {"[headless]\nstep = 0\n", "headless.step must be a number above 0 and at most 1, not 0"},
+      {"[headless]\nstep = nan\n", "headless.step must be a number above 0 and at most 1, not nan"},
+      {"[window]\nwidth = [1, 2]\n", "window.width must be a whole number from 320 to 16384, not a list"},
+      {"[window.width]\nx = 1\n", "window.width must be a whole number from 320 to 16384, not a table"},
+      {"[windows]\nwidth = 1\n",
+       "unknown section [windows] (the sections are: [new_game], [window], [developer], [headless], [leaderboard], [audio])"},
+      {"money = 5\n", "unknown key money"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.toml);
+    std::string path = dir.File("game.toml");
+    TempDir::WriteBytes(path, c.toml);
+    Config config = Config::Load(path);
+    ASSERT_EQ(config.error(), "");
+    EXPECT_EQ(config.Check(GameConfigKeys()), std::vector<std::string>{path + ": " + c.message});
+  }
+  // Every problem of a file is listed at once, not one per start.
+  Config several = Config::FromString("[window]\nheigth = 1\nwidth = 1\n");
+  EXPECT_EQ(several.Check(GameConfigKeys()).size(), 2u);
+  // Edge values of a range are allowed.
+  Config edges = Config::FromString("[leaderboard]\nport = 65535\n[new_game]\nmoney = 0\n[headless]\nstep = 1\n");
+  EXPECT_EQ(edges.Check(GameConfigKeys()), std::vector<std::string>{});
+}
+
+TEST(ConfigTest, APlayersFileChangesTheShippedOneKeyByKeyAndDefaultsFillTheRest) {
+  Config base = Config::FromString("[window]\nwidth = 1600\nheight = 900\n[leaderboard]\nhost = \"127.0.0.1\"\n");
+  Config mine = Config::FromString("[window]\nheight = 1000\n[new_game]\nmoney = 5\n");
+  base.Overlay(mine);
+  base.FillDefaults(GameConfigKeys());
+  EXPECT_EQ(base.GetInt("window.width", 0), 1600);
+  EXPECT_EQ(base.GetInt("window.height", 0), 1000);
+  EXPECT_EQ(base.GetInt("new_game.money", 0), 5);
+  EXPECT_EQ(base.GetString("leaderboard.host", ""), "127.0.0.1");
+  // Left out by both: the declared default, whatever a reader passes as its own.
+  EXPECT_EQ(base.GetInt("leaderboard.port", 1), 10001);
+  EXPECT_EQ(base.GetFloat("headless.step", 1.0f), 1.0f / 60.0f);
+  EXPECT_EQ(base.GetBool("developer.developer_keys", true), false);
 }
 
 }  // namespace

@@ -1,0 +1,54 @@
+// The one table of configuration keys. A key that is not declared here is refused when a
+// file holds it, and so is a value of the wrong type or out of the declared range.
+//
+// To add a key: add one line below, in its section, with
+//   ConfigKey::Int(key, default, min, max, meaning)
+//   ConfigKey::Float(key, default, min, max, meaning[, above = true when min itself is not allowed])
+//   ConfigKey::Bool(key, default, meaning)
+//   ConfigKey::Text(key, default, meaning)
+// then write it, with its default and a comment saying what it does, into config/game.toml
+// and tests/support/test-config.toml (ConfigTest checks that both files hold every key and
+// nothing else). Read it where it is needed with config.GetInt / GetFloat / GetBool /
+// GetString: a declared key always has a value, the file's or the default here.
+#include "app/ConfigKeys.h"
+
+#include <cstdlib>
+#include <limits>
+
+namespace {
+
+constexpr std::int64_t kIntMax = std::numeric_limits<std::int32_t>::max();
+
+}  // namespace
+
+const ConfigSchema& GameConfigKeys() {
+  static const ConfigSchema keys = {
+      ConfigKey::Int("new_game.money", 10000, 0, kIntMax, "silver of a new game"),
+      ConfigKey::Int("new_game.gem", 100, 0, kIntMax, "gems of a new game"),
+      ConfigKey::Int("new_game.level_team", 1, 1, 100, "team level of a new game"),
+      ConfigKey::Int("new_game.vip", 0, 0, 20, "VIP level of a new game"),
+
+      ConfigKey::Int("window.width", 1600, 320, 16384, "width of the window at start, in pixels"),
+      ConfigKey::Int("window.height", 900, 240, 16384, "height of the window at start, in pixels"),
+      ConfigKey::Bool("window.fullscreen", false, "start in full screen"),
+
+      ConfigKey::Bool("developer.developer_keys", false, "the developer keys on the main screen (D clears the preferences)"),
+
+      ConfigKey::Float("headless.step", 1.0 / 60.0, 0, 1, "game time of one headless frame, in seconds", true),
+
+      ConfigKey::Text("leaderboard.host", "127.0.0.1", "address of the leaderboard server; empty: no leaderboard"),
+      ConfigKey::Int("leaderboard.port", 10001, 1, 65535, "TCP port of the leaderboard server"),
+
+      ConfigKey::Text("audio.sound_dir", "assets/sounds", "folder of the sound files, relative to the installation"),
+  };
+  return keys;
+}
+
+std::string UserConfigPath() {
+  const char* xdg = std::getenv("XDG_CONFIG_HOME");
+  const char* home = std::getenv("HOME");
+  // A relative XDG_CONFIG_HOME is invalid by definition and is ignored.
+  if (xdg && *xdg == '/') return std::string(xdg) + "/legions/game.toml";
+  if (home && *home) return std::string(home) + "/.config/legions/game.toml";
+  return {};
+}
