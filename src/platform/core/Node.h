@@ -2,6 +2,7 @@
 #pragma once
 
 #include <glm/gtc/quaternion.hpp>
+#include <glm/mat4x4.hpp>
 #include <glm/vec3.hpp>
 #include <memory>
 #include <string>
@@ -25,6 +26,24 @@ class Node {
   glm::vec3 position{0.0f};
   glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
   glm::vec3 scale{1.0f};
+
+  // --- the transform through the parents (platform/core/Transform.cpp) ---------------
+  // position, rotation and scale above are local: relative to the parent. Axes and
+  // handedness are described in platform/core/Transform.h.
+  glm::mat4 LocalMatrix() const;  // translate * rotate * scale
+  glm::mat4 WorldMatrix() const;  // the parents' matrices applied in turn, root last
+  glm::vec3 WorldPosition() const;
+  glm::quat WorldRotation() const;
+  // Moves / turns the node so that its world position / rotation is the given one; the
+  // parents stay where they are.
+  void SetWorldPosition(glm::vec3 p);
+  void SetWorldRotation(const glm::quat& q);
+  // A point / direction given in this node's own axes, in world space (and back).
+  glm::vec3 TransformPoint(glm::vec3 local) const;
+  glm::vec3 InverseTransformPoint(glm::vec3 world) const;
+  glm::vec3 TransformDirection(glm::vec3 local) const;
+  // Moves by a displacement given in the node's own axes (rotation, not scale).
+  void Translate(glm::vec3 localDelta);
 
   World& world() const { return *world_; }
   Node* parent() const { return parent_; }

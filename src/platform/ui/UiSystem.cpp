@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/core/World.h"
+#include "platform/ui/WorldAnchor.h"
 
 bool IsShown(const Node& n) { return n.Live() && !n.Destroyed() && n.ActiveInHierarchy(); }
 
@@ -50,14 +51,17 @@ void UiSystem::Layout() {
 void UiSystem::LayoutNode(Node& n, const ScreenRect& parent, const ScreenRect& clip) {
   Rect* rect = n.Get<Rect>();
   ScreenRect mine = parent;
+  ScreenRect ownClip = clip;
   if (rect) {
     mine = Place(*rect, parent);
+    // A widget over a world point that is out of view is laid out empty, subtree and all.
+    if (auto* anchor = n.Get<WorldAnchor>(); anchor && !anchor->Place(*rect, mine)) ownClip = {};
     rect->screen = mine;
-    rect->clip = clip;
+    rect->clip = ownClip;
   }
-  ScreenRect childClip = clip;
+  ScreenRect childClip = ownClip;
   auto* scroll = n.Get<ScrollView>();
-  if (scroll) childClip = Intersect(clip, mine);
+  if (scroll) childClip = Intersect(ownClip, mine);
 
   // Lists place their children themselves; the children's anchors are ignored then.
   auto* vlist = n.Get<VerticalList>();
