@@ -239,7 +239,8 @@ TEST(Setup, EnemyCountAndLines) {
 TEST(Setup, EnemyAttributesGrowWithTheFloor) {
   auto at = [](int floor) {
     std::vector<int> v;
-    for (auto& a : *EnemyAttributes(floor)) v.push_back(a->attribute);
+    auto list = EnemyAttributes(floor);  // the range-for must not outlive the list it walks
+    for (auto& a : *list) v.push_back(a->attribute);
     return v;
   };
   EXPECT_EQ(at(1), (std::vector<int>{10, 2, 1, 1, 1, 1, 1, 1, 1}));
