@@ -7,9 +7,13 @@ void Build招募Page(Node& page, MainScreen& screen);
 void Build队伍Page(Node& page, MainScreen& screen);
 void Build军团Page(Node& page, MainScreen& screen);
 void Build排行榜Page(Node& page, MainScreen& screen);
+void Build魔塔Page(Node& page, MainScreen& screen);
+void Build布阵Page(Node& page, MainScreen& screen);
 
 PageBuilder PageFor(const std::string& tabName) {
   static const std::map<std::string, PageBuilder> builders = {
+      {"魔塔", Build魔塔Page},
+      {"布阵", Build布阵Page},
       {"队伍", Build队伍Page},
       {"军团", Build军团Page},
       {"招募", Build招募Page},

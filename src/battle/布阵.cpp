@@ -1,0 +1,56 @@
+#include "battle/布阵.h"
+
+#include "battle/MainScreenLink.h"
+#include "roster/TeamCtl.h"
+
+void 布阵::OnCreate() {
+  for (int s = 0; s < static_cast<int>(list布阵.size()); ++s) list布阵[s]->AddListener([this, s] { OnButton布阵(s); });
+  for (int i = 0; i < static_cast<int>(list伏兵.size()); ++i) list伏兵[i]->AddListener([this, i] { OnButton伏兵(i); });
+  for (int i = 0; i < static_cast<int>(list突袭.size()); ++i) list突袭[i]->AddListener([this, i] { OnButton突袭(i); });
+  // The general page redraws the slots after it places a general.
+  if (GameManager::Instance && GameManager::Instance->teamCtl) GameManager::Instance->teamCtl->布阵 = [this] { RefreshUI(); };
+  RefreshUI();
+}
+
+void 布阵::RefreshUI() {
+  const auto& formation = *DataManager::Instance->list布阵;
+  for (int s = 0; s < static_cast<int>(formation.size()) && s < static_cast<int>(list布阵.size()); ++s) {
+    Node* label = list布阵[s]->node().Find("Text");
+    if (!label) continue;
+    tower::SetActive(label, true);
+    tower::SetText(label->Get<Text>(), formation[s].value_or(""));
+  }
+}
+
+void 布阵::OnButton布阵(int s) {
+  DataManager& dm = *DataManager::Instance;
+  auto& formation = *dm.list布阵;
+  if (s < 0 || s >= static_cast<int>(formation.size())) return;
+  if (formation[s]) {
+    for (auto& g : *dm.listTeam) {
+      if (g && g->name == formation[s]) {
+        g->is布阵 = false;
+        g->x = 0;
+        g->z = 0;
+        break;
+      }
+    }
+    formation[s].reset();
+    RefreshUI();
+  } else if (GameManager::Instance && GameManager::Instance->teamCtl) {
+    TeamCtl& team = *GameManager::Instance->teamCtl;
+    team.Show();
+    team.Refresh添加Panel("布阵", s);
+  }
+  tower::Click();
+}
+
+void 布阵::OnButton伏兵(int) {
+  tower::Tip("100级解锁");
+  tower::Click();
+}
+
+void 布阵::OnButton突袭(int) {
+  tower::Tip("100级解锁");
+  tower::Click();
+}

@@ -1,0 +1,82 @@
+// The tower page (floors, the general to steer, the two ways in) and the formation page
+// (three rows of five slots facing the enemy, and the locked ambush and raid rows).
+#include "battle/布阵.h"
+#include "battle/魔塔Ctl.h"
+#include "screens/MainScreen.h"
+#include "screens/Ui.h"
+#include "shell/BottomCtl.h"
+
+namespace {
+
+constexpr int kGeneralButtons = 5;  // one per roster position: the roster holds five
+
+void BuildFloorColumn(Node& page, 魔塔Ctl& ctl) {
+  Node& panel = ui::Panel(page, "Floors", {{60, 40}, {820, 740}}, ui::palette::Panel).node();
+  ui::Label(panel, "Title", "魔塔", {{0, 30}, {820, 80}}, 60.0f, Align::Centre, ui::palette::Gold);
+
+  ui::Label(panel, "Label当前层", "当前层", {{80, 170}, {240, 70}}, 38.0f);
+  ctl.input当前层 = &ui::MakeInput(panel, "Input当前层", "层数", {{330, 170}, {220, 70}});
+  ctl.input当前层->integerOnly = true;
+  ctl.input当前层->characterLimit = 11;
+  ctl.bt当前层 = &ui::MakeButton(panel, "Bt当前层", "挑战当前层", {{570, 170}, {200, 70}}, ui::palette::Button, 30.0f);
+
+  ui::Label(panel, "Label最高层", "最高层", {{80, 300}, {240, 70}}, 38.0f);
+  ctl.text最高层 = &ui::Label(panel, "Text最高层", "", {{330, 300}, {220, 70}}, 38.0f, Align::Centre, ui::palette::Gold);
+  ctl.bt最高层 = &ui::MakeButton(panel, "Bt最高层", "挑战最高层", {{570, 300}, {200, 70}}, ui::palette::Button, 30.0f);
+
+  ui::Label(panel, "Hint", "胜利后可挑战下一层,最高层随之提升", {{0, 440}, {820, 50}}, 28.0f, Align::Centre,
+            ui::palette::TextDim);
+}
+
+void BuildControlColumn(Node& page, 魔塔Ctl& ctl) {
+  Node& panel = ui::Panel(page, "Control", {{940, 40}, {920, 740}}, ui::palette::Panel).node();
+  ui::Label(panel, "Title", "操控武将", {{0, 30}, {920, 80}}, 48.0f, Align::Centre, ui::palette::Gold);
+  ui::Label(panel, "Hint", "选择一名上阵武将亲自操控,或交给自动战斗", {{0, 110}, {920, 50}}, 28.0f, Align::Centre,
+            ui::palette::TextDim);
+  for (int i = 0; i < kGeneralButtons; ++i) {
+    Button& b = ui::MakeButton(panel, "Bt武将" + std::to_string(i), "", {{60 + i * 164.0f, 220}, {150, 90}},
+                               ui::palette::ButtonAlt, 32.0f);
+    b.node().SetActive(false);
+    ctl.listBt武将.push_back(&b);
+  }
+  ctl.btAuto = &ui::MakeButton(panel, "BtAuto", "自动战斗", {{310, 400}, {300, 90}}, ui::palette::Button, 36.0f);
+  if (Text* label = ui::LabelOf(ctl.btAuto->node())) label->color = Color{0, 1, 0, 1};
+}
+
+}  // namespace
+
+void Build魔塔Page(Node& page, MainScreen& screen) {
+  auto& ctl = page.Add<魔塔Ctl>();
+  BuildFloorColumn(page, ctl);
+  BuildControlColumn(page, ctl);
+  screen.bottom.魔塔Ctl = &ctl;
+  screen.bottom.on魔塔Tab = [&ctl] { ctl.Refresh控制(); };
+}
+
+void Build布阵Page(Node& page, MainScreen&) {
+  auto& formation = page.Add<布阵>();
+  ui::Label(page, "Title", "布阵", {{60, 20}, {600, 70}}, 48.0f, Align::Left, ui::palette::Gold);
+  Node& grid = ui::Panel(page, "Grid", {{60, 100}, {1120, 690}}, ui::palette::Panel).node();
+  ui::Label(grid, "Enemy", "敌军方向", {{0, 10}, {1120, 50}}, 30.0f, Align::Centre, ui::palette::TextDim);
+  const char* rows[] = {"前排", "中排", "后排"};
+  for (int r = 0; r < 3; ++r) {
+    ui::Label(grid, std::string("Row") + rows[r], rows[r], {{20, 100.0f + r * 200 + 50}, {100, 60}}, 30.0f,
+              Align::Left, ui::palette::TextDim);
+    for (int c = 0; c < 5; ++c) {
+      const int s = r * 5 + c;
+      Button& slot = ui::MakeButton(grid, "Slot" + std::to_string(s), "", {{130 + c * 196.0f, 90.0f + r * 200}, {180, 170}},
+                                    ui::palette::PanelLight, 32.0f);
+      formation.list布阵.push_back(&slot);
+    }
+  }
+
+  Node& locked = ui::Panel(page, "Locked", {{1220, 100}, {640, 690}}, ui::palette::Panel).node();
+  auto lockedRow = [&](const char* title, const char* name, float y, std::vector<Button*>& into) {
+    ui::Label(locked, std::string("Title") + name, title, {{0, y}, {640, 60}}, 36.0f, Align::Centre, ui::palette::Gold);
+    for (int i = 0; i < 3; ++i)
+      into.push_back(&ui::MakeButton(locked, std::string(name) + std::to_string(i), "100级解锁",
+                                     {{40 + i * 195.0f, y + 80}, {170, 150}}, ui::palette::ButtonAlt, 26.0f));
+  };
+  lockedRow("伏兵", "伏兵", 30, formation.list伏兵);
+  lockedRow("突袭", "突袭", 360, formation.list突袭);
+}
