@@ -1,0 +1,192 @@
+#include "platform/anim/Animator.h"
+
+#include <algorithm>
+
+#include "platform/core/Log.h"
+#include "platform/core/World.h"
+#include "platform/physics/StepHook.h"
+
+namespace {
+const std::string kNoState;
+// A clip stepped with a huge dt goes round at most this often, so a zero-length loop cannot hang.
+constexpr int kMaxLoopsPerStep = 64;
+}  // namespace
+
+void Animator::SetController(std::shared_ptr<const AnimatorController> controller) {
+  controller_ = std::move(controller);
+  state_ = controller_ && !controller_->States().empty() ? 0 : -1;
+  entered_ = false;
+  clipTime_ = elapsed_ = 0.0f;
+  currentName_ = state_ >= 0 ? controller_->StateAt(state_).name : kNoState;
+}
+
+bool Animator::GetTrigger(const std::string& name) const {
+  auto it = triggers_.find(name);
+  return it != triggers_.end() && it->second;
+}
+
+bool Animator::GetBool(const std::string& name) const {
+  auto it = bools_.find(name);
+  return it != bools_.end() && it->second;
+}
+
+const std::string& Animator::CurrentState() const { return currentName_; }
+
+float Animator::NormalizedTime() const {
+  if (state_ < 0) return 0.0f;
+  float length = controller_->StateAt(state_).length;
+  return length > 0.0f ? elapsed_ / length : 1.0f;
+}
+
+bool Animator::Call(const std::map<std::string, std::vector<Handler>>& table, const std::string& key) {
+  auto it = table.find(key);
+  if (it == table.end()) return true;
+  // Handlers may register more handlers: walk by index over the list as it was.
+  std::size_t n = it->second.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    Handler fn = it->second[i];
+    fn();
+    if (!Alive()) return false;
+  }
+  return true;
+}
+
+void Animator::Leave() {
+  if (state_ >= 0 && entered_) Call(exit_, controller_->StateAt(state_).name);
+}
+
+void Animator::Enter(int state) {
+  state_ = state;
+  entered_ = true;
+  ++entries_;
+  clipTime_ = elapsed_ = 0.0f;
+  freshClip_ = true;
+  currentName_ = controller_->StateAt(state).name;
+  Call(enter_, currentName_);
+}
+
+void Animator::Play(const std::string& state) {
+  if (!controller_) throw std::invalid_argument("animator without a controller cannot play " + state);
+  int index = controller_->FindState(state);
+  if (index < 0) throw std::invalid_argument("animator has no state " + state);
+  Leave();
+  if (!Alive()) return;
+  Enter(index);
+}
+
+bool Animator::Holds(const AnimatorTransition& t) const {
+  for (const auto& c : t.conditions) {
+    switch (c.kind) {
+      case AnimatorCondition::Kind::Trigger:
+        if (!GetTrigger(c.parameter)) return false;
+        break;
+      case AnimatorCondition::Kind::If:
+        if (!GetBool(c.parameter)) return false;
+        break;
+      case AnimatorCondition::Kind::IfNot:
+        if (GetBool(c.parameter)) return false;
+        break;
+    }
+  }
+  if (t.exitTime) {
+    const auto& s = controller_->StateAt(state_);
+    float need = s.loop ? *t.exitTime : std::min(*t.exitTime, 1.0f);
+    if (NormalizedTime() < need) return false;
+  }
+  return true;
+}
+
+void Animator::Step(float dt) {
+  if (!controller_ || state_ < 0 || !enabled) return;
+  if (!entered_) {
+    Enter(state_);
+    if (!Alive()) return;
+  }
+  const unsigned entry = entries_;
+  const AnimatorStateSpec* s = &controller_->StateAt(state_);
+  float advance = std::max(dt * speed, 0.0f);
+
+  // Events: those after the clip time as it was (at or after it, on the first step in the
+  // state), up to the new time; a looping clip goes round as often as the step covers.
+  elapsed_ += advance;
+  float from = clipTime_;
+  float to = from + advance;
+  for (int round = 0;; ++round) {
+    float end = std::min(to, s->length);
+    for (const auto& e : s->events) {
+      bool passed = (freshClip_ ? e.time >= from : e.time > from) && e.time <= end;
+      if (!passed) continue;
+      if (!Call(events_, e.name) || entries_ != entry) return;  // gone, or a handler played a state
+    }
+    freshClip_ = false;
+    if (!s->loop || to < s->length || s->length <= 0.0f || round == kMaxLoopsPerStep) {
+      clipTime_ = end;
+      break;
+    }
+    to -= s->length;  // the rest of the step plays from the clip's start
+    from = 0.0f;
+    freshClip_ = true;
+  }
+
+  for (int t : controller_->TransitionsFrom(state_)) {
+    const AnimatorTransition& tr = controller_->Transitions()[static_cast<std::size_t>(t)];
+    int target = controller_->TargetOf(t);
+    if (tr.from == "*" && target == state_ && !tr.canTransitionToSelf) continue;
+    if (!Holds(tr)) continue;
+    for (const auto& c : tr.conditions)
+      if (c.kind == AnimatorCondition::Kind::Trigger) triggers_[c.parameter] = false;
+    Leave();
+    if (!Alive() || entries_ != entry) return;
+    Enter(target);
+    return;
+  }
+}
+
+void Animator::Reflect(Fields& f) { f("speed", speed)("enabled", enabled)("currentState", currentName_); }
+
+void Animator::OnCreate() {
+  if (auto* system = world().Service<AnimationSystem>()) {
+    system_ = system;
+    system->animators_.push_back(this);
+  } else {
+    Log::Warn("Animator on {} has no animation system in this scene; it will not play", node().name);
+  }
+}
+
+void Animator::OnDestroy() {
+  if (!system_) return;
+  auto& list = system_->animators_;
+  std::replace(list.begin(), list.end(), this, static_cast<Animator*>(nullptr));
+  system_ = nullptr;
+}
+
+// --- AnimationSystem -----------------------------------------------------------------------
+
+AnimationSystem& AnimationSystem::Install(World& world) {
+  Node& node = world.CreateRoot("AnimationSystem");
+  auto& system = node.Add<AnimationSystem>();
+  world.Provide<AnimationSystem>(&system);
+  AddStepOnce<AnimationSystem>(world, [](AnimationSystem& s, float dt) { s.Step(dt); });
+  return system;
+}
+
+void AnimationSystem::Step(float dt) {
+  // Animators created by handlers join from the next step; those destroyed leave a hole.
+  std::size_t n = animators_.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    Animator* a = animators_[i];
+    if (a && a->Alive() && a->node().ActiveInHierarchy()) a->Step(dt);
+  }
+  animators_.erase(std::remove(animators_.begin(), animators_.end(), nullptr), animators_.end());
+}
+
+std::size_t AnimationSystem::AnimatorCount() const {
+  return static_cast<std::size_t>(std::count_if(animators_.begin(), animators_.end(), [](Animator* a) { return a; }));
+}
+
+void AnimationSystem::OnDestroy() {
+  for (Animator* a : animators_)
+    if (a) a->system_ = nullptr;
+  animators_.clear();
+  if (world().Service<AnimationSystem>() == this) world().Provide<AnimationSystem>(nullptr);
+}

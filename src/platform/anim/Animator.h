@@ -1,0 +1,99 @@
+// A unit's animation: the state it plays, its parameters, and the calls its clips make.
+//
+// Stepped by the scene's AnimationSystem (installed by AnimationSystem::Install in the scene
+// builder) once a frame, after physics and navigation, in animator creation order, while the
+// node is active. One step, of dt seconds (times `speed`):
+//   1. the first step enters the controller's first state (its enter hooks run);
+//   2. the state's time advances; each event whose time is passed is called, in time order
+//      (an event at 0 fires on the first step in the state; a looping clip fires its events
+//      again each time round);
+//   3. the first transition that holds is taken: exit hooks of the old state, then enter
+//      hooks of the new one, whose time starts at 0.
+// Play(state) jumps at once (exit, enter hooks). A trigger stays set until a transition uses
+// it or ResetTrigger. Handlers belong to the node's own components: they go with the node.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/anim/AnimatorController.h"
+#include "platform/core/Component.h"
+
+class AnimationSystem;
+
+class Animator : public Component {
+  LEGIONS_COMPONENT(Animator)
+ public:
+  using Handler = std::function<void()>;
+
+  float speed = 1.0f;  // playback rate [Limit: >= 0]
+  bool enabled = true;
+
+  void SetController(std::shared_ptr<const AnimatorController> controller);
+  const AnimatorController* Controller() const { return controller_.get(); }
+
+  void SetTrigger(const std::string& name) { triggers_[name] = true; }
+  void ResetTrigger(const std::string& name) { triggers_[name] = false; }
+  bool GetTrigger(const std::string& name) const;
+  void SetBool(const std::string& name, bool value) { bools_[name] = value; }
+  bool GetBool(const std::string& name) const;
+
+  // The state playing ("" without a controller); before the first step, the first state.
+  const std::string& CurrentState() const;
+  // Seconds into the current clip (wrapped for a looping clip, held at the end otherwise).
+  float StateTime() const { return clipTime_; }
+  // Clip lengths played since the state was entered (1 = once; keeps growing when looping).
+  float NormalizedTime() const;
+  bool IsInState(const std::string& name) const { return CurrentState() == name; }
+
+  // Enters the state now, from its start. Throws std::invalid_argument for an unknown state.
+  void Play(const std::string& state);
+
+  void OnEvent(const std::string& name, Handler fn) { events_[name].push_back(std::move(fn)); }
+  void OnEnter(const std::string& state, Handler fn) { enter_[state].push_back(std::move(fn)); }
+  void OnExit(const std::string& state, Handler fn) { exit_[state].push_back(std::move(fn)); }
+
+  void Step(float dt);
+
+  void Reflect(Fields& f) override;
+  void OnCreate() override;
+  void OnDestroy() override;
+
+ private:
+  friend class AnimationSystem;
+  void Enter(int state);
+  void Leave();
+  bool Call(const std::map<std::string, std::vector<Handler>>& table, const std::string& key);
+  bool Holds(const AnimatorTransition& t) const;
+
+  std::shared_ptr<const AnimatorController> controller_;
+  std::map<std::string, bool> triggers_;
+  std::map<std::string, bool> bools_;
+  std::map<std::string, std::vector<Handler>> events_, enter_, exit_;
+  int state_ = -1;
+  bool entered_ = false;
+  unsigned entries_ = 0;  // counts state entries, so a handler's Play is noticed
+  bool freshClip_ = true;  // no event pass yet since the clip (re)started
+  float clipTime_ = 0.0f;
+  float elapsed_ = 0.0f;
+  AnimationSystem* system_ = nullptr;
+  std::string currentName_;
+};
+
+// The scene's animation step: every animator, in creation order.
+class AnimationSystem : public Component {
+  LEGIONS_COMPONENT(AnimationSystem)
+ public:
+  static AnimationSystem& Install(World& world);
+
+  void Step(float dt);
+  std::size_t AnimatorCount() const;
+  void OnDestroy() override;
+
+ private:
+  friend class Animator;
+  std::vector<Animator*> animators_;  // creation order; nullptr where one went
+};
