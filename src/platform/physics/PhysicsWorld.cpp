@@ -8,7 +8,8 @@
 #include "platform/core/World.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/StepHook.h"
-#include "platform/physics/WorldPose.h"
+#include <glm/geometric.hpp>
+#include <glm/mat4x4.hpp>
 
 namespace {
 
@@ -28,12 +29,15 @@ struct WorldBox {
 };
 
 WorldBox BoxOf(const BoxCollider& c) {
-  WorldPose pose = PoseOf(c.node());
+  glm::mat4 m = c.node().WorldMatrix();
   WorldBox b;
-  b.center = pose.TransformPoint(c.center);
-  b.half = glm::abs(c.size * pose.scale) * 0.5f;
-  glm::mat3 m = glm::mat3_cast(pose.rotation);
-  b.axis = {m[0], m[1], m[2]};
+  b.center = glm::vec3(m * glm::vec4(c.center, 1.0f));
+  for (int i = 0; i < 3; ++i) {
+    glm::vec3 axis(m[i]);
+    float length = glm::length(axis);
+    b.axis[i] = length > 0.0f ? axis / length : glm::vec3(i == 0, i == 1, i == 2);
+    b.half[i] = std::abs(c.size[i]) * length * 0.5f;
+  }
   return b;
 }
 
