@@ -6,7 +6,7 @@ packages=(
   libsdl2-dev libsdl2-mixer-dev libimgui-dev libfreetype-dev libpng-dev fonts-wqy-microhei
   librecast-dev libsqlite3-dev sqlite3 nlohmann-json3-dev libasio-dev
   libcurl4-openssl-dev libtomlplusplus-dev libglm-dev libcli11-dev libspdlog-dev
-  libgtest-dev libgmock-dev libbenchmark-dev libssl-dev
+  libgtest-dev libgmock-dev libbenchmark-dev libssl-dev libutf8proc-dev libhiredis-dev redis-server
 )
 if [ "${1:-}" = "--test" ]; then
   # Windowed smoke test, fuzzers and screenshot checks.

@@ -40,11 +40,14 @@ Board::Board(RankingStore& store) : store_(store) { Load(); }
 void Board::Load() {
   rows_.clear();
   byName_.clear();
+  index_.Clear();
   for (StoredPlayer& p : store_.LoadAll()) {
     std::string json = RowJson(p);
+    index_.Insert(static_cast<std::uint32_t>(rows_.size()), ValuesOf(p));
     byName_[p.name] = rows_.size();
     rows_.push_back(Row{std::move(p), std::move(json)});
   }
+  compactDirty_ = true;
   const std::size_t chunks = (rows_.size() + kRowsPerChunk - 1) / kRowsPerChunk;
   chunks_.assign(chunks, nullptr);
   chunkDirty_.assign(chunks, true);
@@ -94,6 +97,12 @@ UploadOutcome Board::Apply(const Upload& upload, std::string_view token) {
       changed.floor = upload.floor;
       changed.vip = upload.vip;
       store_.UpdateValues(changed);
+      const RankValues before = ValuesOf(row.player);
+      const auto at = static_cast<std::uint32_t>(it->second);
+      TouchTop(at, before);  // leaving the top rows counts as much as entering them
+      index_.Erase(at, before);
+      index_.Insert(at, ValuesOf(changed));
+      TouchTop(at, ValuesOf(changed));
       row.player = std::move(changed);
       row.json = RowJson(row.player);
     } catch (const StoreError& e) {
@@ -120,6 +129,9 @@ UploadOutcome Board::Apply(const Upload& upload, std::string_view token) {
     throw;
   }
   std::string json = RowJson(p);
+  const auto at = static_cast<std::uint32_t>(rows_.size());
+  index_.Insert(at, ValuesOf(p));
+  TouchTop(at, ValuesOf(p));
   byName_[p.name] = rows_.size();
   rows_.push_back(Row{std::move(p), std::move(json)});
   RowChanged(rows_.size() - 1);
@@ -194,6 +206,67 @@ std::shared_ptr<const Message> Board::RankingMessage(std::int16_t returnCode, co
   ++rebuilds_;
   cache_.push_back(Cached{returnCode, reason, m});
   return m;
+}
+
+void Board::TouchTop(std::uint32_t row, const RankValues& values) {
+  if (compactDirty_) return;
+  for (int key = 0; key < kRankKeys; ++key) {
+    if (index_.Rank(key, row, values) <= kCompactRows) {
+      compactDirty_ = true;
+      return;
+    }
+  }
+}
+
+void Board::RebuildCompactHead() {
+  static const char* const names[kRankKeys] = {"{\"byLevel\":[", "],\"byFloor\":[", "],\"byVip\":["};
+  auto text = std::make_shared<std::string>();
+  text->reserve(3 * kCompactRows * 96 + 64);
+  for (int key = 0; key < kRankKeys; ++key) {
+    *text += names[key];
+    bool first = true;
+    for (std::uint32_t row : index_.Top(key, kCompactRows)) {
+      if (!first) *text += ',';
+      first = false;
+      *text += rows_[row].json;
+    }
+  }
+  *text += "],\"myRanks\":";
+  compactHead_ = std::move(text);
+  compactDirty_ = false;
+  ++compactRebuilds_;
+}
+
+std::shared_ptr<const Message> Board::CompactMessage(std::int16_t returnCode, const std::string& reason,
+                                                     const std::string* ownName) {
+  if (compactDirty_ || !compactHead_) RebuildCompactHead();
+  std::string mine = "null}";
+  if (ownName) {
+    if (auto it = byName_.find(*ownName); it != byName_.end()) {
+      const auto row = static_cast<std::uint32_t>(it->second);
+      const RankValues v = ValuesOf(rows_[it->second].player);
+      mine = "[" + std::to_string(index_.Rank(kByLevel, row, v)) + "," + std::to_string(index_.Rank(kByFloor, row, v)) +
+             "," + std::to_string(index_.Rank(kByVip, row, v)) + "]}";
+    }
+  }
+  auto m = std::make_shared<Message>();
+  auto own = std::make_shared<const std::string>(std::move(mine));
+  const std::size_t textBytes = compactHead_->size() + own->size();
+  m->pieces = {compactHead_, std::move(own)};
+  net::ParameterMap others;
+  if (!reason.empty()) others.emplace(leaderboard::kParamReason, reason);
+  net::FrameAroundText around =
+      net::EncodeResponseAroundText(leaderboard::kOpUpload, returnCode, leaderboard::kParamText, textBytes, others);
+  m->head = std::move(around.head);
+  m->tail = std::move(around.tail);
+  return m;
+}
+
+std::string Board::CompactJson(const std::string* ownName) {
+  const net::Bytes frame = CompactMessage(leaderboard::kOk, "", ownName)->Flatten();
+  net::Decoded d = net::DecodeBody(frame.data() + net::kHeaderSize, frame.size() - net::kHeaderSize);
+  const std::string* text = d.frame ? net::TextAt(d.frame->parameters, leaderboard::kParamText) : nullptr;
+  return text ? *text : std::string();
 }
 
 std::string Board::RankingJson() {

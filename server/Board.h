@@ -8,6 +8,10 @@
 // The ranking's JSON is kept in chunks of rows. A changed row re-encodes only its chunk, and
 // a response is written from the chunks as they are (scatter-gather), so a change costs the
 // same whether 1,000 or 100,000 players are recorded; only the sending grows with them.
+//
+// The compact answer (the top rows by each sort key and the player's own rank by each)
+// comes from a rank index kept with every change; its top rows are re-encoded only when a
+// change reached them.
 #pragma once
 
 #include <memory>
@@ -16,6 +20,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "RankIndex.h"
 #include "RankingStore.h"
 #include "Upload.h"
 #include "platform/net/Frame.h"
@@ -40,6 +45,8 @@ std::shared_ptr<const Message> MessageOf(net::Bytes frame);
 class Board {
  public:
   static constexpr std::size_t kRowsPerChunk = 512;
+  // Rows by each sort key in a compact answer.
+  static constexpr std::size_t kCompactRows = 100;
 
   // Reads every row of the store; throws StoreError.
   explicit Board(RankingStore& store);
@@ -54,8 +61,20 @@ class Board {
   // The response to an upload with the whole ranking as parameter 1 (and the reason as
   // parameter 2 when it is not empty). Built again only after a row changed.
   std::shared_ptr<const Message> RankingMessage(std::int16_t returnCode, const std::string& reason = "");
+  // The compact response: parameter 1 is a JSON object with the first kCompactRows rows by
+  // team level, floor and VIP level ("byLevel", "byFloor", "byVip", ranked) and, when
+  // ownName names a recorded row, that row's rank by each ("myRanks": [level, floor, vip];
+  // null otherwise).
+  std::shared_ptr<const Message> CompactMessage(std::int16_t returnCode, const std::string& reason,
+                                                const std::string* ownName);
   // The ranking JSON array as sent.
   std::string RankingJson();
+  // The JSON text of a compact answer, as sent.
+  std::string CompactJson(const std::string* ownName);
+  // Whether a name has a row (an upload for it would not add one).
+  bool Knows(const std::string& name) const { return byName_.count(name) > 0; }
+  // How often the compact answer's top rows were encoded.
+  int CompactRebuilds() const { return compactRebuilds_; }
   std::size_t Size() const { return rows_.size(); }
   // How often a ranking message was built; tells tests that unchanged uploads are free.
   int Rebuilds() const { return rebuilds_; }
@@ -70,6 +89,10 @@ class Board {
   void Stage();
   void RowChanged(std::size_t index);
   void RebuildChunks();
+  static RankValues ValuesOf(const StoredPlayer& p) { return {p.level, p.floor, p.vip}; }
+  // Marks the compact answer's top rows stale when the row, with these values, is among them.
+  void TouchTop(std::uint32_t row, const RankValues& values);
+  void RebuildCompactHead();
 
   RankingStore& store_;
   std::vector<Row> rows_;
@@ -88,6 +111,11 @@ class Board {
     std::shared_ptr<const Message> message;
   };
   std::vector<Cached> cache_;
+
+  RankIndex index_;
+  bool compactDirty_ = true;
+  std::shared_ptr<const std::string> compactHead_;  // the object up to the value of "myRanks"
+  int compactRebuilds_ = 0;
 };
 
 }  // namespace lb

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <deque>
 
+#include "Name.h"
 #include "leaderboard/LeaderboardProtocol.h"
 
 using asio::ip::tcp;
@@ -29,9 +30,10 @@ std::shared_ptr<const Message> FixedResponse(std::int16_t op, std::int16_t retur
 
 class Server::Session : public std::enable_shared_from_this<Session> {
  public:
-  Session(Server& server, tcp::socket socket)
-      : server_(server), socket_(std::move(socket)), timer_(server.io_),
-        reader_(server.options_.limits.maxFrameBytes), tokens_(Burst()), lastRefill_(Clock::now()) {
+  Session(Server& server, tcp::socket socket, std::string addressKey)
+      : address(std::move(addressKey)), server_(server), socket_(std::move(socket)), timer_(server.io_),
+        frameTimer_(server.io_), reader_(server.options_.limits.maxFrameBytes), tokens_(Burst()),
+        lastRefill_(Clock::now()) {
     std::error_code ec;
     const tcp::endpoint ep = socket_.remote_endpoint(ec);
     peer = ec ? std::string("unknown peer") : ep.address().to_string() + ":" + std::to_string(ep.port());
@@ -76,6 +78,7 @@ class Server::Session : public std::enable_shared_from_this<Session> {
   // Requests received whose responses have not gone out yet.
   int awaiting = 0;
   std::string peer;
+  const std::string address;  // what the per-address limits count this connection as
 
  private:
   using Clock = std::chrono::steady_clock;
@@ -92,6 +95,24 @@ class Server::Session : public std::enable_shared_from_this<Session> {
       else
         self->Drop(spdlog::level::info, "idle");
     });
+  }
+
+  // A frame must be finished within the frame time of its first byte, however its bytes
+  // trickle in: otherwise a client sending one byte now and then holds a connection forever.
+  void ArmFrameDeadline() {
+    frameArmed_ = true;
+    const std::uint64_t generation = ++frameGeneration_;
+    frameTimer_.expires_after(Seconds(server_.options_.limits.frameSeconds));
+    frameTimer_.async_wait([self = shared_from_this(), generation](std::error_code ec) {
+      if (ec || self->closed_ || self->closing_ || generation != self->frameGeneration_) return;
+      self->Drop(spdlog::level::warn, "a frame took longer than the frame time");
+    });
+  }
+  void FrameDone() {
+    if (!frameArmed_) return;
+    frameArmed_ = false;
+    ++frameGeneration_;
+    frameTimer_.cancel();
   }
 
   // One request costs one token; tokens come back at the configured rate.
@@ -132,9 +153,11 @@ class Server::Session : public std::enable_shared_from_this<Session> {
         return;
       }
       if (std::optional<net::Frame> f = reader_.Take()) {
+        FrameDone();
         if (!Accept(std::move(*f))) return;
       }
     }
+    if (reader_.InFrame() && !frameArmed_) ArmFrameDeadline();
     if (!closing_) Read();
   }
 
@@ -187,6 +210,7 @@ class Server::Session : public std::enable_shared_from_this<Session> {
     closed_ = true;
     std::error_code ignored;
     timer_.cancel();
+    frameTimer_.cancel();
     socket_.shutdown(tcp::socket::shutdown_both, ignored);
     socket_.close(ignored);
     writes_.clear();
@@ -196,6 +220,9 @@ class Server::Session : public std::enable_shared_from_this<Session> {
   Server& server_;
   tcp::socket socket_;
   asio::steady_timer timer_;
+  asio::steady_timer frameTimer_;
+  bool frameArmed_ = false;
+  std::uint64_t frameGeneration_ = 0;
   net::FrameReader reader_;
   std::array<std::uint8_t, 8192> buffer_{};
   std::deque<std::shared_ptr<const Message>> writes_;
@@ -251,15 +278,20 @@ void Server::Accept() {
       });
       return;
     }
+    std::error_code ep_ec;
+    const auto ep = socket.remote_endpoint(ep_ec);
+    const std::string key = ep_ec ? std::string("unknown peer") : AddressKey(ep.address());
     if (static_cast<int>(sessions_.size()) >= options_.limits.maxConnections) {
-      std::error_code ep_ec;
-      const auto ep = socket.remote_endpoint(ep_ec);
-      spdlog::warn("{}: refused: {} connections already open",
-                   ep_ec ? std::string("unknown peer") : ep.address().to_string(), sessions_.size());
+      LogRefusal("refused connections: " + std::to_string(sessions_.size()) + " connections already open");
+      std::error_code ignored;
+      socket.close(ignored);
+    } else if (perAddress_[key] >= options_.limits.maxConnectionsPerAddress) {
+      LogRefusal(key + ": refused connections: " + std::to_string(perAddress_[key]) + " already open from there");
       std::error_code ignored;
       socket.close(ignored);
     } else {
-      auto s = std::make_shared<Session>(*this, std::move(socket));
+      ++perAddress_[key];
+      auto s = std::make_shared<Session>(*this, std::move(socket), key);
       sessions_.emplace(s.get(), s);
       spdlog::debug("{}: connected", s->peer);
       s->Start();
@@ -272,7 +304,7 @@ void Server::OnRequest(const std::shared_ptr<Session>& s, net::Frame request) {
   const std::int16_t op = request.code;
   auto refuse = [&](std::int16_t rc, const std::string& reason) {
     spdlog::info("{}: request {} refused: {}", s->peer, op, reason);
-    Queue(Pending{s, false, rc, reason, FixedResponse(op, rc, reason)});
+    Queue(Pending{s, false, rc, reason, FixedResponse(op, rc, reason), false, {}});
   };
   if (op != proto::kOpUpload) return refuse(proto::kUnknownOperation, "unknown operation");
   const std::string* text = net::TextAt(request.parameters, proto::kParamText);
@@ -282,22 +314,48 @@ void Server::OnRequest(const std::shared_ptr<Session>& s, net::Frame request) {
     return refuse(proto::kInvalidUpload, "parameter 2 must hold the player's token (16-128 printable characters)");
   ParsedUpload parsed = ParseUpload(*text);
   if (!parsed.upload) return refuse(proto::kInvalidUpload, parsed.error);
+  const auto* compactFlag = [&]() -> const bool* {
+    auto it = request.parameters.find(proto::kParamCompact);
+    return it == request.parameters.end() ? nullptr : std::get_if<bool>(&it->second);
+  }();
+  if (request.parameters.count(proto::kParamCompact) && !compactFlag)
+    return refuse(proto::kInvalidUpload, "parameter 3 must be a bool");
+  const bool compact = compactFlag && *compactFlag;
+
+  NameCheck name = NormaliseName(parsed.upload->name);
+  if (!name.name) {
+    spdlog::info("{}: upload refused: {}", s->peer, name.error);
+    // One fixed reason on the wire: whole-board answers are kept per reason.
+    Queue(Pending{s, true, proto::kNameRefused, "the name is not allowed: invisible or control characters, or only spaces",
+                  nullptr, compact, {}});
+    return;
+  }
+  parsed.upload->name = std::move(*name.name);
+  const bool isNew = !board_.Knows(parsed.upload->name);
+  if (isNew && !HasNameAllowance(s->address)) {
+    LogRefusal(s->address + ": new names refused: the hourly allowance is spent");
+    Queue(Pending{s, false, proto::kTooManyNewNames, "", FixedResponse(op, proto::kTooManyNewNames,
+                  "too many new names from this address; try again later"), false, {}});
+    return;
+  }
 
   UploadOutcome outcome;
   try {
     outcome = board_.Apply(*parsed.upload, *token);
   } catch (const std::exception& e) {
     spdlog::error("storing the upload of {} failed: {}", parsed.upload->name, e.what());
-    Queue(Pending{s, false, proto::kServerError, "", FixedResponse(op, proto::kServerError, "the server could not store the upload")});
+    Queue(Pending{s, false, proto::kServerError, "",
+                  FixedResponse(op, proto::kServerError, "the server could not store the upload"), false, {}});
     return;
   }
   if (outcome == UploadOutcome::NameTaken) {
     spdlog::info("{}: upload for \"{}\" refused: the name belongs to another token", s->peer, parsed.upload->name);
-    Queue(Pending{s, true, proto::kNameTaken, "the name belongs to another player", nullptr});
+    Queue(Pending{s, true, proto::kNameTaken, "the name belongs to another player", nullptr, compact, {}});
     return;
   }
+  if (isNew && outcome == UploadOutcome::Recorded) SpendNameAllowance(s->address);
   spdlog::debug("{}: upload {} {}", s->peer, *text, outcome == UploadOutcome::Recorded ? "recorded" : "unchanged");
-  Queue(Pending{s, true, proto::kOk, "", nullptr});
+  Queue(Pending{s, true, proto::kOk, "", nullptr, compact, std::move(parsed.upload->name)});
 }
 
 void Server::Queue(Pending p) {
@@ -321,6 +379,8 @@ void Server::Flush() {
     if (p.session->Closed()) continue;
     if (!p.ranking) {
       p.session->Send(std::move(p.frame));
+    } else if (committed && p.compact) {
+      p.session->Send(board_.CompactMessage(p.returnCode, p.reason, p.ownName.empty() ? nullptr : &p.ownName));
     } else if (committed) {
       p.session->Send(board_.RankingMessage(p.returnCode, p.reason));
     } else {
@@ -333,10 +393,58 @@ void Server::Flush() {
 void Server::Remove(Session* s) {
   auto it = sessions_.find(s);
   if (it == sessions_.end()) return;
+  if (auto count = perAddress_.find(s->address); count != perAddress_.end() && --count->second <= 0)
+    perAddress_.erase(count);
   // The session may be running its own handler: keep it alive until that returns.
   auto keep = std::move(it->second);
   sessions_.erase(it);
   asio::post(io_, [keep] {});
+}
+
+std::string Server::AddressKey(const asio::ip::address& address) {
+  if (address.is_v6()) {
+    const asio::ip::address_v6 v6 = address.to_v6();
+    if (v6.is_v4_mapped()) return asio::ip::make_address_v4(asio::ip::v4_mapped, v6).to_string();
+    // One subscriber usually has a whole /64: counting addresses inside it would count nothing.
+    asio::ip::address_v6::bytes_type b = v6.to_bytes();
+    for (std::size_t i = 8; i < b.size(); ++i) b[i] = 0;
+    return asio::ip::address_v6(b).to_string() + "/64";
+  }
+  return address.to_string();
+}
+
+bool Server::HasNameAllowance(const std::string& address) {
+  const double perHour = options_.limits.newNamesPerHour;
+  if (perHour <= 0) return false;
+  const auto now = std::chrono::steady_clock::now();
+  // Full allowances are the same as none recorded: forget them now and then, so the table
+  // cannot grow with every address ever seen.
+  if (now - lastPrune_ > std::chrono::minutes(10)) {
+    lastPrune_ = now;
+    for (auto it = allowances_.begin(); it != allowances_.end();) {
+      const double hours = std::chrono::duration<double>(now - it->second.at).count() / 3600.0;
+      it = it->second.names + hours * perHour >= perHour ? allowances_.erase(it) : std::next(it);
+    }
+  }
+  auto [it, added] = allowances_.try_emplace(address, Allowance{perHour, now});
+  Allowance& a = it->second;
+  const double hours = std::chrono::duration<double>(now - a.at).count() / 3600.0;
+  a.names = std::min(perHour, a.names + hours * perHour);
+  a.at = now;
+  return a.names >= 1.0;
+}
+
+void Server::SpendNameAllowance(const std::string& address) {
+  auto it = allowances_.find(address);
+  if (it != allowances_.end()) it->second.names -= 1.0;
+}
+
+void Server::LogRefusal(const std::string& what) {
+  // An attack repeats the same refusal thousands of times a second: log the first of each
+  // kind and then every thousandth, with the count.
+  const std::uint64_t n = ++refusals_[what];
+  if (n == 1 || n % 1000 == 0) spdlog::warn("{} ({} times)", what, n);
+  if (refusals_.size() > 10000) refusals_.clear();
 }
 
 void Server::Stop() {

@@ -6,11 +6,16 @@
 //
 // Nothing a client sends is trusted. A connection is closed (and the reason logged) when it
 // sends a frame above the size limit or one that does not decode, sends something other
-// than a request, sends faster than its request rate, leaves its responses unread, or
-// stays silent (or stuck inside a frame) for the idle time.
+// than a request, sends faster than its request rate, leaves its responses unread, stays
+// silent for the idle time, or takes longer than the frame time to finish a frame it began.
+//
+// One machine must not be able to spoil the board for everyone else, so an address (an
+// IPv4 address, or the /64 network of an IPv6 one) may hold only so many connections at
+// once and create only so many new names an hour; the whole server's limits stay as well.
 #pragma once
 
 #include <asio.hpp>
+#include <chrono>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -26,6 +31,9 @@ struct ServerLimits {
   double idleSeconds = 120.0;        // [Limit: > 0] without a complete request
   double requestsPerSecond = 20.0;   // [Limit: > 0] per connection; bursts up to the same number
   int maxPendingResponses = 8;       // [Limit: >= 1] unsent responses before the client is dropped
+  int maxConnectionsPerAddress = 20;  // [Limit: >= 1] open connections from one address
+  int newNamesPerHour = 20;           // [Limit: >= 0] new names one address may create an hour
+  double frameSeconds = 10.0;         // [Limit: > 0] from a frame's first byte to its last
 };
 
 struct ServerOptions {
@@ -49,6 +57,8 @@ class Server {
   // io_context then runs out of work. Call from any thread.
   void Stop();
   std::size_t Connections() const { return sessions_.size(); }
+  // What per-address limits count an address as: IPv4 as it is, IPv6 by its /64 network.
+  static std::string AddressKey(const asio::ip::address& address);
 
  private:
   class Session;
@@ -59,6 +69,8 @@ class Server {
     std::int16_t returnCode = 0;
     std::string reason;
     std::shared_ptr<const Message> frame;  // a fixed frame when not the ranking
+    bool compact = false;  // the compact ranking, with the own ranks of ownName when set
+    std::string ownName;
   };
 
   void Accept();
@@ -67,6 +79,10 @@ class Server {
   void Flush();
   void Remove(Session* s);
   void StopNow();
+  // Takes one new name from the address's hourly allowance; false when none is left.
+  bool HasNameAllowance(const std::string& address);
+  void SpendNameAllowance(const std::string& address);
+  void LogRefusal(const std::string& what);
 
   asio::io_context& io_;
   Board& board_;
@@ -78,6 +94,14 @@ class Server {
   std::unordered_map<Session*, std::shared_ptr<Session>> sessions_;
   std::vector<Pending> batch_;
   bool flushPosted_ = false;
+  std::unordered_map<std::string, int> perAddress_;  // open connections by address
+  struct Allowance {
+    double names;
+    std::chrono::steady_clock::time_point at;
+  };
+  std::unordered_map<std::string, Allowance> allowances_;
+  std::chrono::steady_clock::time_point lastPrune_{};
+  std::unordered_map<std::string, std::uint64_t> refusals_;  // counts of refusals logged in bulk
 };
 
 }  // namespace lb

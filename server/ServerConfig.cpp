@@ -47,7 +47,10 @@ std::vector<std::string> Apply(const toml::table& root, ServerSettings& s) {
         {"max_connections", Into(s.net.limits.maxConnections)},
         {"idle_seconds", Into(s.net.limits.idleSeconds)},
         {"requests_per_second", Into(s.net.limits.requestsPerSecond)},
-        {"max_pending_responses", Into(s.net.limits.maxPendingResponses)}}},
+        {"max_pending_responses", Into(s.net.limits.maxPendingResponses)},
+        {"max_connections_per_address", Into(s.net.limits.maxConnectionsPerAddress)},
+        {"new_names_per_hour", Into(s.net.limits.newNamesPerHour)},
+        {"frame_seconds", Into(s.net.limits.frameSeconds)}}},
       {"log", {{"level", Into(s.logLevel)}, {"file", Into(s.logFile)}}},
   };
   std::vector<std::string> problems;
@@ -114,6 +117,9 @@ std::vector<std::string> CheckSettings(const ServerSettings& s) {
   if (!(l.idleSeconds > 0)) p.push_back("limits.idle_seconds must be above 0");
   if (!(l.requestsPerSecond > 0)) p.push_back("limits.requests_per_second must be above 0");
   if (l.maxPendingResponses < 1) p.push_back("limits.max_pending_responses must be at least 1");
+  if (l.maxConnectionsPerAddress < 1) p.push_back("limits.max_connections_per_address must be at least 1");
+  if (l.newNamesPerHour < 0) p.push_back("limits.new_names_per_hour must be 0 or more");
+  if (!(l.frameSeconds > 0)) p.push_back("limits.frame_seconds must be above 0");
   if (s.storeEngine != "sqlite") p.push_back("store.engine \"" + s.storeEngine + "\" is not known (only \"sqlite\")");
   if (s.storeFile.empty()) p.push_back("store.file must not be empty");
   static const char* levels[] = {"trace", "debug", "info", "warn", "error", "critical", "off"};

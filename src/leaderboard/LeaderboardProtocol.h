@@ -13,6 +13,9 @@ inline constexpr std::int16_t kParamText = 1;
 // Request: the player's token. Response: why a request was refused, for logs.
 inline constexpr std::int16_t kParamToken = 2;
 inline constexpr std::int16_t kParamReason = 2;
+// Request: true asks for the compact answer (the top rows by each key and the player's own
+// ranks) instead of the whole ranking.
+inline constexpr std::int16_t kParamCompact = 3;
 
 enum ReturnCode : std::int16_t {
   kOk = 0,                // the upload is recorded; parameter 1 is the ranking
@@ -20,6 +23,8 @@ enum ReturnCode : std::int16_t {
   kNameTaken = 2,         // another token owns the name; nothing changed; parameter 1 is the ranking
   kUnknownOperation = 3,
   kServerError = 4,       // the server could not store the upload; try again later
+  kNameRefused = 5,       // the name has invisible or control characters or only spaces; parameter 1 is the ranking
+  kTooManyNewNames = 6,   // this address made its new names for the hour; nothing changed
 };
 
 }  // namespace leaderboard

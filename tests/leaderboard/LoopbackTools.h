@@ -43,7 +43,12 @@ class TempDir {
 // A blocking client whose every wait has a deadline, so a test can never hang.
 class RawClient {
  public:
-  explicit RawClient(int port) : socket_(io_) {
+  // from: the loopback address to connect from (127.0.0.2 is another machine to the server).
+  explicit RawClient(int port, const std::string& from = "") : socket_(io_) {
+    if (!from.empty()) {
+      socket_.open(asio::ip::tcp::v4());
+      socket_.bind(asio::ip::tcp::endpoint(asio::ip::make_address(from), 0));
+    }
     socket_.connect(asio::ip::tcp::endpoint(asio::ip::make_address("127.0.0.1"), static_cast<unsigned short>(port)));
     socket_.set_option(asio::ip::tcp::no_delay(true));
   }

@@ -4,9 +4,13 @@
 #include <spdlog/spdlog.h>
 
 #include <fstream>
+#include <random>
+#include <thread>
 #include <nlohmann/json.hpp>
 
 #include "Board.h"
+#include "Name.h"
+#include "RankIndex.h"
 #include "RankingStore.h"
 #include "ServerConfig.h"
 #include "ServerHost.h"
@@ -249,6 +253,9 @@ TEST(ServerSettings, TheShippedConfigFileReadsAsTheDefaults) {
   EXPECT_EQ(read.net.limits.idleSeconds, defaults.net.limits.idleSeconds);
   EXPECT_EQ(read.net.limits.requestsPerSecond, defaults.net.limits.requestsPerSecond);
   EXPECT_EQ(read.net.limits.maxPendingResponses, defaults.net.limits.maxPendingResponses);
+  EXPECT_EQ(read.net.limits.maxConnectionsPerAddress, defaults.net.limits.maxConnectionsPerAddress);
+  EXPECT_EQ(read.net.limits.newNamesPerHour, defaults.net.limits.newNamesPerHour);
+  EXPECT_EQ(read.net.limits.frameSeconds, defaults.net.limits.frameSeconds);
   EXPECT_EQ(read.storeFile, defaults.storeFile);
   EXPECT_EQ(read.fullSync, defaults.fullSync);
   EXPECT_EQ(read.logLevel, defaults.logLevel);
@@ -458,4 +465,306 @@ TEST(LeaderboardServer, StopAnswersWhatArrivedAndKeepsIt) {
   }
   RunningServer again(dir.str());
   EXPECT_EQ(again.host.board().Size(), 1u);
+}
+
+// --- names ------------------------------------------------------------------------------
+
+TEST(PlayerNames, AreKeptInOneSpellingWithNothingHidden) {
+  struct Case {
+    const char* what;
+    std::string raw;
+    std::optional<std::string> kept;
+  };
+  const Case cases[] = {
+      {"plain", "赵子龙", "赵子龙"},
+      {"decomposed accent composes", "Jose\xCC\x81", "Jos\xC3\xA9"},
+      {"Hangul jamo compose", "\xE1\x84\x80\xE1\x85\xA1", "\xEA\xB0\x80"},
+      {"spaces trimmed", "  赵 云 ", "赵 云"},
+      {"ideographic space trimmed", "\xE3\x80\x80关羽\xE3\x80\x80", "关羽"},
+      {"no-break space trimmed", "\xC2\xA0张飞", "张飞"},
+      {"only spaces", "   ", std::nullopt},
+      {"only ideographic spaces", "\xE3\x80\x80\xE3\x80\x80", std::nullopt},
+      {"NUL", std::string("ab\0c", 4), std::nullopt},
+      {"newline", "a\nb", std::nullopt},
+      {"tab", "a\tb", std::nullopt},
+      {"DEL", "a\x7F", std::nullopt},
+      {"C1 control", "a\xC2\x85", std::nullopt},
+      {"zero-width space", "a\xE2\x80\x8B", std::nullopt},
+      {"zero-width joiner", "a\xE2\x80\x8D" "b", std::nullopt},
+      {"right-to-left override", "\xE2\x80\xAE" "abc", std::nullopt},
+      {"left-to-right mark", "abc\xE2\x80\x8E", std::nullopt},
+      {"byte order mark", "\xEF\xBB\xBF" "abc", std::nullopt},
+      {"soft hyphen", "ab\xC2\xAD", std::nullopt},
+      {"Hangul filler", "\xE3\x85\xA4", std::nullopt},
+      {"variation selector", "a\xEF\xB8\x8F", std::nullopt},
+      {"line separator", "a\xE2\x80\xA8", std::nullopt},
+      {"private use", "a\xEE\x80\x80", std::nullopt},
+      {"32 characters after trimming", "  " + std::string(32, 'x') + "  ", std::string(32, 'x')},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const lb::NameCheck r = lb::NormaliseName(c.raw);
+    EXPECT_EQ(r.name, c.kept);
+    EXPECT_EQ(r.error.empty(), c.kept.has_value());
+  }
+}
+
+TEST(LeaderboardServer, LookAlikeNamesMeetTheNameTheyImitate) {
+  QuietLog quiet;
+  TempDir dir;
+  RunningServer server(dir.str());
+  RawClient a(server.port());
+  ASSERT_TRUE(a.Send(UploadFrame("Jos\xC3\xA9|5|10|1", kTokenA)));
+  ASSERT_TRUE(a.ReadFrame());
+  struct Case {
+    const char* what;
+    std::string text;
+    std::int16_t returnCode;
+  };
+  const Case cases[] = {
+      {"decomposed spelling", "Jose\xCC\x81|9|9|9", leaderboard::kNameTaken},
+      {"padded with spaces", " Jos\xC3\xA9 |9|9|9", leaderboard::kNameTaken},
+      {"with a zero-width space", "Jos\xC3\xA9\xE2\x80\x8B|9|9|9", leaderboard::kNameRefused},
+      {"only spaces", "   |9|9|9", leaderboard::kNameRefused},
+  };
+  RawClient b(server.port());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(b.Send(UploadFrame(c.text, kTokenB)));
+    std::optional<net::Frame> r = b.ReadFrame();
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->returnCode, c.returnCode);
+    EXPECT_EQ(NamesOf(RankingOf(*r)), std::vector<std::string>{"Jos\xC3\xA9"});  // the refusal brings the board
+  }
+  // The owner's own padded upload is the same name.
+  ASSERT_TRUE(a.Send(UploadFrame("Jose\xCC\x81 |6|10|1", kTokenA)));
+  std::optional<net::Frame> r = a.ReadFrame();
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->returnCode, leaderboard::kOk);
+  EXPECT_EQ(RankingOf(*r)[0]["level"], 6);
+}
+
+// --- limits per address -----------------------------------------------------------------
+
+TEST(LeaderboardServer, OneAddressCannotTakeEveryConnection) {
+  QuietLog quiet;
+  TempDir dir;
+  lb::ServerLimits limits;
+  limits.maxConnectionsPerAddress = 3;
+  RunningServer server(dir.str(), limits);
+  std::vector<std::unique_ptr<RawClient>> hog;
+  for (int i = 0; i < 3; ++i) {
+    hog.push_back(std::make_unique<RawClient>(server.port(), "127.0.0.2"));
+    ASSERT_TRUE(hog.back()->Send(UploadFrame("占" + std::to_string(i) + "|1|1|0", kTokenA)));
+    ASSERT_TRUE(hog.back()->ReadFrame());  // answered: the server holds the connection
+  }
+  RawClient fourth(server.port(), "127.0.0.2");
+  EXPECT_TRUE(fourth.ClosedByPeer(2000ms));
+  // Another address is still served.
+  RawClient player(server.port(), "127.0.0.1");
+  ASSERT_TRUE(player.Send(UploadFrame("甲|1|1|0", kTokenA)));
+  EXPECT_TRUE(player.ReadFrame());
+  // A closed connection gives its place back.
+  hog.pop_back();
+  EXPECT_TRUE(looptest::WaitFor([&] {  // the server sees the close a moment later
+    RawClient again(server.port(), "127.0.0.2");
+    return again.Send(UploadFrame("乙|1|1|0", kTokenB)) && again.ReadFrame(500ms).has_value();
+  }));
+}
+
+TEST(LeaderboardServer, NewNamesFromOneAddressAreCountedAcrossConnections) {
+  QuietLog quiet;
+  TempDir dir;
+  lb::ServerLimits limits;
+  limits.newNamesPerHour = 3;
+  RunningServer server(dir.str(), limits);
+  std::vector<std::int16_t> codes;
+  for (int i = 0; i < 5; ++i) {  // a new connection for each, as the flood did
+    RawClient c(server.port(), "127.0.0.2");
+    ASSERT_TRUE(c.Send(UploadFrame("洪" + std::to_string(i) + "|1|1|0", kTokenA)));
+    std::optional<net::Frame> r = c.ReadFrame();
+    ASSERT_TRUE(r);
+    codes.push_back(r->returnCode);
+  }
+  EXPECT_EQ(codes, (std::vector<std::int16_t>{0, 0, 0, leaderboard::kTooManyNewNames, leaderboard::kTooManyNewNames}));
+  EXPECT_EQ(server.host.board().Size(), 3u);
+  // Names already on the board still upload, and other addresses still make names.
+  RawClient owner(server.port(), "127.0.0.2");
+  ASSERT_TRUE(owner.Send(UploadFrame("洪0|7|1|0", kTokenA)));
+  std::optional<net::Frame> r = owner.ReadFrame();
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->returnCode, leaderboard::kOk);
+  RawClient other(server.port(), "127.0.0.1");
+  ASSERT_TRUE(other.Send(UploadFrame("新|1|1|0", kTokenB)));
+  r = other.ReadFrame();
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->returnCode, leaderboard::kOk);
+}
+
+TEST(LeaderboardServer, AFrameTricklingInIsClosedAtTheFrameTimeThoughNeverIdle) {
+  QuietLog quiet;
+  TempDir dir;
+  lb::ServerLimits limits;
+  limits.idleSeconds = 60;
+  limits.frameSeconds = 0.6;
+  RunningServer server(dir.str(), limits);
+  RawClient slow(server.port());
+  const net::Bytes upload = UploadFrame("慢|5|10|1", kTokenA);
+  const auto start = std::chrono::steady_clock::now();
+  bool closed = false;
+  for (std::size_t i = 0; i < upload.size() && !closed; ++i) {
+    closed = !slow.Send(net::Bytes{upload[i]}) || slow.ClosedByPeer(100ms);
+  }
+  EXPECT_TRUE(closed || slow.ClosedByPeer(1000ms));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 3s);
+  // Frames that arrive whole in time, one after another, are not affected.
+  RawClient steady(server.port());
+  for (int i = 0; i < 4; ++i) {
+    ASSERT_TRUE(steady.Send(UploadFrame("稳|1|1|" + std::to_string(i), kTokenB)));
+    ASSERT_TRUE(steady.ReadFrame());
+    std::this_thread::sleep_for(200ms);
+  }
+}
+
+TEST(ServerAddresses, IPv6CountsByItsNetwork) {
+  auto key = [](const char* a) { return lb::Server::AddressKey(asio::ip::make_address(a)); };
+  EXPECT_EQ(key("127.0.0.1"), "127.0.0.1");
+  EXPECT_EQ(key("::ffff:10.0.0.7"), "10.0.0.7");
+  EXPECT_EQ(key("2001:db8:1:2:aaaa::1"), key("2001:db8:1:2:bbbb::9"));
+  EXPECT_NE(key("2001:db8:1:2::1"), key("2001:db8:1:3::1"));
+}
+
+// --- ranks kept as rows change ----------------------------------------------------------
+
+namespace {
+
+// The ranking rule written out plainly: highest first, equal values in first-upload order.
+std::vector<std::uint32_t> SortedRows(const std::vector<lb::RankValues>& rows, int key) {
+  std::vector<std::uint32_t> order(rows.size());
+  for (std::uint32_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(),
+                   [&](std::uint32_t a, std::uint32_t b) { return rows[a].Of(key) > rows[b].Of(key); });
+  return order;
+}
+
+}  // namespace
+
+TEST(RankIndex, AgreesWithAStableSortThroughManyChanges) {
+  std::mt19937 rng(7);
+  std::vector<lb::RankValues> rows;
+  lb::RankIndex index;
+  auto random = [&] {
+    // Few distinct floors, so ties are common and the first-upload rule is exercised.
+    return lb::RankValues{1 + static_cast<int>(rng() % 100), 1 + static_cast<int>(rng() % 30),
+                          static_cast<int>(rng() % 21)};
+  };
+  for (int step = 0; step < 3000; ++step) {
+    if (rows.size() < 50 || rng() % 3 == 0) {
+      rows.push_back(random());
+      index.Insert(static_cast<std::uint32_t>(rows.size() - 1), rows.back());
+    } else {
+      const auto row = static_cast<std::uint32_t>(rng() % rows.size());
+      index.Erase(row, rows[row]);
+      rows[row] = random();
+      index.Insert(row, rows[row]);
+    }
+    if (step % 500 != 499) continue;
+    for (int key = 0; key < lb::kRankKeys; ++key) {
+      SCOPED_TRACE(key);
+      const std::vector<std::uint32_t> sorted = SortedRows(rows, key);
+      EXPECT_EQ(index.Top(key, 100), std::vector<std::uint32_t>(sorted.begin(), sorted.begin() + 100));
+      for (std::size_t r = 0; r < sorted.size(); ++r)
+        ASSERT_EQ(index.Rank(key, sorted[r], rows[sorted[r]]), r + 1) << "row " << sorted[r];
+    }
+  }
+}
+
+TEST(Board, TheCompactAnswerHoldsTheTopOfEachKeyAndTheOwnRanks) {
+  TempDir dir;
+  auto store = lb::OpenSqliteStore((dir.path() / "lb.db").string());
+  lb::Board board(*store);
+  const int players = 250;
+  for (int i = 0; i < players; ++i)
+    board.Apply({"p" + std::to_string(i), 1 + i % 100, 1 + (i * 37) % 200, i % 21}, kTokenA);
+  ASSERT_TRUE(board.Commit());
+  const nlohmann::json whole = nlohmann::json::parse(board.RankingJson());
+  const std::string me = "p123";
+  const nlohmann::json compact = nlohmann::json::parse(board.CompactJson(&me));
+  const char* lists[] = {"byLevel", "byFloor", "byVip"};
+  const char* members[] = {"level", "moTa层数", "vip"};
+  for (int key = 0; key < 3; ++key) {
+    SCOPED_TRACE(lists[key]);
+    // What the game would get by ranking the whole board itself.
+    std::vector<nlohmann::json> ranked(whole.begin(), whole.end());
+    std::stable_sort(ranked.begin(), ranked.end(), [&](const nlohmann::json& a, const nlohmann::json& b) {
+      return a[members[key]].get<int>() > b[members[key]].get<int>();
+    });
+    EXPECT_EQ(compact[lists[key]], nlohmann::json(std::vector<nlohmann::json>(ranked.begin(), ranked.begin() + 100)));
+    std::size_t mine = 0;
+    while (ranked[mine]["name"] != me) ++mine;
+    EXPECT_EQ(compact["myRanks"][key], mine + 1);
+  }
+  const std::string stranger = "nobody";
+  EXPECT_TRUE(nlohmann::json::parse(board.CompactJson(&stranger))["myRanks"].is_null());
+  EXPECT_TRUE(nlohmann::json::parse(board.CompactJson(nullptr))["myRanks"].is_null());
+}
+
+TEST(Board, ReEncodesTheCompactTopOnlyWhenAChangeReachesIt) {
+  TempDir dir;
+  auto store = lb::OpenSqliteStore((dir.path() / "lb.db").string());
+  lb::Board board(*store);
+  for (int i = 0; i < 300; ++i) board.Apply({"p" + std::to_string(i), 50, 1000 - i, 10}, kTokenA);
+  board.Apply({"low", 1, 1, 0}, kTokenB);
+  ASSERT_TRUE(board.Commit());
+  board.CompactJson(nullptr);
+  const int before = board.CompactRebuilds();
+  board.Apply({"low", 2, 2, 0}, kTokenB);  // still last by every key
+  board.Apply({"late", 1, 1, 0}, kTokenB);  // new, last by every key
+  ASSERT_TRUE(board.Commit());
+  board.CompactJson(nullptr);
+  EXPECT_EQ(board.CompactRebuilds(), before);
+  board.Apply({"low", 2, 5000, 0}, kTokenB);  // now first by floor
+  ASSERT_TRUE(board.Commit());
+  const std::string low = "low";
+  const nlohmann::json c = nlohmann::json::parse(board.CompactJson(&low));
+  EXPECT_EQ(board.CompactRebuilds(), before + 1);
+  EXPECT_EQ(c["byFloor"][0]["name"], "low");
+  EXPECT_EQ(c["myRanks"], nlohmann::json::parse("[301, 1, 301]"));  // before "late" by VIP: uploaded first
+  board.Apply({"low", 2, 3, 0}, kTokenB);  // and out of the top again
+  ASSERT_TRUE(board.Commit());
+  EXPECT_EQ(nlohmann::json::parse(board.CompactJson(&low))["byFloor"][0]["name"], "p0");
+}
+
+TEST(LeaderboardServer, AnswersWithTheCompactRankingWhenAskedAndTheWholeOneOtherwise) {
+  TempDir dir;
+  RunningServer server(dir.str());
+  RawClient a(server.port());
+  ASSERT_TRUE(a.Send(UploadFrame("甲|5|10|1", kTokenA)));
+  ASSERT_TRUE(a.ReadFrame());
+  auto compactUpload = [](const std::string& text, const std::string& token, net::Value flag) {
+    return net::Encode(net::MakeRequest(leaderboard::kOpUpload, {{1, text}, {2, token}, {3, flag}}));
+  };
+  ASSERT_TRUE(a.Send(compactUpload("乙|9|3|0", kTokenB, true)));
+  std::optional<net::Frame> r = a.ReadFrame();
+  ASSERT_TRUE(r);
+  ASSERT_EQ(r->returnCode, leaderboard::kOk);
+  nlohmann::json c = RankingOf(*r);
+  EXPECT_EQ(NamesOf(c["byLevel"]), (std::vector<std::string>{"乙", "甲"}));
+  EXPECT_EQ(NamesOf(c["byFloor"]), (std::vector<std::string>{"甲", "乙"}));
+  EXPECT_EQ(c["myRanks"], nlohmann::json::parse("[1, 2, 2]"));
+  // Someone else's name: the ranking without own ranks.
+  ASSERT_TRUE(a.Send(compactUpload("甲|9|3|0", kTokenB, true)));
+  r = a.ReadFrame();
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->returnCode, leaderboard::kNameTaken);
+  EXPECT_TRUE(RankingOf(*r)["myRanks"].is_null());
+  // false, or no parameter at all: the whole board as before.
+  ASSERT_TRUE(a.Send(compactUpload("乙|9|3|0", kTokenB, false)));
+  r = a.ReadFrame();
+  ASSERT_TRUE(r);
+  EXPECT_TRUE(RankingOf(*r).is_array());
+  ASSERT_TRUE(a.Send(compactUpload("乙|9|3|0", kTokenB, std::int32_t{1})));
+  r = a.ReadFrame();
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->returnCode, leaderboard::kInvalidUpload);
 }
