@@ -9,6 +9,7 @@ void Build军团Page(Node& page, MainScreen& screen);
 void Build排行榜Page(Node& page, MainScreen& screen);
 void Build魔塔Page(Node& page, MainScreen& screen);
 void Build布阵Page(Node& page, MainScreen& screen);
+void Build背包Page(Node& page, MainScreen& screen);
 
 PageBuilder PageFor(const std::string& tabName) {
   static const std::map<std::string, PageBuilder> builders = {
@@ -17,6 +18,7 @@ PageBuilder PageFor(const std::string& tabName) {
       {"队伍", Build队伍Page},
       {"军团", Build军团Page},
       {"招募", Build招募Page},
+      {"背包", Build背包Page},
       {"排行榜", Build排行榜Page},
   };
   auto it = builders.find(tabName);

@@ -37,6 +37,9 @@ void GenerateSprites(Sprites& sprites) {
       std::string name = std::string(kGradePrefixes[g]) + kind;
       sprites.Add("Goods", name, {Darker(kGradeColours[g], 0.45f), kGradeColours[g], FirstChar(kind), Colors::White});
     }
+    // Bag slot backgrounds, tinted by the grade the filter shows.
+    sprites.Add("SlotBg", "格子" + std::to_string(g),
+                {Darker(kGradeColours[g], g == 0 ? 0.55f : 0.35f), Darker(kGradeColours[g], 0.8f), "", Colors::White});
     sprites.Add("Goods", "宝箱" + std::to_string(g),
                 {Darker(kGradeColours[g], 0.45f), kGradeColours[g], "箱", Color{1.0f, 0.84f, 0.35f, 1.0f}});
   }

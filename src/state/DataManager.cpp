@@ -1,7 +1,9 @@
 #include "state/DataManager.h"
 
+#include "inventory/InventoryRules.h"
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
+#include "platform/store/PrefStore.h"
 #include "platform/store/SaveStore.h"
 #include "platform/ui/Sprites.h"
 #include "state/Catalogue.h"
@@ -13,6 +15,7 @@ namespace {
 
 constexpr int kInventoryCells = 130;
 constexpr int kFormationPositions = 15;
+constexpr const char* kWaitingLootKey = "待入背包物品";
 
 struct VipRow {
   int count;
@@ -60,6 +63,7 @@ void DataManager::OnCreate() {
   }
   Instance = this;
   InitDataSave();
+  LoadWaitingLoot();
   InitDataNoSave();
   world().KeepAcrossScenes(node());
 }
@@ -116,10 +120,41 @@ void DataManager::Save() {
   if (Instance != this) return;
   SaveStore* store = world().Service<SaveStore>();
   if (!store) return;
+  // Battle loot is not one of the saved lists: it goes into the bag as far as there is
+  // room, so a game that ends before the main screen opens again keeps it.
+  inventory::MovePendingIntoBag(*this);
   std::vector<std::pair<std::string, std::string>> entries;
   entries.reserve(SaveKeys().size());
   for (const std::string& key : SaveKeys()) entries.emplace_back(key, KeyToText(*this, key));
   store->WriteAll(entries);
+  KeepWaitingLoot();
+}
+
+// What the bag had no room for waits in the preference store, outside the six keys. It is
+// written after the bag, so an interrupted save can repeat a chest but never lose one.
+void DataManager::KeepWaitingLoot() {
+  PrefStore* prefs = world().Service<PrefStore>();
+  if (!prefs) return;
+  const bool waiting = listDataGoods临时 && !listDataGoods临时->empty();
+  if (!waiting && !prefs->HasKey(kWaitingLootKey)) return;
+  if (waiting)
+    prefs->SetString(kWaitingLootKey, GoodsListToText(listDataGoods临时));
+  else
+    prefs->DeleteKey(kWaitingLootKey);
+  prefs->Flush();
+}
+
+void DataManager::LoadWaitingLoot() {
+  PrefStore* prefs = world().Service<PrefStore>();
+  if (!prefs || !prefs->HasKey(kWaitingLootKey)) return;
+  try {
+    ListRef<DataGoods> loot = GoodsListFromText(prefs->GetString(kWaitingLootKey));
+    if (loot)
+      for (auto& g : *loot)
+        if (g) listDataGoods临时->push_back(std::move(g));
+  } catch (const StateFormatError& e) {
+    Log::Warn("the loot waiting for room cannot be read ({}); it is dropped", e.what());
+  }
 }
 
 void DataManager::OnPause(bool paused) {

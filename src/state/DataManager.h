@@ -71,6 +71,8 @@ class DataManager : public Component {
 
  private:
   void NewGameKey(const std::string& key);  // the list of a new game under this key
+  void KeepWaitingLoot();
+  void LoadWaitingLoot();
 
   bool catalogueBuilt_ = false;
 };

@@ -243,3 +243,14 @@ json StateToJson(const DataManager& dm) {
   for (const std::string& key : DataManager::SaveKeys()) out[key] = KeyToJson(dm, key);
   return out;
 }
+
+std::string GoodsListToText(const ListRef<DataGoods>& list) { return Value(list).dump(); }
+
+ListRef<DataGoods> GoodsListFromText(std::string_view text) {
+  json j = json::parse(text.begin(), text.end(), nullptr, false);
+  if (j.is_discarded()) throw StateFormatError("not JSON");
+  Where w{nullptr, "goods", 0};
+  ListRef<DataGoods> list;
+  Read(j, w, list);
+  return list;
+}

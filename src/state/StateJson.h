@@ -39,3 +39,8 @@ nlohmann::json StateToJson(const DataManager& dm);
 // KeyToText writes. Both sides of a save go through these two.
 std::string KeyToText(const DataManager& dm, const std::string& key);
 void KeyFromText(DataManager& dm, const std::string& key, std::string_view text);
+
+// A list of goods kept outside the six keys (the battle loot that waits for room in the bag),
+// in the same JSON form. Reading throws StateFormatError.
+std::string GoodsListToText(const ListRef<DataGoods>& list);
+ListRef<DataGoods> GoodsListFromText(std::string_view text);

@@ -1,0 +1,36 @@
+#include "inventory/InventoryContainer.h"
+
+#include "inventory/InventoryManager.h"
+#include "inventory/InventorySlot.h"
+#include "platform/core/World.h"
+#include "state/DataManager.h"
+
+void InventoryContainer::InitInventory() {
+  if (!listGo.empty() || !DataManager::Instance || !DataManager::Instance->listInventory) return;
+  const ListRef<DataGoods>& bag = DataManager::Instance->listInventory;
+  listGo.reserve(bag->size());
+  for (std::size_t i = 0; i < bag->size(); ++i) {
+    Node& n = world().Spawn(itemSlot, tfInventory ? tfInventory : &node());
+    n.name = "Slot" + std::to_string(i);
+    auto* slot = n.Get<InventorySlot>();
+    if (!slot) continue;
+    slot->SetData(static_cast<int>(i), bag);
+    listGo.push_back(slot);
+  }
+}
+
+void InventoryContainer::SlotChangeBg(int tempIndex) {
+  const InventoryManager* im = InventoryManager::Instance;
+  if (!im || tempIndex < 0 || tempIndex >= static_cast<int>(im->listSprite.size())) return;
+  for (InventorySlot* s : listGo) s->RefreshSlotUI(im->listSprite[tempIndex]);
+}
+
+void InventoryContainer::RefreshAll() {
+  for (InventorySlot* s : listGo) s->RefreshItemUI();
+}
+
+void InventoryContainer::RefreshSlot(int index) {
+  if (index >= 0 && index < static_cast<int>(listGo.size())) listGo[index]->RefreshItemUI();
+}
+
+void InventoryContainer::Reflect(Fields& f) { f("listGo", listGo)("tfInventory", tfInventory); }

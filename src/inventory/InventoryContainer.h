@@ -1,0 +1,27 @@
+// The bag grid: one slot per bag entry, built once per main screen; entries change, slots
+// do not.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/core/Component.h"
+
+class InventorySlot;
+class Node;
+
+class InventoryContainer : public Component {
+  LEGIONS_COMPONENT(InventoryContainer)
+ public:
+  std::string itemSlot = "InventorySlot";  // the slot template
+  Node* tfInventory = nullptr;              // the grid parent
+  std::vector<InventorySlot*> listGo;       // slot i shows bag entry i
+
+  // Spawns one slot per bag entry; a second call does nothing.
+  void InitInventory();
+  // Every slot's background becomes InventoryManager.listSprite[tempIndex].
+  void SlotChangeBg(int tempIndex);
+  void RefreshAll();
+  void RefreshSlot(int index);
+  void Reflect(Fields& f) override;
+};

@@ -1,0 +1,43 @@
+#include "inventory/InventoryItem.h"
+
+#include "inventory/InventoryRules.h"
+#include "platform/core/Node.h"
+#include "platform/ui/Widgets.h"
+#include "state/Catalogue.h"
+#include "state/DataManager.h"
+
+namespace {
+void Show(Component* c, bool on) {
+  if (c && c->node().activeSelf() != on) c->node().SetActive(on);
+}
+}  // namespace
+
+void InventoryItem::SetData(int tempIndex, ListRef<DataGoods> tempList) {
+  index = tempIndex;
+  list = std::move(tempList);
+  RefreshUI();
+}
+
+void InventoryItem::RefreshUI() {
+  const DataGoods* g = list && index >= 0 && index < static_cast<int>(list->size()) ? (*list)[index].get() : nullptr;
+  if (!g) {
+    if (node().activeSelf()) node().SetActive(false);
+    return;
+  }
+  if (!node().activeSelf()) node().SetActive(true);
+  if (imageIcon && DataManager::Instance)
+    if (const std::string* icon = GoodsIcon(*DataManager::Instance, g->name)) imageIcon->sprite = *icon;
+  const bool chest = inventory::IsChest(*g);
+  Show(textType, chest);
+  if (chest && textType) textType->text = g->type种类.value_or("?");
+  Show(textAmount, g->isStackable);
+  if (g->isStackable && textAmount) textAmount->text = std::to_string(g->amount);
+  const bool graded = !inventory::IsSkill(*g) && !chest;
+  Show(imageLevel, graded);
+  if (graded && imageLevel && DataManager::Instance && !DataManager::Instance->listSpriteLevel.empty())
+    imageLevel->sprite = DataManager::Instance->listSpriteLevel[inventory::GradeIndex(g->品阶)];
+}
+
+void InventoryItem::Reflect(Fields& f) {
+  f("imageIcon", imageIcon)("textType", textType)("textAmount", textAmount)("imageLevel", imageLevel)("index", index);
+}

@@ -1,0 +1,123 @@
+#include "inventory/InventoryManager.h"
+
+#include "inventory/InventoryContainer.h"
+#include "inventory/InventoryRules.h"
+#include "platform/core/Random.h"
+#include "platform/core/World.h"
+#include "shell/AudioManager.h"
+#include "state/DataManager.h"
+#include "state/GameManager.h"
+
+InventoryManager* InventoryManager::Instance = nullptr;
+
+namespace {
+
+List<DataGoods>* Bag() {
+  if (!DataManager::Instance || !DataManager::Instance->listInventory) return nullptr;
+  return DataManager::Instance->listInventory.get();
+}
+
+struct SkillBook {
+  const char* name;
+  int 触发百分比;
+  int 伤害百分比;
+  const char* 描述;
+};
+// The developer key's books; their texts differ from the catalogue's skills on purpose.
+constexpr SkillBook kDebugBooks[] = {
+    {"旋风斩", 10, 100, "10%几率对周围一圈造成自身攻击力100%的伤害"},
+    {"横扫千军", 10, 500, "10%几率对当前目标造成500%伤害"},
+    {"命疗术", 20, 30, "20%几率恢复自身生命,相当于最大生命的百分之30"},
+};
+constexpr int kDebugChests = 499;
+
+}  // namespace
+
+void InventoryManager::OnCreate() { Instance = this; }
+
+void InventoryManager::OnDestroy() {
+  if (Instance == this) Instance = nullptr;
+}
+
+void InventoryManager::OnFirstFrame() {
+  if (container) container->InitInventory();
+  移入战利品();
+}
+
+void InventoryManager::OnFrame(float) {
+  if (GameManager::Instance && GameManager::Instance->developerKeys && world().input().GetKeyDown('A')) 调试物品();
+}
+
+void InventoryManager::RefreshSlot(int index) const {
+  if (container) container->RefreshSlot(index);
+}
+
+void InventoryManager::RefuseBagFull() const {
+  if (GameManager::Instance)
+    GameManager::Instance->Refuse(kBagFullTip);
+  else if (AudioManager::Instance)
+    AudioManager::Instance->UI_Error();
+}
+
+bool InventoryManager::HasRoomFor(const DataGoods& dataGoods) const {
+  const List<DataGoods>* bag = Bag();
+  return bag && inventory::HasRoomFor(*bag, dataGoods);
+}
+
+bool InventoryManager::HasEmptyEntry() const {
+  const List<DataGoods>* bag = Bag();
+  return bag && inventory::FirstEmpty(*bag) >= 0;
+}
+
+bool InventoryManager::GoodsToInventory总逻辑(const Ref<DataGoods>& dataGoods) {
+  List<DataGoods>* bag = Bag();
+  if (!dataGoods || !bag) return false;
+  inventory::Placement p = inventory::AddWithStacking(*bag, dataGoods);
+  if (!p.stored) {
+    RefuseBagFull();
+    return false;
+  }
+  for (int i : p.changed) RefreshSlot(i);
+  return true;
+}
+
+bool InventoryManager::GoodsToInventory(const Ref<DataGoods>& dataGoods) {
+  List<DataGoods>* bag = Bag();
+  if (!dataGoods || !bag) return false;
+  inventory::Placement p = inventory::Place(*bag, dataGoods);
+  if (!p.stored) {
+    RefuseBagFull();
+    return false;
+  }
+  for (int i : p.changed) RefreshSlot(i);
+  return true;
+}
+
+Ref<DataGoods> InventoryManager::CreateNewEquip(const DataGoods& tempDataGoods) {
+  return inventory::CreateNewEquip(tempDataGoods);
+}
+
+void InventoryManager::移入战利品() {
+  if (!DataManager::Instance) return;
+  for (int i : inventory::MovePendingIntoBag(*DataManager::Instance)) RefreshSlot(i);
+  // Loot that waits for room is not lost; say so once rather than once per chest.
+  if (DataManager::Instance->listDataGoods临时 && !DataManager::Instance->listDataGoods临时->empty())
+    RefuseBagFull();
+}
+
+void InventoryManager::调试物品() {
+  DataManager* dm = DataManager::Instance;
+  if (!dm || dm->listEquipType种类.empty()) return;
+  const int kinds = static_cast<int>(dm->listEquipType种类.size());
+  for (int i = 0; i < kDebugChests; ++i) {
+    const int kind = Random::Range(0, kinds);
+    const int grade = Random::Range(0, inventory::kGrades);
+    GoodsToInventory总逻辑(inventory::MakeChest(dm->listEquipType种类[kind], grade));
+  }
+  for (const SkillBook& b : kDebugBooks)
+    GoodsToInventory总逻辑(std::make_shared<DataGoods>("主动技能", false, 1, b.name, b.触发百分比, b.伤害百分比, b.描述));
+}
+
+void InventoryManager::Reflect(Fields& f) {
+  f("panelScreen", panelScreen)("container", container)("panelChestEffect", panelChestEffect);
+}

@@ -1,0 +1,178 @@
+#include "inventory/InventorySlot.h"
+
+#include <map>
+
+#include "inventory/ChestRules.h"
+#include "inventory/InventoryItem.h"
+#include "inventory/InventoryManager.h"
+#include "inventory/InventoryRules.h"
+#include "platform/core/Random.h"
+#include "platform/core/World.h"
+#include "platform/ui/Widgets.h"
+#include "shell/AudioManager.h"
+#include "state/Catalogue.h"
+#include "state/DataManager.h"
+#include "state/GameManager.h"
+
+namespace {
+
+constexpr float kChestEffectSeconds = 1.2f;
+constexpr const char* kBrokenChestTip = "宝箱已损坏,无法打开";
+
+void Click() {
+  if (AudioManager::Instance) AudioManager::Instance->UI_Click();
+}
+
+int PlayerVip() { return DataManager::Instance ? DataManager::Instance->Player().vip : 0; }
+
+}  // namespace
+
+void InventorySlot::OnCreate() {
+  if (button) button->AddListener([this] { OnButtonClick(); });
+}
+
+void InventorySlot::SetData(int tempIndex, ListRef<DataGoods> tempList) {
+  index = tempIndex;
+  list = std::move(tempList);
+  if (item) item->SetData(index, list);
+}
+
+void InventorySlot::RefreshSlotUI(const std::string& tempSprite) {
+  if (imageBg) imageBg->sprite = tempSprite;
+}
+
+void InventorySlot::RefreshItemUI() {
+  if (item) item->RefreshUI();
+}
+
+DataGoods* InventorySlot::Entry() const {
+  if (!list || index < 0 || index >= static_cast<int>(list->size())) return nullptr;
+  return (*list)[index].get();
+}
+
+void InventorySlot::OnButtonClick() {
+  DataGoods* g = Entry();
+  if (!g || (item && !item->node().activeSelf())) return;
+  InventoryManager* im = InventoryManager::Instance;
+  if (inventory::IsChest(*g)) {
+    if (im && im->open全部)
+      ChestOpenAll逻辑();
+    else
+      ChestOpen逻辑();
+  } else if (im && im->onOpenItem) {
+    im->onOpenItem(list, index, "Inventory");
+  }
+  Click();
+}
+
+void InventorySlot::ChestOpen逻辑() {
+  if (!获得技能还是装备()) return;
+  StartRoutine(Effect(result品阶));
+}
+
+Routine InventorySlot::Effect(int grade) {
+  InventoryManager* im = InventoryManager::Instance;
+  Node* effect = nullptr;
+  if (im && grade >= 0 && grade < static_cast<int>(im->list宝箱Effect.size()) && im->panelChestEffect)
+    effect = &world().Spawn(im->list宝箱Effect[grade], im->panelChestEffect);
+  if (im && im->panelChestEffect) im->panelChestEffect->SetActive(true);
+  co_await wait(kChestEffectSeconds);
+  if (effect) world().Destroy(*effect);
+  // Another opening may still be showing its effect on the same overlay.
+  if (InventoryManager::Instance && InventoryManager::Instance->panelChestEffect) {
+    Node* overlay = InventoryManager::Instance->panelChestEffect;
+    bool others = false;
+    for (const auto& child : overlay->children())
+      if (child.get() != effect && !child->Destroyed() && child->name.rfind("宝箱Effect", 0) == 0) others = true;
+    if (!others) overlay->SetActive(false);
+  }
+}
+
+void InventorySlot::ChestOpenAll逻辑() {
+  std::map<std::string, int> got;
+  std::vector<std::string> order;
+  int opened = 0;
+  bool full = false;
+  while (DataGoods* g = Entry()) {
+    if (!inventory::IsChest(*g)) break;
+    std::string name;
+    if (!获得技能还是装备(&name)) {
+      full = true;
+      break;
+    }
+    ++opened;
+    if (!got.count(name)) order.push_back(name);
+    ++got[name];
+  }
+  InventoryManager* im = InventoryManager::Instance;
+  if (!im || !im->panel开箱结果 || opened == 0) return;
+  std::string summary = "打开了" + std::to_string(opened) + "个宝箱:\n";
+  int n = 0;
+  for (const std::string& name : order) summary += name + "×" + std::to_string(got[name]) + (++n % 4 ? "  " : "\n");
+  if (full) summary += std::string(n % 4 ? "\n" : "") + "背包满了,其余宝箱留在背包里";
+  if (im->text开箱结果) im->text开箱结果->text = summary;
+  im->panel开箱结果->SetActive(true);
+}
+
+bool InventorySlot::获得技能还是装备(std::string* gotName) {
+  DataGoods* chest = Entry();
+  if (!chest) return false;
+  const bool kindKnown = DataManager::Instance && chest->type种类 &&
+                         CatalogueEquip(*DataManager::Instance, 0, *chest->type种类) != nullptr;
+  if (!inventory::ChestOpenable(chest->品阶, kindKnown)) {
+    if (GameManager::Instance) GameManager::Instance->Refuse(kBrokenChestTip);
+    return false;
+  }
+  const int n = inventory::SkillThreshold(chest->品阶);
+  const int r = Random::Range(1, n);
+  return inventory::RollGivesSkill(chest->品阶, r) ? Skill总逻辑(gotName) : Equip总逻辑(gotName);
+}
+
+bool InventorySlot::Skill总逻辑(std::string* gotName) {
+  DataManager* dm = DataManager::Instance;
+  Ref<DataGoods> skill = dm ? RandomSkill(*dm) : nullptr;
+  if (!skill) return false;
+  if (!GiveForChest(skill)) return false;
+  result品阶 = 4;
+  if (gotName) *gotName = skill->name.value_or("");
+  return true;
+}
+
+bool InventorySlot::Equip总逻辑(std::string* gotName) {
+  DataGoods* chest = Entry();
+  DataManager* dm = DataManager::Instance;
+  if (!chest || !dm) return false;
+  const int grade = GetEquip品阶(chest->品阶);
+  Ref<DataGoods> templ = CatalogueEquip(*dm, grade, chest->type种类.value_or(""));
+  if (!templ) return false;
+  Ref<DataGoods> piece = inventory::CreateNewEquip(*templ);
+  if (!GiveForChest(piece)) return false;
+  result品阶 = grade;
+  if (gotName) *gotName = piece->name.value_or("");
+  return true;
+}
+
+int InventorySlot::GetEquip品阶(int 品阶) {
+  const int a = Random::Range(1, 101);
+  const int c = Random::Range(1, 111);
+  return inventory::EquipGradeFromRolls(品阶, a, c, PlayerVip());
+}
+
+bool InventorySlot::GiveForChest(const Ref<DataGoods>& result) {
+  InventoryManager* im = InventoryManager::Instance;
+  Ref<DataGoods> chest = (*list)[index];
+  if (!im || !chest) return false;
+  const bool last = chest->amount <= 1;
+  if (last) (*list)[index] = nullptr;  // the last chest frees its own entry for the result
+  if (!im->GoodsToInventory总逻辑(result)) {
+    if (last) (*list)[index] = chest;
+    return false;
+  }
+  if (!last) --chest->amount;
+  RefreshItemUI();
+  return true;
+}
+
+void InventorySlot::Reflect(Fields& f) {
+  f("button", button)("imageBg", imageBg)("item", item)("index", index)("result品阶", result品阶);
+}
