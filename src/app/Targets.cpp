@@ -166,24 +166,13 @@ std::string StepText(const Step& st) {
   return {};
 }
 
+// Fields hold raw pointers, which carry no generation: the world's handle table knows
+// whether such an address is still a live object (handle fields arrive already checked).
 bool IsLiveComponent(const World& w, const Component* c) {
-  bool found = false;
-  w.ForEachComponent([&](Component& x) { found = found || &x == c; });
-  return found && c->node().Live();
+  return w.Handles().Holds(c) && c->node().Live();
 }
 
-bool IsLiveNode(const World& w, const Node* n) {
-  std::function<bool(const Node&)> walk = [&](const Node& x) {
-    if (x.Destroyed()) return false;
-    if (&x == n) return true;
-    for (auto& ch : x.children())
-      if (walk(*ch)) return true;
-    return false;
-  };
-  for (auto& r : w.Roots())
-    if (walk(*r)) return n->Live();
-  return false;
-}
+bool IsLiveNode(const World& w, const Node* n) { return w.Handles().Holds(n) && n->Live(); }
 
 bool IsPlain(const FieldRef& f) {
   return std::holds_alternative<int*>(f.v) || std::holds_alternative<float*>(f.v) ||

@@ -54,12 +54,6 @@ ImU32 ToU32(Color c) {
   return IM_COL32(ch(c.r), ch(c.g), ch(c.b), ch(c.a));
 }
 
-bool IsLive(const World& world, const Component* c) {
-  bool found = false;
-  world.ForEachComponent([&](Component& x) { found = found || &x == c; });
-  return found;
-}
-
 // Keeps what the player types inside the field's own rules (digits only, length limit).
 int FilterTyping(ImGuiInputTextCallbackData* data) {
   auto* field = static_cast<InputField*>(data->UserData);
@@ -370,13 +364,8 @@ class SdlPresenter final : public Presenter {
   // The field being edited this frame, or nullptr. Starts and stops SDL text input as the
   // focus comes and goes.
   InputField* SyncFocus(World& world, UiSystem& ui, const Letterbox& box) {
+    // Focused() reads empty once the field is destroyed.
     InputField* f = ui.Focused();
-    if (f && !IsLive(world, f)) {
-      world.Post([&ui, f] {
-        if (ui.Focused() == f) ui.Focus(nullptr);
-      });
-      f = nullptr;
-    }
     if (f && (!f->editable || !IsShown(f->node()) || !f->node().Get<Rect>())) {
       // A field hidden or locked while being edited stops being edited.
       world.Post([&ui, f] {
@@ -449,18 +438,18 @@ class SdlPresenter final : public Presenter {
     ImGui::PopStyleColor(7);
     ImGui::PopStyleVar(7);
 
-    InputField* f = &field;
+    Handle<InputField> f = MakeHandle(field);
     if (edit_.buffer != edit_.sent) {
       edit_.sent = edit_.buffer;
       std::string text = edit_.buffer;
-      world.Post([&world, f, text] {
-        if (IsLive(world, f)) f->SetTextAsTyped(text);
+      world.Post([f, text] {
+        if (InputField* live = f.Get()) live->SetTextAsTyped(text);
       });
     }
     // Enter ends the edit; so does Escape, after ImGui has put the old text back.
     if (enter || deactivated)
       world.Post([&ui, f] {
-        if (ui.Focused() == f) ui.Focus(nullptr);
+        if (InputField* live = f.Get(); live && ui.Focused() == live) ui.Focus(nullptr);
       });
   }
 

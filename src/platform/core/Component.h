@@ -12,6 +12,7 @@
 // A component on a node that is destroyed gets no further calls after the destroy request.
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -53,13 +54,23 @@ class Component {
   bool Created() const { return created_; }
   bool Alive() const { return !destroyed_; }
 
+ protected:
+  // Marks a component that the UI passes (layout, hit test, painting) look for; they visit
+  // only nodes that have one on them or below them. Set in the constructor.
+  void MarkAsWidget() { widget_ = true; }
+
  private:
   friend class Node;
   friend class World;
+  friend struct HandleSlot;
+  static constexpr std::uint32_t kNoSlot = UINT32_MAX;
   Node* node_ = nullptr;
+  std::uint32_t handleSlot_ = kNoSlot;  // set when attached to a node
+  std::uint32_t createdIndex_ = kNoSlot;  // place in the world's creation order
   bool created_ = false;
   bool started_ = false;
   bool destroyed_ = false;
+  bool widget_ = false;
   std::vector<Routine> routines_;
 };
 

@@ -2,7 +2,28 @@
 
 #include "platform/core/World.h"
 
+Node::Node(World& world, std::string name)
+    : name(std::move(name)), handleSlot_(world.handles_.Add(this)), world_(&world) {}
+
 Node::~Node() { world_->ForgetNode(this); }
+
+Handle<Node> Node::Handle() const { return MakeHandle(*this); }
+
+Handle<Node> MakeHandle(const Node& node) {
+  HandleSlot s = HandleSlot::Of(node);
+  return Handle<Node>(s.table, s.index, s.generation);
+}
+
+HandleSlot HandleSlot::Of(const Node& n) {
+  const HandleTable& t = n.world().Handles();
+  return {&t, n.handleSlot_, t.Generation(n.handleSlot_)};
+}
+
+HandleSlot HandleSlot::Of(const Component& c) {
+  if (!c.node_ || c.handleSlot_ == Component::kNoSlot) return {};
+  const HandleTable& t = c.node_->world().Handles();
+  return {&t, c.handleSlot_, t.Generation(c.handleSlot_)};
+}
 
 Node& Node::AddChild(std::string childName) {
   auto child = std::make_unique<Node>(*world_, std::move(childName));
@@ -15,6 +36,13 @@ Node& Node::AddChild(std::string childName) {
 
 void Node::Attach(std::unique_ptr<Component> c) {
   c->node_ = this;
+  c->handleSlot_ = world_->handles_.Add(c.get());
+  // A component attached to a node already being destroyed is never reachable.
+  if (destroyRequested_) world_->handles_.Retire(c->handleSlot_);
+  if (c->widget_) {
+    widget_ = true;
+    for (Node* n = this; n && !n->widgetsBelow_; n = n->parent_) n->widgetsBelow_ = true;
+  }
   Component& ref = *c;
   components_.push_back(std::move(c));
   world_->OnComponentAttached(*this, ref);

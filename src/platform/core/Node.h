@@ -10,12 +10,13 @@
 #include <vector>
 
 #include "platform/core/Component.h"
+#include "platform/core/Handle.h"
 
 class World;
 
 class Node {
  public:
-  Node(World& world, std::string name) : name(std::move(name)), world_(&world) {}
+  Node(World& world, std::string name);
   Node(const Node&) = delete;
   Node& operator=(const Node&) = delete;
   ~Node();
@@ -85,8 +86,18 @@ class Node {
   bool Live() const { return live_; }
   bool Destroyed() const { return destroyRequested_; }
 
+  // A handle that reads empty once this node is destroyed (see Handle.h).
+  ::Handle<Node> Handle() const;
+
+  // Whether this node or a node below it holds a widget (a Rect). The UI passes skip
+  // subtrees without one, so battle units cost them nothing.
+  bool HasWidgets() const { return widgetsBelow_; }
+  // Whether this node holds a widget itself.
+  bool IsWidget() const { return widget_; }
+
  private:
   friend class World;
+  friend struct HandleSlot;
   void Attach(std::unique_ptr<Component> c);
   void DispatchShow();  // this subtree just became active in the hierarchy
   void DispatchHide();  // this subtree just stopped being active in the hierarchy
@@ -95,8 +106,30 @@ class Node {
   bool live_ = false;
   bool destroyRequested_ = false;
   bool persistent_ = false;
+  bool widget_ = false;
+  bool widgetsBelow_ = false;
+  bool sweepChildren_ = false;  // some child was destroyed this frame
+  std::uint32_t handleSlot_;
   Node* parent_ = nullptr;
   World* world_;
   std::vector<std::unique_ptr<Node>> children_;
   std::vector<std::unique_ptr<Component>> components_;
 };
+
+// Where a component's handle lives; MakeHandle's helper.
+struct HandleSlot {
+  const HandleTable* table = nullptr;
+  std::uint32_t index = 0;
+  std::uint32_t generation = 0;
+  static HandleSlot Of(const Component& c);
+  static HandleSlot Of(const Node& n);
+};
+
+// A handle of a node, or of a component attached to a node (empty for one never attached).
+Handle<Node> MakeHandle(const Node& node);
+template <class T>
+  requires std::is_base_of_v<Component, T>
+Handle<T> MakeHandle(const T& component) {
+  HandleSlot s = HandleSlot::Of(component);
+  return s.table ? Handle<T>(s.table, s.index, s.generation) : Handle<T>();
+}

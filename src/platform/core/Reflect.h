@@ -13,8 +13,15 @@
 #include <variant>
 #include <vector>
 
+#include "platform/core/Handle.h"
+
 class Component;
 class Node;
+
+template <class T>
+inline constexpr bool kIsHandle = false;
+template <class T>
+inline constexpr bool kIsHandle<Handle<T>> = true;
 
 struct FieldRef;
 
@@ -54,6 +61,13 @@ class Fields {
     if constexpr (std::is_same_v<T, int> || std::is_same_v<T, float> || std::is_same_v<T, bool> ||
                   std::is_same_v<T, std::string> || std::is_same_v<T, std::optional<std::string>>) {
       r.v = &member;
+    } else if constexpr (kIsHandle<T>) {
+      // A handle of a destroyed object reads as an empty entry.
+      auto* p = member.Get();
+      if constexpr (std::is_same_v<std::remove_pointer_t<decltype(p)>, Node>)
+        r.v = p;
+      else
+        r.v = static_cast<Component*>(p);
     } else if constexpr (std::is_pointer_v<T>) {
       using P = std::remove_pointer_t<T>;
       if constexpr (std::is_same_v<P, Node>) {

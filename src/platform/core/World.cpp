@@ -16,7 +16,7 @@ void Component::StartRoutine(Routine r) {
 
 void Component::StopRoutines() { routines_.clear(); }
 
-World::World() = default;
+World::World() { Provide<SimulationClock>(&clock_); }
 
 World::~World() {
   // Destroy without calls: the game has already been shut down or never started.
@@ -97,6 +97,7 @@ void World::OnComponentAttached(Node& node, Component& c) {
 
 void World::CreateComponent(Component& c) {
   c.created_ = true;
+  c.createdIndex_ = static_cast<std::uint32_t>(created_.size());
   created_.push_back(&c);
   c.OnCreate();
   if (!c.destroyed_ && c.node().ActiveInHierarchy()) c.OnShow();
@@ -108,11 +109,23 @@ void World::KeepAcrossScenes(Node& root) {
 }
 
 void World::Destroy(Node& node, float delaySeconds) {
+  if (node.destroyRequested_) return;
   if (delaySeconds > 0.0f) {
-    delayedDestroys_.emplace_back(&node, time_ + delaySeconds);
+    // A node destroyed in the meantime leaves an empty handle behind: nothing to forget.
+    delayedDestroys_.push_back({time_ + delaySeconds, delayedOrder_++, node.Handle()});
+    std::push_heap(delayedDestroys_.begin(), delayedDestroys_.end(), std::greater<>());
     return;
   }
   RequestDestroy(node);
+}
+
+void World::DestroyDue() {
+  while (!delayedDestroys_.empty() && delayedDestroys_.front().due <= time_) {
+    std::pop_heap(delayedDestroys_.begin(), delayedDestroys_.end(), std::greater<>());
+    Handle<Node> h = delayedDestroys_.back().node;
+    delayedDestroys_.pop_back();
+    if (Node* n = h.Get()) RequestDestroy(*n);
+  }
 }
 
 void World::RequestDestroy(Node& node) {
@@ -121,49 +134,104 @@ void World::RequestDestroy(Node& node) {
   if (wasActive) node.DispatchHide();
   std::function<void(Node&)> mark = [&](Node& n) {
     n.destroyRequested_ = true;
+    handles_.Retire(n.handleSlot_);
     for (auto& c : n.components_) {
       if (c->destroyed_) continue;
       c->destroyed_ = true;
+      handles_.Retire(c->handleSlot_);
       c->routines_.clear();
       c->OnDestroy();
     }
-    for (auto& ch : n.children_) mark(*ch);
+    // By index: an OnDestroy may add children, which are then marked too.
+    for (std::size_t i = 0; i < n.children_.size(); ++i) mark(*n.children_[i]);
   };
   mark(node);
-  destroyPending_ = true;  // swept at the end of the frame: callers may still be on the stack
+  destroyRequests_.push_back(&node);  // swept at the end of the frame: callers may still be on the stack
 }
 
 void World::DestroyPending() {
-  if (!destroyPending_) return;
-  destroyPending_ = false;
-  std::function<void(Node&)> sweep = [&](Node& n) {
-    auto& ch = n.children_;
-    ch.erase(std::remove_if(ch.begin(), ch.end(), [](auto& c) { return c->destroyRequested_; }), ch.end());
-    for (auto& c : ch) sweep(*c);
+  if (destroyRequests_.empty()) return;
+  auto requests = std::move(destroyRequests_);
+  destroyRequests_.clear();
+  // Only the parents of the top-most requested nodes need a sweep of their children; every
+  // node is still in memory here, so parent pointers hold.
+  std::vector<Node*> parents;
+  bool sweepRoots = false;
+  for (Node* n : requests) {
+    Node* p = n->parent_;
+    if (p && p->destroyRequested_) continue;  // goes with its destroyed ancestor
+    if (!p) {
+      sweepRoots = true;
+    } else if (!p->sweepChildren_) {
+      p->sweepChildren_ = true;
+      parents.push_back(p);
+    }
+  }
+  // The removed trees are freed after every sweep, so no sweep meets a freed node.
+  std::vector<std::unique_ptr<Node>> removed;
+  auto sweep = [&removed](std::vector<std::unique_ptr<Node>>& list) {
+    auto keep = std::stable_partition(list.begin(), list.end(), [](auto& x) { return !x->destroyRequested_; });
+    for (auto it = keep; it != list.end(); ++it) removed.push_back(std::move(*it));
+    list.erase(keep, list.end());
   };
-  for (auto& r : roots_) sweep(*r);
-  roots_.erase(std::remove_if(roots_.begin(), roots_.end(), [](auto& r) { return r->destroyRequested_; }),
-               roots_.end());
-  created_.erase(std::remove(created_.begin(), created_.end(), nullptr), created_.end());
+  for (Node* p : parents) {
+    p->sweepChildren_ = false;
+    sweep(p->children_);
+  }
+  if (sweepRoots) sweep(roots_);
+  removed.clear();
+  CompactCreated();
 }
 
 void World::ForgetNode(Node* node) {
-  for (auto& c : node->components_)
-    std::replace(created_.begin(), created_.end(), c.get(), static_cast<Component*>(nullptr));
-  delayedDestroys_.erase(std::remove_if(delayedDestroys_.begin(), delayedDestroys_.end(),
-                                        [node](auto& d) { return d.first == node; }),
-                         delayedDestroys_.end());
+  for (auto& c : node->components_) {
+    std::uint32_t i = c->createdIndex_;
+    if (i < created_.size() && created_[i] == c.get()) {
+      created_[i] = nullptr;
+      ++createdHoles_;
+    }
+    handles_.Release(c->handleSlot_);
+  }
+  handles_.Release(node->handleSlot_);
+}
+
+void World::CompactCreated() {
+  // Holes are skipped by every pass; closing them costs a walk of the list, so it waits
+  // until they are a good part of it (and for no pass to be walking it).
+  if (passDepth_ > 0 || createdHoles_ == 0) return;
+  if (createdHoles_ < 64 && createdHoles_ * 4 < created_.size() && !created_.empty()) return;
+  std::size_t out = 0;
+  for (Component* c : created_) {
+    if (!c) continue;
+    c->createdIndex_ = static_cast<std::uint32_t>(out);
+    created_[out++] = c;
+  }
+  created_.resize(out);
+  createdHoles_ = 0;
+}
+
+void World::EndScene() {
+  sceneSystems_.clear();
+  // Newest first: a later service may use an earlier one while it goes.
+  while (!sceneServices_.empty()) {
+    auto it = services_.find(sceneServices_.back().type);
+    if (it != services_.end() && it->second == sceneServices_.back().object.get()) services_.erase(it);
+    sceneServices_.pop_back();
+  }
+  clock_.SceneChanged();
 }
 
 void World::ChangeSceneNow(const std::string& requested) {
   const std::string name = requested;  // a copy: requested may be pendingScene_ itself
   pendingScene_.clear();
-  for (auto& r : roots_)
-    if (!r->persistent_) RequestDestroy(*r);
+  // By index: an OnDestroy may create a top-level node, which then goes too.
+  for (std::size_t i = 0; i < roots_.size(); ++i)
+    if (!roots_[i]->persistent_) RequestDestroy(*roots_[i]);
   bool wasInFrame = inFrame_;
   inFrame_ = true;
   DestroyPending();
   inFrame_ = wasInFrame;
+  EndScene();
   sceneName_ = name;
   BeginBuild();
   scenes_.at(name)(*this);
@@ -172,12 +240,32 @@ void World::ChangeSceneNow(const std::string& requested) {
   std::stable_partition(roots_.begin(), roots_.end(), [](auto& r) { return !r->persistent_; });
 }
 
-std::vector<Component*> World::Snapshot() const {
-  std::vector<Component*> out;
-  out.reserve(created_.size());
-  for (Component* c : created_)
-    if (c) out.push_back(c);
-  return out;
+void World::AddSceneSystem(SystemOrder order, SceneSystem s) {
+  // After every system of the same or an earlier order; adding during a run is safe (the
+  // run goes by index), a system added behind the running one runs this frame.
+  auto at = std::upper_bound(sceneSystems_.begin(), sceneSystems_.end(), order,
+                             [](SystemOrder o, const auto& e) { return o < e.first; });
+  sceneSystems_.insert(at, {order, std::move(s)});
+}
+
+void World::RunSystems(float dt) {
+  for (std::size_t i = 0; i < sceneSystems_.size(); ++i) {
+    // A copy: the system may add another one, which moves the list.
+    SceneSystem s = sceneSystems_[i].second;
+    s(dt);
+  }
+  for (std::size_t i = 0; i < lateSystems_.size(); ++i) {
+    LateSystem s = lateSystems_[i];
+    s(dt);
+  }
+}
+
+bool World::Runs(const Component& c, bool widgetsOnly) {
+  if (c.destroyed_ || !c.node().ActiveInHierarchy()) return false;
+  if (!widgetsOnly) return true;
+  for (const Node* n = &c.node(); n; n = n->parent_)
+    if (n->widget_) return true;
+  return false;
 }
 
 void World::RunRoutinesOf(Component& c) {
@@ -201,14 +289,20 @@ void World::RunRoutinesOf(Component& c) {
   }
 }
 
-void World::RunRoutines() {
-  for (Component* c : Snapshot()) {
-    if (c->destroyed_ || c->routines_.empty() || !c->node().ActiveInHierarchy()) continue;
+void World::RunRoutines(bool widgetsOnly) {
+  ++passDepth_;
+  const std::size_t n = created_.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    Component* c = created_[i];
+    if (!c || c->routines_.empty() || !Runs(*c, widgetsOnly)) continue;
     RunRoutinesOf(*c);
   }
+  --passDepth_;
 }
 
 void World::Frame(float dt) {
+  const bool paused = clock_.Paused();
+  if (paused) dt = 0.0f;  // game time stands still; widgets still run
   inFrame_ = true;
   dt_ = dt;
   time_ += dt;
@@ -218,52 +312,58 @@ void World::Frame(float dt) {
   posted_.clear();
   for (auto& fn : posted) fn();
 
-  RunRoutines();
+  RunRoutines(paused);
 
-  for (Component* c : Snapshot()) {
-    if (c->destroyed_ || c->started_ || !c->node().ActiveInHierarchy()) continue;
+  ++passDepth_;
+  // The bound is taken once: a component created during a pass waits for the next frame.
+  std::size_t n = created_.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    Component* c = created_[i];
+    if (!c || c->started_ || !Runs(*c, paused)) continue;
     c->started_ = true;
     c->OnFirstFrame();
   }
-  for (Component* c : Snapshot()) {
+  n = created_.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    Component* c = created_[i];
     // A component created during this frame waits for its first frame before OnFrame.
-    if (c->destroyed_ || !c->started_ || !c->node().ActiveInHierarchy()) continue;
+    if (!c || !c->started_ || !Runs(*c, paused)) continue;
     c->OnFrame(dt);
   }
-  for (auto& s : lateSystems_) s(dt);
+  --passDepth_;
+  if (!paused) RunSystems(dt);
 
-  std::vector<Node*> due;
-  for (auto it = delayedDestroys_.begin(); it != delayedDestroys_.end();) {
-    if (it->second <= time_) {
-      due.push_back(it->first);
-      it = delayedDestroys_.erase(it);
-    } else {
-      ++it;
-    }
-  }
-  for (Node* n : due) RequestDestroy(*n);
+  DestroyDue();
   DestroyPending();
   if (!pendingScene_.empty()) ChangeSceneNow(std::string(pendingScene_));
   inFrame_ = false;
 }
 
 void World::Pause(bool paused) {
-  for (Component* c : Snapshot())
-    if (!c->destroyed_) c->OnPause(paused);
+  ++passDepth_;
+  const std::size_t n = created_.size();
+  for (std::size_t i = 0; i < n; ++i)
+    if (Component* c = created_[i]; c && !c->destroyed_) c->OnPause(paused);
+  --passDepth_;
 }
 
 void World::Quit() {
-  for (Component* c : Snapshot())
-    if (!c->destroyed_) c->OnQuit();
+  ++passDepth_;
+  const std::size_t n = created_.size();
+  for (std::size_t i = 0; i < n; ++i)
+    if (Component* c = created_[i]; c && !c->destroyed_) c->OnQuit();
+  --passDepth_;
 }
 
 void World::Shutdown() {
   bool wasInFrame = inFrame_;
   inFrame_ = true;
-  for (auto& r : roots_) RequestDestroy(*r);
+  for (std::size_t i = 0; i < roots_.size(); ++i) RequestDestroy(*roots_[i]);
   DestroyPending();
   inFrame_ = wasInFrame;
+  EndScene();
   lateSystems_.clear();
+  delayedDestroys_.clear();
 }
 
 void World::ForEachComponent(const std::function<void(Component&)>& fn) const {

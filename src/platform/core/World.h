@@ -1,11 +1,19 @@
 // The world: the live scene tree, the frame loop, scenes, templates and services.
 //
 // One frame, in this order:
-//   routines that are due -> OnFirstFrame of components created last frame -> OnFrame of
-//   every active component -> late systems (animation, navigation, physics) -> delayed
-//   destroys that are due -> destroy requests -> scene change.
+//   input (posted events) -> routines that are due -> OnFirstFrame of components created
+//   last frame -> OnFrame of every active component -> scene systems in SystemOrder
+//   (physics, navigation, animation) -> run-wide late systems -> delayed destroys that are
+//   due -> destroy requests -> scene change.
+// Every pass visits components in creation order. A component created during a pass waits
+// for the next frame. While the clock is paused (SimulationClock.h) a frame runs only the
+// input step and the widgets, with dt = 0, and game time stands still.
 // Nodes built inside a scene builder, a template or Build() join the scene together when
 // the outermost build returns, so every field a builder wires is set before OnCreate.
+//
+// Costs: a destroy request is proportional to the subtree it removes (no scan of other
+// nodes); delayed destroys wait in a queue ordered by due time; passes walk the creation
+// list in place, without copies.
 #pragma once
 
 #include <cstdint>
@@ -18,14 +26,26 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/core/Handle.h"
 #include "platform/core/Node.h"
+#include "platform/core/SimulationClock.h"
 #include "platform/input/Input.h"
+
+// When a scene system runs in a frame, after every OnFrame. Systems of the same order run in
+// the order they were added.
+enum class SystemOrder {
+  Physics,     // contacts of the step (OnContact)
+  Navigation,  // the crowd moves its agents' nodes
+  Animation,   // animation states advance; their events call the named handlers
+  Late,        // anything that needs the step's final positions
+};
 
 class World {
  public:
   using SceneBuilder = std::function<void(World&)>;
   using TemplateBuilder = std::function<void(Node& root)>;
   using LateSystem = std::function<void(float dt)>;
+  using SceneSystem = std::function<void(float dt)>;
 
   World();
   ~World();
@@ -60,7 +80,25 @@ class World {
   double Time() const { return time_; }
   float DeltaTime() const { return dt_; }
   std::int64_t FrameCount() const { return frameCount_; }
+  // A run-wide system, after the scene systems, for the whole run.
   void AddLateSystem(LateSystem s) { lateSystems_.push_back(std::move(s)); }
+  // A frame system that lives as long as the current scene (add it from the scene's
+  // builder or its components): removed when the scene goes. Skipped while paused.
+  void AddSceneSystem(SystemOrder order, SceneSystem s);
+
+  // An object owned by the current scene and reachable as Service<T>() until the scene
+  // goes; it is destroyed after the scene's nodes (their OnDestroy may still use it).
+  template <class T>
+  T& InstallSceneService(std::unique_ptr<T> service) {
+    T& ref = *service;
+    Provide<T>(&ref);
+    sceneServices_.push_back({std::type_index(typeid(T)), std::shared_ptr<void>(std::move(service))});
+    return ref;
+  }
+
+  // The simulation speed and pause (also Service<SimulationClock>()).
+  SimulationClock& Clock() { return clock_; }
+  const HandleTable& Handles() const { return handles_; }
   // Runs fn in the input step of the next frame (pointer and key events arrive this way).
   void Post(std::function<void()> fn) { posted_.push_back(std::move(fn)); }
 
@@ -110,18 +148,38 @@ class World {
   void DestroyNow(Node& node);
   void DestroyPending();
   void ChangeSceneNow(const std::string& name);
+  void EndScene();
   void ForgetNode(Node* node);
-  std::vector<Component*> Snapshot() const;
-  void RunRoutines();
+  void CompactCreated();
+  void RunRoutines(bool widgetsOnly);
   void RunRoutinesOf(Component& c);
+  void RunSystems(float dt);
+  void DestroyDue();
+  // Whether the component runs in this frame's passes (all of them, or widgets when paused).
+  static bool Runs(const Component& c, bool widgetsOnly);
 
+  struct DelayedDestroy {
+    double due;
+    std::uint64_t order;  // equal due times go in request order
+    Handle<Node> node;
+    bool operator>(const DelayedDestroy& o) const { return due != o.due ? due > o.due : order > o.order; }
+  };
+  struct OwnedService {
+    std::type_index type;
+    std::shared_ptr<void> object;
+  };
+
+  HandleTable handles_;  // declared first: node destructors release their slots here
   std::map<std::string, SceneBuilder> scenes_;
   std::map<std::string, TemplateBuilder> templates_;
   std::vector<std::unique_ptr<Node>> roots_;
   std::vector<Node*> pendingLive_;           // built roots waiting for the build to end
   std::vector<Component*> created_;          // creation order; nullptr where destroyed
-  std::vector<std::pair<Node*, double>> delayedDestroys_;
-  bool destroyPending_ = false;
+  std::size_t createdHoles_ = 0;
+  int passDepth_ = 0;                        // > 0 while a pass walks created_
+  std::vector<DelayedDestroy> delayedDestroys_;  // a min-heap on (due, order)
+  std::uint64_t delayedOrder_ = 0;
+  std::vector<Node*> destroyRequests_;       // nodes asked for, swept at the end of the frame
   std::string sceneName_;
   std::string pendingScene_;
   int buildDepth_ = 0;
@@ -130,6 +188,9 @@ class World {
   float dt_ = 0.0f;
   std::int64_t frameCount_ = 0;
   std::vector<LateSystem> lateSystems_;
+  std::vector<std::pair<SystemOrder, SceneSystem>> sceneSystems_;  // sorted by order, stable
+  std::vector<OwnedService> sceneServices_;
+  SimulationClock clock_;
   Input input_;
   std::vector<std::function<void()>> posted_;
   std::unordered_map<std::type_index, void*> services_;

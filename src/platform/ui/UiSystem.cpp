@@ -18,13 +18,6 @@ bool IsInteractable(Component& widget) {
 
 namespace {
 
-bool Exists(const World& world, const Component* c) {
-  if (!c) return false;
-  bool found = false;
-  world.ForEachComponent([&](Component& x) { found = found || &x == c; });
-  return found;
-}
-
 ScreenRect Intersect(const ScreenRect& a, const ScreenRect& b) {
   float x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
   float x1 = std::min(a.x + a.w, b.x + b.w), y1 = std::min(a.y + a.h, b.y + b.h);
@@ -158,9 +151,9 @@ std::string UiSystem::WhyNotPressable(Component& widget) {
 }
 
 void UiSystem::Focus(InputField* f) {
-  if (focused_ == f) return;
-  InputField* previous = Exists(world_, focused_) ? focused_ : nullptr;
-  focused_ = f;
+  InputField* previous = focused_.Get();
+  if (previous == f) return;
+  focused_ = f ? MakeHandle(*f) : Handle<InputField>();
   if (previous) previous->EndEdit();
   if (f) f->focused = true;
 }
@@ -168,15 +161,17 @@ void UiSystem::Focus(InputField* f) {
 void UiSystem::PointerDown(float x, float y) {
   Layout();
   Component* target = PressableAt(HitTest(x, y));
-  pressed_ = (target && IsInteractable(*target)) ? target : nullptr;
-  auto* field = dynamic_cast<InputField*>(pressed_);
+  pressed_ = (target && IsInteractable(*target)) ? MakeHandle(*target) : Handle<Component>();
+  Component* pressed = pressed_.Get();
+  auto* field = dynamic_cast<InputField*>(pressed);
   Focus(field);
-  if (auto* s = dynamic_cast<Slider*>(pressed_)) PointerMove(x, y), (void)s;
+  if (auto* s = dynamic_cast<Slider*>(pressed)) PointerMove(x, y), (void)s;
 }
 
 void UiSystem::PointerMove(float x, float /*y*/) {
-  if (!Exists(world_, pressed_)) return;
-  if (auto* s = dynamic_cast<Slider*>(pressed_)) {
+  Component* pressed = pressed_.Get();
+  if (!pressed) return;
+  if (auto* s = dynamic_cast<Slider*>(pressed)) {
     const Rect* r = s->node().Get<Rect>();
     if (!r || r->screen.w <= 0) return;
     float t = std::clamp((x - r->screen.x) / r->screen.w, 0.0f, 1.0f);
@@ -185,9 +180,9 @@ void UiSystem::PointerMove(float x, float /*y*/) {
 }
 
 void UiSystem::PointerUp(float x, float y) {
-  Component* was = pressed_;
-  pressed_ = nullptr;
-  if (!Exists(world_, was) || !IsInteractable(*was)) return;
+  Component* was = pressed_.Get();
+  pressed_.Reset();
+  if (!was || !IsInteractable(*was)) return;
   Layout();
   if (PressableAt(HitTest(x, y)) != was) return;
   if (auto* b = dynamic_cast<Button*>(was)) b->Click();

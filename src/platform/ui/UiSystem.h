@@ -8,6 +8,8 @@
 
 #include <string>
 
+#include "platform/core/Handle.h"
+#include "platform/core/Node.h"
 #include "platform/ui/Widgets.h"
 
 class World;
@@ -38,7 +40,8 @@ class UiSystem {
   // Why a player could not press this widget now; empty when they could.
   std::string WhyNotPressable(Component& widget);
 
-  InputField* Focused() const { return focused_; }
+  // The field being edited; nullptr once it is destroyed.
+  InputField* Focused() const { return focused_.Get(); }
   void Focus(InputField* f);
 
  private:
@@ -48,8 +51,8 @@ class UiSystem {
   Node* HitNode(Node& n, float x, float y) const;
 
   World& world_;
-  Component* pressed_ = nullptr;
-  InputField* focused_ = nullptr;
+  Handle<Component> pressed_;  // the widget under the pointer since it went down
+  Handle<InputField> focused_;
 };
 
 // Whether the node is live, active in the hierarchy and not being destroyed.

@@ -39,6 +39,7 @@ constexpr float kReferenceHeight = 1080.0f;
 class Rect : public Component {
   LEGIONS_COMPONENT(Rect)
  public:
+  Rect() { MarkAsWidget(); }
   glm::vec2 anchor{0.5f, 0.5f};
   glm::vec2 pivot{0.5f, 0.5f};
   glm::vec2 position{0.0f, 0.0f};
