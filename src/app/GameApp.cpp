@@ -20,6 +20,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
 #include "render/Presenter.h"
+#include "render/SdlClipboard.h"
 #include "screens/Screens.h"
 
 namespace fs = std::filesystem;
@@ -175,6 +176,37 @@ bool GameApp::OpenPresenter() {
   return true;
 }
 
+bool GameApp::StartServices() {
+  rewardedVideo_ = std::make_unique<RewardedVideo>(world_);
+  RewardedVideoSettings& v = rewardedVideo_->settings;
+  v.lengthSeconds = config_.GetFloat("rewarded_video.length_seconds", v.lengthSeconds);
+  v.skipAfterSeconds = config_.GetFloat("rewarded_video.skip_after_seconds", v.skipAfterSeconds);
+  v.loadSeconds = config_.GetFloat("rewarded_video.load_seconds", v.loadSeconds);
+  v.failure = config_.GetString("rewarded_video.failure", v.failure);
+  const std::string where = options_.configPath.empty() ? std::string("the configuration") : options_.configPath;
+  if (!(v.lengthSeconds > 0.0f && v.lengthSeconds <= 600.0f))
+    return Fail(2, "bad config file " + where + ": rewarded_video.length_seconds must be above 0 and at most 600");
+  if (!(v.skipAfterSeconds >= 0.0f) || !(v.loadSeconds >= 0.0f))
+    return Fail(2, "bad config file " + where +
+                       ": rewarded_video.skip_after_seconds and load_seconds must not be negative");
+  static const char* const kFailures[] = {"", "load", "fill", "render", "show", "play"};
+  if (std::find(std::begin(kFailures), std::end(kFailures), v.failure) == std::end(kFailures))
+    return Fail(2, "bad config file " + where +
+                       ": rewarded_video.failure must be \"\", \"load\", \"fill\", \"render\", \"show\" or \"play\"");
+  netDate_ = std::make_unique<NetDate>();
+  clipboard_ = presenter_ ? CreateSdlClipboard() : std::make_unique<MemoryClipboard>();
+  world_.Provide<RewardedVideo>(rewardedVideo_.get());
+  world_.Provide<NetDate>(netDate_.get());
+  world_.Provide<Clipboard>(clipboard_.get());
+  return true;
+}
+
+// Answers of outside services reach the game here, on the main thread, before the frame.
+void GameApp::PumpServices(float dt) {
+  netDate_->Deliver();
+  rewardedVideo_->Update(dt);
+}
+
 bool GameApp::Start() {
   if (started_) return true;
   if (!ResolveDataDir() || !LoadConfig()) return false;
@@ -191,6 +223,7 @@ bool GameApp::Start() {
   world_.Provide<Sprites>(&sprites_);
   world_.Provide<UiSystem>(&ui_);
   world_.Provide<AudioBackend>(presenter_ ? &presenter_->Audio() : static_cast<AudioBackend*>(&silentAudio_));
+  if (!StartServices()) return false;
 
   GenerateSprites(sprites_);
   if (options_.registerScenes)
@@ -227,6 +260,7 @@ void GameApp::Step(float dt) {
     dt = fixedStep_;
   }
   lastFrame_ = now;
+  PumpServices(dt);
   world_.Frame(dt);
   if (presenter_) {
     ui_.Layout();

@@ -13,6 +13,9 @@
 
 #include "platform/audio/Audio.h"
 #include "platform/config/Config.h"
+#include "platform/services/Clipboard.h"
+#include "platform/services/NetDate.h"
+#include "platform/services/RewardedVideo.h"
 #include "platform/core/World.h"
 #include "platform/store/PrefStore.h"
 #include "platform/store/SaveStore.h"
@@ -78,6 +81,9 @@ class GameApp {
   Presenter* presenter() { return presenter_.get(); }
   const GameOptions& options() const { return options_; }
   const std::string& dataDir() const { return dataDir_; }
+  RewardedVideo& rewardedVideo() { return *rewardedVideo_; }
+  NetDate& netDate() { return *netDate_; }
+  Clipboard& clipboard() { return *clipboard_; }
 
  private:
   bool Fail(int code, const std::string& message);
@@ -85,6 +91,8 @@ class GameApp {
   bool LoadConfig();
   bool FailConfig(const std::vector<std::string>& problems);
   bool OpenPresenter();
+  bool StartServices();
+  void PumpServices(float dt);
 
   GameOptions options_;
   std::string dataDir_;
@@ -96,6 +104,10 @@ class GameApp {
   std::unique_ptr<PrefStore> prefs_;
   SilentAudio silentAudio_;
   std::unique_ptr<Presenter> presenter_;
+  // Outside services; declared after the world's stores so they go before them.
+  std::unique_ptr<RewardedVideo> rewardedVideo_;
+  std::unique_ptr<NetDate> netDate_;
+  std::unique_ptr<Clipboard> clipboard_;
   float fixedStep_ = 1.0f / 60.0f;
   std::chrono::steady_clock::time_point lastFrame_{};
   bool started_ = false;

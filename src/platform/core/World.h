@@ -61,6 +61,7 @@ class World {
   bool SceneChangePending() const { return !pendingScene_.empty(); }
 
   void RegisterTemplate(const std::string& name, TemplateBuilder builder);
+  bool HasTemplate(const std::string& name) const { return templates_.count(name) != 0; }
   // A fresh node tree named as the template, under parent or at the top level.
   Node& Spawn(const std::string& templateName, Node* parent = nullptr);
   // A fresh node tree built by fn; joins the scene when fn returns.

@@ -1,0 +1,43 @@
+#include "rewards/VipCtl.h"
+
+#include "platform/core/World.h"
+#include "rewards/VipItem.h"
+#include "shell/AudioManager.h"
+#include "state/DataManager.h"
+#include "state/GameManager.h"
+#include "state/TopInfo.h"
+
+void VipCtl::OnCreate() {
+  listGo.clear();
+  const auto& rows = *DataManager::Instance->listVip;
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    Node& row = world().Spawn(itemVip, tfVip);
+    auto* item = row.Get<VipItem>();
+    item->SetData(static_cast<int>(i));
+    listGo.push_back(item);
+  }
+}
+
+// The counts on the rows follow the advertisement count, which changes while the page is away.
+void VipCtl::OnShow() { RefreshRows(); }
+
+void VipCtl::RefreshRows() {
+  for (VipItem* item : listGo)
+    if (item) item->RefreshUI();
+}
+
+void VipCtl::VipCheck() {
+  DataPlayer& player = DataManager::Instance->Player();
+  const auto& rows = *DataManager::Instance->listVip;
+  RefreshRows();
+  const int v = player.vip;
+  if (v >= kMaxVip || v < 0 || static_cast<std::size_t>(v) >= rows.size() || !rows[static_cast<std::size_t>(v)])
+    return;
+  if (player.广告次数 < rows[static_cast<std::size_t>(v)]->count) return;
+  player.vip = v + 1;
+  if (static_cast<std::size_t>(v) < listGo.size()) listGo[static_cast<std::size_t>(v)]->RefreshVipTestColor();
+  if (GameManager::Instance && GameManager::Instance->topInfo) GameManager::Instance->topInfo->RefreshVip();
+  if (AudioManager::Instance) AudioManager::Instance->UI_角色升级();
+}
+
+void VipCtl::Reflect(Fields& f) { f("tfVip", tfVip)("listGo", listGo); }
