@@ -39,6 +39,26 @@ const ConfigSchema& GameConfigKeys() {
       ConfigKey::Text("leaderboard.host", "127.0.0.1", "address of the leaderboard server; empty: no leaderboard"),
       ConfigKey::Int("leaderboard.port", 10001, 1, 65535, "TCP port of the leaderboard server"),
 
+      ConfigKey::Text("rewards.date_url", "https://example.com/",
+                      "web server whose HTTP Date header is the day of the video limit; empty: no date"),
+      ConfigKey::Int("rewards.date_timeout_ms", 3000, 100, 60000, "time-out of the date request, in milliseconds"),
+
+      ConfigKey::Text("rewarded_video.app_id", "legions", "application identifier given to the video service"),
+      ConfigKey::Text("rewarded_video.unit_id", "legions-reward", "rewarded-video unit identifier"),
+      ConfigKey::Text("rewarded_video.app_name", "群雄军团", "application name given to the video service"),
+      ConfigKey::Float("rewarded_video.length_seconds", 15, 0, 600, "playing time of one video, in seconds", true),
+      ConfigKey::Float("rewarded_video.skip_after_seconds", 5, 0, 600, "seconds before the skip button shows"),
+      ConfigKey::Float("rewarded_video.load_seconds", 1, 0, 60, "time a video takes to load, in seconds"),
+      ConfigKey::Text("rewarded_video.failure", "",
+                      "a step that fails on purpose: \"\", \"load\", \"fill\", \"render\", \"show\" or \"play\""),
+
+      ConfigKey::Text("gift_codes.gems_50", "5807396", "gift code that pays 50 gems"),
+      ConfigKey::Text("gift_codes.gems_100", "9160847", "gift code that pays 100 gems"),
+      ConfigKey::Text("gift_codes.reviewer", "青松岭", "gift code of the reviewer package (team level 100, VIP 20)"),
+      ConfigKey::Text("gift_codes.gems_1000", "春风十里", "gift code that pays 1000 gems"),
+      ConfigKey::Text("gift_codes.ad_free", "bkfr790268", "gift code that pays videos at once, without playing them"),
+      ConfigKey::Text("gift_codes.chat_group", "10001000", "the players' chat group number that the gift page copies"),
+
       ConfigKey::Text("audio.sound_dir", "assets/sounds", "folder of the sound files, relative to the installation"),
   };
   return keys;

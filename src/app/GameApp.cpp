@@ -183,16 +183,10 @@ bool GameApp::StartServices() {
   v.skipAfterSeconds = config_.GetFloat("rewarded_video.skip_after_seconds", v.skipAfterSeconds);
   v.loadSeconds = config_.GetFloat("rewarded_video.load_seconds", v.loadSeconds);
   v.failure = config_.GetString("rewarded_video.failure", v.failure);
-  const std::string where = options_.configPath.empty() ? std::string("the configuration") : options_.configPath;
-  if (!(v.lengthSeconds > 0.0f && v.lengthSeconds <= 600.0f))
-    return Fail(2, "bad config file " + where + ": rewarded_video.length_seconds must be above 0 and at most 600");
-  if (!(v.skipAfterSeconds >= 0.0f) || !(v.loadSeconds >= 0.0f))
-    return Fail(2, "bad config file " + where +
-                       ": rewarded_video.skip_after_seconds and load_seconds must not be negative");
   static const char* const kFailures[] = {"", "load", "fill", "render", "show", "play"};
   if (std::find(std::begin(kFailures), std::end(kFailures), v.failure) == std::end(kFailures))
-    return Fail(2, "bad config file " + where +
-                       ": rewarded_video.failure must be \"\", \"load\", \"fill\", \"render\", \"show\" or \"play\"");
+    return Fail(2, "bad config: rewarded_video.failure is \"" + v.failure +
+                       "\"; it must be \"\", \"load\", \"fill\", \"render\", \"show\" or \"play\"");
   netDate_ = std::make_unique<NetDate>();
   clipboard_ = presenter_ ? CreateSdlClipboard() : std::make_unique<MemoryClipboard>();
   world_.Provide<RewardedVideo>(rewardedVideo_.get());

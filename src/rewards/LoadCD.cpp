@@ -1,5 +1,6 @@
 #include "rewards/LoadCD.h"
 
+#include "platform/core/Node.h"
 #include "platform/ui/Widgets.h"
 #include "rewards/RewardAdController.h"
 

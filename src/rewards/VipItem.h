@@ -35,4 +35,5 @@ class VipItem : public Component {
  private:
   DataVip* Row() const;
   bool IsSkill() const;
+  bool granted_ = false;  // whether the last grant reached the bag
 };

@@ -10,6 +10,8 @@ void Build排行榜Page(Node& page, MainScreen& screen);
 void Build魔塔Page(Node& page, MainScreen& screen);
 void Build布阵Page(Node& page, MainScreen& screen);
 void Build背包Page(Node& page, MainScreen& screen);
+void BuildVipPage(Node& page, MainScreen& screen);
+void Build福利Page(Node& page, MainScreen& screen);
 
 PageBuilder PageFor(const std::string& tabName) {
   static const std::map<std::string, PageBuilder> builders = {
@@ -19,6 +21,8 @@ PageBuilder PageFor(const std::string& tabName) {
       {"军团", Build军团Page},
       {"招募", Build招募Page},
       {"背包", Build背包Page},
+      {"VIP", BuildVipPage},
+      {"福利", Build福利Page},
       {"排行榜", Build排行榜Page},
   };
   auto it = builders.find(tabName);

@@ -1,0 +1,95 @@
+#include "rewards/VipFuLi.h"
+
+#include "platform/core/Log.h"
+#include "platform/core/World.h"
+#include "platform/services/Clipboard.h"
+#include "platform/ui/Widgets.h"
+#include "rewards/VipCtl.h"
+#include "rewards/VipItem.h"
+#include "shell/AudioManager.h"
+#include "state/DataManager.h"
+#include "state/GameManager.h"
+#include "state/Services.h"
+#include "state/TopInfo.h"
+
+void VipFuLi::OnCreate() {
+  list礼包 = codes;
+  bt复制->AddListener([this] { OnButton复制(); });
+  btSure->AddListener([this] { OnButtonSure(); });
+}
+
+void VipFuLi::OnButtonSure() {
+  GameManager* gm = GameManager::Instance;
+  if (!gm) return;
+  const std::string& text = input礼包->TextValue();
+  int position = -1;
+  for (std::size_t i = 0; i < list礼包.size(); ++i)
+    if (!list礼包[i].empty() && list礼包[i] == text) {
+      position = static_cast<int>(i);
+      break;
+    }
+  if (position < 0) return gm->Refuse("礼包码错误");
+  PrefStore& prefs = Prefs(*this);
+  if (prefs.HasKey(text)) return gm->Refuse("已经领取过了");
+  Pay(position);
+  prefs.SetString(text, text);
+  prefs.Flush();
+  if (AudioManager::Instance) AudioManager::Instance->UI_Equip();
+}
+
+void VipFuLi::Pay(int position) {
+  GameManager& gm = *GameManager::Instance;
+  switch (position) {
+    case k50宝石:
+      gm.UpdateGem("add", 50);
+      gm.TipsText("获得 50 宝石");
+      break;
+    case k100宝石:
+      gm.UpdateGem("add", 100);
+      gm.TipsText("获得 100 宝石");
+      break;
+    case k超级权限:
+      Pay超级权限();
+      break;
+    case k1000宝石:
+      gm.UpdateGem("add", 1000);
+      gm.TipsText("获得 1000 宝石");
+      break;
+    case k免广告:
+      gm.TipsText("免广告已开启");
+      if (AudioManager::Instance) AudioManager::Instance->UI_Equip变化();
+      break;
+    default:
+      break;
+  }
+}
+
+void VipFuLi::Pay超级权限() {
+  GameManager& gm = *GameManager::Instance;
+  DataPlayer& player = DataManager::Instance->Player();
+  player.levelTeam = 100;
+  player.vip = VipCtl::kMaxVip;
+  gm.UpdateMoney("add", 99999999);
+  gm.UpdateGem("add", 99999);
+  gm.TipsText("开启超级权限");
+  if (vipCtl)
+    for (VipItem* item : vipCtl->listGo)
+      if (item) item->RefreshVipTestColor();
+  if (gm.topInfo) gm.topInfo->RefreshVip();
+}
+
+void VipFuLi::OnButton复制() {
+  GameManager* gm = GameManager::Instance;
+  Clipboard* clipboard = world().Service<Clipboard>();
+  if (!clipboard || !clipboard->SetText(chatGroup)) {
+    if (gm) gm->Refuse("复制失败");
+    return;
+  }
+  if (gm) gm->TipsText("复制成功");
+  if (AudioManager::Instance) AudioManager::Instance->UI_Click();
+}
+
+void VipFuLi::Reflect(Fields& f) {
+  f("vipCtl", vipCtl)("bt复制", bt复制)("input礼包", input礼包)("btSure", btSure)("list礼包", list礼包)(
+      "chatGroup", chatGroup);
+}
