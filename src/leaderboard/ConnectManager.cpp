@@ -39,7 +39,44 @@ void ConnectManager::OnConnectFailed() {
   }
 }
 
-void ConnectManager::OnConnectSucceeded() { backOff_.Reset(); }
+void ConnectManager::OnConnectSucceeded() {
+  backOff_.Reset();
+  if (awaiting_ && queued_) {
+    queued_ = false;
+    Log::Info("已传送数据");  // the upload waiting for the connection goes out now
+  } else if (wanted_ && !awaiting_) {
+    Upload排行榜();  // the page is still waiting: the connection is back, so ask again
+  }
+}
+
+void ConnectManager::OnConnectionLost() {
+  if (awaiting_) {
+    awaiting_ = false;
+    if (!resent_) {
+      resent_ = true;
+      if (SendUpload()) return;
+    }
+  }
+  if (wanted_) SayOffline();
+}
+
+void ConnectManager::OnAnswered() {
+  wanted_ = false;
+  awaiting_ = false;
+  queued_ = false;
+  resent_ = false;
+}
+
+void ConnectManager::SayOffline() {
+  if (排行榜Ctl) 排行榜Ctl->ShowOffline(!address.empty());
+}
+
+void ConnectManager::Retry() {
+  backOff_.Reset();
+  awaiting_ = false;
+  resent_ = false;
+  Upload排行榜();
+}
 
 void ConnectManager::OnFrame(float dt) {
   if (!peer) return;
@@ -52,18 +89,36 @@ void ConnectManager::OnFrame(float dt) {
 
 void ConnectManager::Upload排行榜() {
   if (!peer || !DataManager::Instance || DataManager::Instance->listPlayer->empty()) return;
+  wanted_ = true;
+  if (address.empty()) {
+    SayOffline();
+    return;
+  }
+  if (排行榜Ctl) 排行榜Ctl->ShowLoading();
+  resent_ = false;
+  if (!SendUpload()) SayOffline();
+}
+
+bool ConnectManager::SendUpload() {
   PrefStore& prefs = Prefs(*this);
   const net::ParameterMap map = {
       {leaderboard::kParamText, Upload排行榜Text(prefs.GetString("Name", ""), DataManager::Instance->Player())},
       {leaderboard::kParamToken, LeaderboardToken(prefs)},
+      {leaderboard::kParamCompact, true},
   };
   // Without a connection (the server closed an idle one, or a retry is waiting) the player
   // opening the page is reason enough to connect now; the request waits for the connection.
-  if (!peer->SendRequest(leaderboard::kOpUpload, map)) {
-    Connect逻辑();
-    peer->SendRequest(leaderboard::kOpUpload, map);
+  if (peer->SendRequest(leaderboard::kOpUpload, map)) {
+    awaiting_ = true;
+    queued_ = !peer->IsConnected();  // connecting: logged as sent when the connection is up
+    if (!queued_) Log::Info("已传送数据");
+    return true;
   }
-  Log::Info("已传送数据");
+  Connect逻辑();
+  if (!peer->SendRequest(leaderboard::kOpUpload, map)) return false;
+  awaiting_ = true;
+  queued_ = true;
+  return true;
 }
 
 void ConnectManager::OnDestroy() {

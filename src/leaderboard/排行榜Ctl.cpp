@@ -33,6 +33,7 @@ void 排行榜Ctl::OnCreate() {
   if (btLevel) btLevel->AddListener([this] { OnButtonLevel(); });
   if (btMoTa) btMoTa->AddListener([this] { OnButtonMoTa(); });
   if (btVip) btVip->AddListener([this] { OnButtonVip(); });
+  if (btRetry) btRetry->AddListener([this] { OnButtonRetry(); });
   listGo.clear();
   if (tf排行榜) {
     for (int i = 0; i < kRows; ++i) {
@@ -60,7 +61,11 @@ void 排行榜Ctl::对数据进行排行() {
   list排行榜Result.clear();
   if (currentIndex < 0 || currentIndex > 2) return;
   static const std::vector<Data排行榜> none;
-  list排行榜Result = Rank排行榜(ConnectManager::Instance ? ConnectManager::Instance->list排行榜 : none, currentIndex);
+  const ConnectManager* cm = ConnectManager::Instance;
+  if (cm && cm->compact)
+    list排行榜Result = cm->list排行榜Top[static_cast<std::size_t>(currentIndex)];  // ranked by the server
+  else
+    list排行榜Result = Rank排行榜(cm ? cm->list排行榜 : none, currentIndex);
   Button* buttons[] = {btLevel, btMoTa, btVip};
   for (int i = 0; i < 3; ++i) Tint(buttons[i], i == currentIndex ? kActiveSort : kOtherSort);
 }
@@ -89,6 +94,19 @@ void 排行榜Ctl::RefreshUI() {
   const std::string myName = Prefs(*this).GetString("Name", "");
   const Color highlight = GameManager::Instance ? GameManager::Instance->colorVip : colorNormal;
   const int shown = static_cast<int>(listGo.size());
+  const ConnectManager* cm = ConnectManager::Instance;
+  if (cm && cm->compact) {
+    for (int i = 0; i < static_cast<int>(list排行榜Result.size()) && i < shown; ++i)
+      ShowRow(i, list排行榜Result[static_cast<std::size_t>(i)]);
+    const int mine = currentIndex >= 0 && currentIndex < 3 ? cm->my名次[static_cast<std::size_t>(currentIndex)] : -1;
+    if (!name被占用_ && mine > 0) {
+      index我的名次 = mine;
+      if (text我的名次) text我的名次->text = "我的名次: " + std::to_string(mine);
+      if (mine <= shown && mine <= static_cast<int>(list排行榜Result.size()))
+        Paint(listGo[static_cast<std::size_t>(mine - 1)], highlight);
+    }
+    return;
+  }
   for (int i = 0; i < static_cast<int>(list排行榜Result.size()); ++i) {
     const Data排行榜& row = list排行榜Result[static_cast<std::size_t>(i)];
     if (i < shown) ShowRow(i, row);
@@ -106,8 +124,27 @@ void 排行榜Ctl::Set名字被占用(bool taken) {
   if (taken && GameManager::Instance) GameManager::Instance->TipsText("名字已被使用");
 }
 
+void 排行榜Ctl::ShowLoading() {
+  if (textLoad) textLoad->text = "加载中...";
+  if (btRetry) btRetry->node().SetActive(false);
+}
+
+void 排行榜Ctl::ShowOffline(bool canRetry) {
+  if (panelLoad && !panelLoad->activeSelf()) {
+    if (GameManager::Instance) GameManager::Instance->TipsText("排行榜无法连接");
+    return;
+  }
+  if (textLoad) textLoad->text = canRetry ? "排行榜无法连接,恢复后自动刷新" : "排行榜无法连接:未设置服务器";
+  if (btRetry) btRetry->node().SetActive(canRetry);
+}
+
+void 排行榜Ctl::OnButtonRetry() {
+  if (AudioManager::Instance) AudioManager::Instance->UI_Click();
+  if (ConnectManager::Instance) ConnectManager::Instance->Retry();
+}
+
 void 排行榜Ctl::Reflect(Fields& f) {
   f("tf排行榜", tf排行榜)("panelLoad", panelLoad)("text我的名次", text我的名次)("btLevel", btLevel)("btMoTa", btMoTa)(
       "btVip", btVip)("listGo", listGo)("currentIndex", currentIndex)("index我的名次", index我的名次)(
-      "text名字已被使用", text名字已被使用);
+      "text名字已被使用", text名字已被使用)("textLoad", textLoad)("btRetry", btRetry);
 }

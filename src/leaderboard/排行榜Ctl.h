@@ -1,9 +1,11 @@
 // The leaderboard page: the last answer's rows ranked by team level, tower floor or VIP
 // level, up to 100 of them shown, the player's own rank in a line of its own.
 //
-// The player is recognised by name. Rows once shown stay shown: a later, shorter answer
-// leaves the rows past its end as they were. The loading overlay stays until the first
-// answer is accepted.
+// With the compact answer the server has ranked the rows and says where the player stands;
+// with a whole-board answer the page ranks the rows itself and finds the player by name.
+// Rows once shown stay shown: a later, shorter answer leaves the rows past its end as they
+// were. The loading overlay stays until the first answer is accepted; while no answer can
+// come it says so and offers a retry.
 #pragma once
 
 #include <string>
@@ -33,6 +35,8 @@ class 排行榜Ctl : public Component {
   std::vector<std::string> listSprite;  // medals of ranks 1, 2, 3
   // Shown while the server says the player's name belongs to someone else.
   Text* text名字已被使用 = nullptr;
+  Text* textLoad = nullptr;   // the overlay's line: loading, or that the board cannot be reached
+  Button* btRetry = nullptr;  // on the overlay while the board cannot be reached
 
   void OnCreate() override;
   void OnButtonLevel();
@@ -43,6 +47,12 @@ class 排行榜Ctl : public Component {
   // The rows of a name owned by another player are not the player's: no own rank then.
   void Set名字被占用(bool taken);
   bool Is名字被占用() const { return name被占用_; }
+  // The overlay while an answer is on its way.
+  void ShowLoading();
+  // No answer can come (no server configured, or it cannot be reached). Over rows already
+  // shown the overlay stays away and a tip says it instead.
+  void ShowOffline(bool canRetry);
+  void OnButtonRetry();
   void Reflect(Fields& f) override;
 
  private:

@@ -24,8 +24,9 @@ bool ReadInt(const nlohmann::json& row, const char* key, int& out) {
 
 }  // namespace
 
-std::optional<std::vector<Data排行榜>> Read排行榜Rows(std::string_view json) {
-  const nlohmann::json doc = nlohmann::json::parse(json, nullptr, /*allow_exceptions=*/false);
+namespace {
+
+std::optional<std::vector<Data排行榜>> RowsOf(const nlohmann::json& doc) {
   if (!doc.is_array()) return std::nullopt;
   std::vector<Data排行榜> rows;
   rows.reserve(doc.size());
@@ -45,6 +46,37 @@ std::optional<std::vector<Data排行榜>> Read排行榜Rows(std::string_view jso
     rows.push_back(std::move(row));
   }
   return rows;
+}
+
+}  // namespace
+
+std::optional<std::vector<Data排行榜>> Read排行榜Rows(std::string_view json) {
+  return RowsOf(nlohmann::json::parse(json, nullptr, /*allow_exceptions=*/false));
+}
+
+std::optional<排行榜Compact> Read排行榜Compact(std::string_view json) {
+  const nlohmann::json doc = nlohmann::json::parse(json, nullptr, /*allow_exceptions=*/false);
+  if (!doc.is_object()) return std::nullopt;
+  排行榜Compact c;
+  const char* lists[] = {"byLevel", "byFloor", "byVip"};
+  for (std::size_t k = 0; k < 3; ++k) {
+    auto it = doc.find(lists[k]);
+    if (it == doc.end()) return std::nullopt;
+    std::optional<std::vector<Data排行榜>> rows = RowsOf(*it);
+    if (!rows) return std::nullopt;
+    c.top[k] = std::move(*rows);
+  }
+  auto mine = doc.find("myRanks");
+  if (mine != doc.end() && !mine->is_null()) {
+    if (!mine->is_array() || mine->size() != 3) return std::nullopt;
+    for (std::size_t k = 0; k < 3; ++k) {
+      const nlohmann::json& r = (*mine)[k];
+      if (!r.is_number_integer() || r.get<std::int64_t>() < 1 || r.get<std::int64_t>() > std::numeric_limits<int>::max())
+        return std::nullopt;
+      c.my名次[k] = static_cast<int>(r.get<std::int64_t>());
+    }
+  }
+  return c;
 }
 
 std::vector<Data排行榜> Rank排行榜(const std::vector<Data排行榜>& rows, int currentIndex) {

@@ -88,7 +88,11 @@ void Build排行榜Page(Node& page, MainScreen& screen) {
   ctl.text名字已被使用->node().SetActive(false);
 
   Image& load = ui::Overlay(page, "PanelLoad", Color{0.0f, 0.0f, 0.0f, 0.75f});
-  ui::Label(load.node(), "Text", "加载中...", {{0, 0}, {800, 80}, {0.5f, 0.5f}, {0.5f, 0.5f}}, 44.0f, Align::Centre,
-            ui::palette::TextLight);
+  ctl.textLoad = &ui::Label(load.node(), "Text", "加载中...", {{0, -40}, {1400, 80}, {0.5f, 0.5f}, {0.5f, 0.5f}}, 44.0f,
+                            Align::Centre, ui::palette::TextLight);
+  ctl.btRetry = &ui::MakeButton(load.node(), "BtRetry", "重试", {{0, 80}, {260, 90}, {0.5f, 0.5f}, {0.5f, 0.5f}},
+                                Colors::White, 36.0f);
+  ui::LabelOf(ctl.btRetry->node())->color = Colors::Black;
+  ctl.btRetry->node().SetActive(false);
   ctl.panelLoad = &load.node();
 }

@@ -5,10 +5,14 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <poll.h>
+
+#include <atomic>
 #include <fstream>
 #include <thread>
 
 #include "leaderboard/LeaderboardHarness.h"
+#include "leaderboard/LeaderboardProtocol.h"
 #include "state/DataManager.h"
 
 extern char** environ;
@@ -135,7 +139,7 @@ TEST(LeaderboardEndToEnd, AServerRestartKeepsTheRows) {
   EXPECT_EQ(UploadAndLook(乙), (std::vector<std::string>{"甲", "乙"}));
 }
 
-TEST(LeaderboardEndToEnd, AStoppedServerLeavesTheOverlayAndTheGameRunning) {
+TEST(LeaderboardEndToEnd, AStoppedServerIsSaidAndTheRankingComesByItselfWhenItIsBack) {
   looptest::TempDir dir;
   const std::string data = dir.str() + "/server";
   auto server = std::make_unique<ServerProcess>(data);
@@ -146,24 +150,50 @@ TEST(LeaderboardEndToEnd, AStoppedServerLeavesTheOverlayAndTheGameRunning) {
   ASSERT_TRUE(g.FramesUntil([&] { return lbtest::CountLog("断开连接") == 1; }));
 
   g.OpenLeaderboard();
-  // Ten seconds of play with no server: the page waits, the game goes on, and the client
+  // Ten seconds of play with no server: the page says so, the game goes on, and the client
   // retries at once and then backs off instead of trying every frame.
   for (int i = 0; i < 10; ++i) {
     g->seconds(1);
     std::this_thread::sleep_for(20ms);  // lets each failed attempt come back
   }
   EXPECT_TRUE(g.LoadingShown());
+  EXPECT_EQ(g->text("排行榜Ctl.textLoad"), "排行榜无法连接,恢复后自动刷新");
+  EXPECT_TRUE(g->visible("排行榜Ctl.btRetry"));
   EXPECT_EQ(g.ShownNames(), std::vector<std::string>{});
+  EXPECT_EQ(lbtest::CountLog("已传送数据"), 0);  // nothing went out
   const int failures = lbtest::CountLog("连接异常");
   EXPECT_GE(failures, 3);
   EXPECT_LE(failures, 8);
   EXPECT_GT(g.cm().RetryIn(), 0.0f);
-  ASSERT_TRUE(g->press("BottomCtl.listToggle[5]"));  // the other pages still work
 
-  // The server comes back: the next visit to the page gets the ranking.
+  // The retry button tries at once, and says loading meanwhile.
+  ASSERT_TRUE(g->press("排行榜Ctl.btRetry"));
+  EXPECT_EQ(g->text("排行榜Ctl.textLoad"), "加载中...");
+  ASSERT_TRUE(g.FramesUntil([&] { return lbtest::CountLog("连接异常") > failures; }));
+  ASSERT_TRUE(g.FramesUntil([&] { return g->visible("排行榜Ctl.btRetry"); }));
+
+  // The server comes back: the page fills by itself, without opening the tab again.
   server = std::make_unique<ServerProcess>(data, port);
   ASSERT_EQ(server->port(), port);
-  EXPECT_EQ(UploadAndLook(g), std::vector<std::string>{"甲"});
+  EXPECT_TRUE(looptest::WaitFor(
+      [&] {
+        g->seconds(0.25);
+        return !g.LoadingShown();
+      },
+      20s));
+  EXPECT_EQ(g.ShownNames(), std::vector<std::string>{"甲"});
+  EXPECT_EQ(g->text("排行榜Ctl.text我的名次"), "我的名次: 1");
+  EXPECT_EQ(lbtest::CountLog("已传送数据"), 1);
+}
+
+TEST(LeaderboardEndToEnd, WithoutAServerThePageSaysSoAndSendsNothing) {
+  LeaderboardGame g("", 10001, "甲");
+  g.OpenLeaderboard();
+  g->frames(3);
+  EXPECT_TRUE(g.LoadingShown());
+  EXPECT_EQ(g->text("排行榜Ctl.textLoad"), "排行榜无法连接:未设置服务器");
+  EXPECT_FALSE(g->visible("排行榜Ctl.btRetry"));
+  EXPECT_EQ(lbtest::CountLog("已传送数据"), 0);
 }
 
 TEST(LeaderboardEndToEnd, OnlyTheFirstTokenOfANameChangesItsRow) {
@@ -192,4 +222,106 @@ TEST(LeaderboardEndToEnd, OnlyTheFirstTokenOfANameChangesItsRow) {
   EXPECT_FALSE(owner->visible("排行榜Ctl.text名字已被使用"));
   EXPECT_EQ(owner->text("排行榜Ctl.listGo[0]/TextLevel"), "6");
   EXPECT_EQ(owner->text("排行榜Ctl.text我的名次"), "我的名次: 1");
+}
+
+namespace {
+
+// A stand-in server that closes connections without answering, as the real one does when
+// its idle time runs out just as an upload arrives, and answers only from a given connection.
+class ClosingServer {
+ public:
+  explicit ClosingServer(int answerOn) : acceptor_(io_, {asio::ip::make_address("127.0.0.1"), 0}), answerOn_(answerOn) {
+    thread_ = std::thread([this] { Run(); });
+  }
+  ~ClosingServer() {
+    stop_ = true;
+    thread_.join();
+  }
+  int port() const { return acceptor_.local_endpoint().port(); }
+  std::vector<net::Frame> requests;  // read them after the game is done with the server
+
+ private:
+  bool Ready(int fd) {
+    pollfd p{fd, POLLIN, 0};
+    return ::poll(&p, 1, 20) > 0;
+  }
+  std::optional<net::Frame> ReadFrame(asio::ip::tcp::socket& s) {
+    net::FrameReader reader(4096);
+    const auto until = std::chrono::steady_clock::now() + 5s;
+    while (!stop_ && std::chrono::steady_clock::now() < until) {
+      if (!Ready(s.native_handle())) continue;
+      std::uint8_t buf[4096];
+      std::error_code ec;
+      std::size_t n = s.read_some(asio::buffer(buf), ec);
+      if (ec) return std::nullopt;
+      const std::uint8_t* p = buf;
+      while (n > 0) {
+        const std::size_t used = reader.Feed(p, n);
+        p += used;
+        n -= used;
+        if (reader.Failed()) return std::nullopt;
+        if (auto f = reader.Take()) return f;
+      }
+    }
+    return std::nullopt;
+  }
+  void Run() {
+    for (int connection = 1; !stop_; ++connection) {
+      while (!stop_ && !Ready(acceptor_.native_handle())) {
+      }
+      if (stop_) return;
+      asio::ip::tcp::socket s = acceptor_.accept();
+      std::optional<net::Frame> f = ReadFrame(s);
+      if (!f) return;
+      requests.push_back(*f);
+      if (connection == answerOn_) {
+        const std::string compact =
+            R"({"byLevel":[{"name":"甲","level":1,"moTa层数":1,"vip":0}],"byFloor":[{"name":"甲","level":1,"moTa层数":1,"vip":0}],)"
+            R"("byVip":[{"name":"甲","level":1,"moTa层数":1,"vip":0}],"myRanks":[1,1,1]})";
+        asio::write(s, asio::buffer(net::Encode(net::MakeResponse(1, 0, {{1, compact}}))));
+        while (!stop_) std::this_thread::sleep_for(5ms);
+        return;
+      }
+      s.close();  // between frames: an orderly close, like the idle close
+    }
+  }
+
+  asio::io_context io_;
+  asio::ip::tcp::acceptor acceptor_;
+  int answerOn_;
+  std::atomic<bool> stop_{false};
+  std::thread thread_;
+};
+
+}  // namespace
+
+TEST(LeaderboardEndToEnd, AnUploadThatMeetsTheIdleCloseIsSentOnceMore) {
+  std::vector<net::Frame> requests;
+  {
+    ClosingServer server(/*answerOn=*/2);
+    LeaderboardGame g("127.0.0.1", server.port(), "甲");
+    ASSERT_TRUE(g.FramesUntil([&] { return g.cm().peer->IsConnected(); }));
+    g.OpenLeaderboard();
+    ASSERT_TRUE(g.FramesUntil([&] { return !g.LoadingShown(); }));
+    EXPECT_EQ(g.ShownNames(), std::vector<std::string>{"甲"});
+    EXPECT_EQ(lbtest::CountLog("断开连接"), 1);
+    requests = server.requests;
+  }
+  ASSERT_EQ(requests.size(), 2u);
+  EXPECT_EQ(requests[1], requests[0]);
+  const net::Value* compact = &requests[0].parameters.at(leaderboard::kParamCompact);
+  EXPECT_EQ(*compact, net::Value(true));  // the game asks for the compact answer
+}
+
+TEST(LeaderboardEndToEnd, AnUploadIsSentOnceMoreOnlyOnce) {
+  ClosingServer server(/*answerOn=*/0);
+  LeaderboardGame g("127.0.0.1", server.port(), "甲");
+  ASSERT_TRUE(g.FramesUntil([&] { return g.cm().peer->IsConnected(); }));
+  g.OpenLeaderboard();
+  ASSERT_TRUE(g.FramesUntil([&] { return lbtest::CountLog("断开连接") == 2; }));
+  g->frames(30);
+  EXPECT_EQ(lbtest::CountLog("断开连接"), 2);
+  EXPECT_TRUE(g.LoadingShown());
+  EXPECT_EQ(g->text("排行榜Ctl.textLoad"), "排行榜无法连接,恢复后自动刷新");
+  EXPECT_TRUE(g->visible("排行榜Ctl.btRetry"));
 }

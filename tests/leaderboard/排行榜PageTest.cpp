@@ -256,3 +256,71 @@ TEST(排行榜Page, EventsAreLoggedWithTheirText) {
   g.cm().peer->OnEvent(3, {{1, std::string("维护通知")}});
   EXPECT_EQ(lbtest::CountLog("服务器事件:维护通知"), 1);
 }
+
+namespace {
+
+// A compact answer as the server sends it: the rows by each key in rank order, and the
+// player's ranks (or none).
+void AnswerCompact(LeaderboardGame& g, const std::array<std::vector<Row>, 3>& top, std::optional<std::array<int, 3>> mine,
+                   std::int16_t returnCode = 0) {
+  nlohmann::json doc;
+  const char* lists[] = {"byLevel", "byFloor", "byVip"};
+  for (int k = 0; k < 3; ++k) doc[lists[k]] = nlohmann::json::parse(Json(top[static_cast<std::size_t>(k)]));
+  doc["myRanks"] = mine ? nlohmann::json(*mine) : nlohmann::json();
+  Answer(g, returnCode, {{leaderboard::kParamText, doc.dump()}});
+}
+
+}  // namespace
+
+TEST(排行榜Page, ACompactAnswerShowsWhatTheWholeBoardWould) {
+  Page g;
+  const std::string normal = RowColor(g, 0);
+  // The player is 3rd by level, 1st by floor and 120th by VIP level (beyond the rows sent).
+  std::array<std::vector<Row>, 3> top;
+  top[0] = {{"甲", 9, 1, 0}, {"乙", 8, 1, 0}, {"我", 7, 9, 0}, {"丁", 6, 1, 0}};
+  top[1] = {{"我", 7, 9, 0}, {"甲", 9, 1, 0}, {"乙", 8, 1, 0}, {"丁", 6, 1, 0}};
+  for (int i = 0; i < 100; ++i) top[2].push_back({"v" + std::to_string(i), 1, 1, 20});
+  AnswerCompact(g, top, std::array<int, 3>{3, 1, 120});
+  EXPECT_FALSE(g.LoadingShown());
+  EXPECT_EQ(g.ShownNames(), (std::vector<std::string>{"甲", "乙", "我", "丁"}));
+  EXPECT_EQ(g->text("排行榜Ctl.text我的名次"), "我的名次: 3");
+  EXPECT_EQ(RowColor(g, 2), "0.055,0.353,0.067,1");
+  EXPECT_EQ(g->value("排行榜Ctl.listGo[0]/Icon.sprite"), "金牌");
+
+  const int uploads = lbtest::CountLog("已传送数据");
+  ASSERT_TRUE(g->press("排行榜Ctl.btMoTa"));
+  EXPECT_EQ(g.ShownNames(), (std::vector<std::string>{"我", "甲", "乙", "丁"}));
+  EXPECT_EQ(g->text("排行榜Ctl.text我的名次"), "我的名次: 1");
+  EXPECT_EQ(RowColor(g, 0), "0.055,0.353,0.067,1");
+  EXPECT_EQ(RowColor(g, 2), normal);
+
+  ASSERT_TRUE(g->press("排行榜Ctl.btVip"));
+  EXPECT_EQ(g.ShownNames().size(), 100u);
+  EXPECT_EQ(g->text("排行榜Ctl.listGo[99]/TextName"), "v99");
+  EXPECT_EQ(g->text("排行榜Ctl.text我的名次"), "我的名次: 120");
+  for (int i = 0; i < 100; ++i) EXPECT_EQ(RowColor(g, i), normal) << i;
+  EXPECT_EQ(lbtest::CountLog("已传送数据"), uploads);  // no new request for another key
+
+  // A refused name brings the rows without a rank of the player's own.
+  AnswerCompact(g, top, std::nullopt, leaderboard::kNameRefused);
+  EXPECT_TRUE(g->visible("排行榜Ctl.text名字已被使用"));
+  EXPECT_EQ(g->text("TipsTextCtl.textContent"), "名字已被使用");
+  for (int i = 0; i < 100; ++i) EXPECT_EQ(RowColor(g, i), normal) << i;
+}
+
+TEST(排行榜Rules, ReadsTheCompactAnswerAndRefusesOtherShapes) {
+  auto c = Read排行榜Compact(
+      R"({"byLevel":[{"name":"甲","level":3}],"byFloor":[],"byVip":[{"name":"乙"}],"myRanks":[1,2,3]})");
+  ASSERT_TRUE(c);
+  EXPECT_EQ(*c->top[0][0].name, "甲");
+  EXPECT_TRUE(c->top[1].empty());
+  EXPECT_EQ(c->my名次, (std::array<int, 3>{1, 2, 3}));
+  c = Read排行榜Compact(R"({"byLevel":[],"byFloor":[],"byVip":[],"myRanks":null})");
+  ASSERT_TRUE(c);
+  EXPECT_EQ(c->my名次, (std::array<int, 3>{-1, -1, -1}));
+  for (const char* bad : {"[]", R"({"byLevel":[],"byFloor":[]})", R"({"byLevel":[1],"byFloor":[],"byVip":[]})",
+                          R"({"byLevel":[],"byFloor":[],"byVip":[],"myRanks":[1,2]})",
+                          R"({"byLevel":[],"byFloor":[],"byVip":[],"myRanks":[0,1,1]})",
+                          R"({"byLevel":[],"byFloor":[],"byVip":[],"myRanks":"1"})"})
+    EXPECT_FALSE(Read排行榜Compact(bad)) << bad;
+}
