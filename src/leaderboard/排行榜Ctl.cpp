@@ -3,7 +3,7 @@
 #include "leaderboard/ConnectManager.h"
 #include "leaderboard/排行榜Rules.h"
 #include "platform/core/World.h"
-#include "shell/AudioManager.h"
+#include "state/AudioManager.h"
 #include "state/GameManager.h"
 #include "state/Services.h"
 

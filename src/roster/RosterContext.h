@@ -8,9 +8,9 @@
 #include "platform/core/Node.h"
 #include "platform/ui/Widgets.h"
 #include "roster/RosterRules.h"
-#include "shell/AudioManager.h"
 #include "state/DataManager.h"
 #include "state/GameManager.h"
+#include "state/PayOrRefuse.h"
 
 namespace roster {
 
@@ -21,19 +21,13 @@ inline DataCha* GeneralAt(int index) { return RosterAt(Generals(), index); }
 inline DataCha* LegionAt(int index) { return RosterAt(Legions(), index); }
 inline DataPlayer& Player() { return DataManager::Instance->Player(); }
 
-inline void Refuse(const std::string& tip) {
-  if (GameManager::Instance) GameManager::Instance->Refuse(tip);
-}
+inline void Refuse(const std::string& tip) { pay::Refuse(tip); }
 // Pays or refuses with the coordinator's tip and error sound.
-inline bool SpendMoney(int price) { return GameManager::Instance && GameManager::Instance->TrySpendMoney(price); }
-inline bool SpendGem(int price) { return GameManager::Instance && GameManager::Instance->TrySpendGem(price); }
+inline bool SpendMoney(int price) { return pay::Money(price); }
+inline bool SpendGem(int price) { return pay::Gem(price); }
 
-inline void Click() {
-  if (AudioManager::Instance) AudioManager::Instance->UI_Click();
-}
-inline void LevelUpSound() {
-  if (AudioManager::Instance) AudioManager::Instance->UI_角色升级();
-}
+inline void Click() { sound::Click(); }
+inline void LevelUpSound() { sound::LevelUp(); }
 
 inline void SetText(Text* t, const std::string& s) {
   if (t) t->text = s;

@@ -6,6 +6,8 @@
 #include "platform/config/Config.h"
 #include "platform/core/World.h"
 #include "platform/ui/Sprites.h"
+#include "roster/TeamCtl.h"
+#include "roster/军团Ctl.h"
 #include "screens/MainScreen.h"
 #include "screens/Ui.h"
 #include "shell/BottomCtl.h"
@@ -125,6 +127,11 @@ void BuildMainScreen(World& world, const Config& config, Sprites& sprites) {
     if (Node* check = tab.node().Find("Checkmark")) check->SetActive(first);
     page.SetActive(first);
   }
+
+  // The coordinator brings every stored total up to date at the first frame; it knows the
+  // pages only through what is wired here.
+  if (TeamCtl* team = gm.teamCtl) gm.onInit所有数据.push_back([team] { team->Init所有数据(); });
+  if (军团Ctl* legions = gm.军团Ctl) gm.onInit所有数据.push_back([legions] { legions->Init所有数据(); });
 
   BuildTipLine(canvas, gm);
   BuildTutorial(canvas);

@@ -5,7 +5,7 @@
 #include "platform/core/World.h"
 #include "platform/ui/Sprites.h"
 #include "screens/Ui.h"
-#include "shell/AudioManager.h"
+#include "state/AudioManager.h"
 #include "state/DataManager.h"
 
 void BuildStartScreen(World& world, const Config& config);

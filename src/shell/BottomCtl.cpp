@@ -4,7 +4,7 @@
 #include "platform/ui/Widgets.h"
 #include "roster/TeamCtl.h"
 #include "roster/军团Ctl.h"
-#include "shell/AudioManager.h"
+#include "state/AudioManager.h"
 #include "state/GameManager.h"
 
 void BottomCtl::OnCreate() {

@@ -2,7 +2,7 @@
 
 #include "platform/core/Node.h"
 #include "platform/ui/Widgets.h"
-#include "shell/AudioManager.h"
+#include "state/AudioManager.h"
 #include "state/Services.h"
 
 void 新手Panel::OnCreate() { btSure->AddListener([this] { OnButtonSure(); }); }

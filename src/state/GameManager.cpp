@@ -4,9 +4,7 @@
 
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
-#include "roster/TeamCtl.h"
-#include "roster/军团Ctl.h"
-#include "shell/AudioManager.h"
+#include "state/AudioManager.h"
 #include "state/DataManager.h"
 #include "state/Services.h"
 #include "state/TipsTextCtl.h"
@@ -29,8 +27,7 @@ void GameManager::OnDestroy() {
 
 void GameManager::OnFirstFrame() {
   // Every stored total must be current before any page reads it.
-  if (teamCtl) teamCtl->Init所有数据();
-  if (军团Ctl) 军团Ctl->Init所有数据();
+  for (auto& init : onInit所有数据) init();
 }
 
 void GameManager::OnFrame(float) {

@@ -2,11 +2,15 @@
 // through which the pages reach each other. One per main screen.
 #pragma once
 
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/core/Component.h"
 #include "platform/ui/Widgets.h"
 
+// The pages are only named here: the coordinator never calls into them, so the state layer
+// does not depend on the roster or the shell.
 class TipsTextCtl;
 class TopInfo;
 class TeamCtl;
@@ -27,6 +31,9 @@ class GameManager : public Component {
   VipCtl* vipCtl = nullptr;
   Color colorVip{0.05490196f, 0.3529412f, 0.06666667f, 1.0f};
   bool developerKeys = false;  // whether the developer keys act (configuration)
+  // Run in order at the main screen's first frame, before any page reads a stored total
+  // (the screen's builder adds each page's Init所有数据 here).
+  std::vector<std::function<void()>> onInit所有数据;
 
   // type "add" or "subtract"; any other type changes nothing. Never checks the balance.
   void UpdateMoney(const std::string& type, int value);

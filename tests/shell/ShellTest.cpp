@@ -9,11 +9,12 @@
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
 #include "platform/ui/Widgets.h"
-#include "shell/AudioManager.h"
+#include "state/AudioManager.h"
 #include "shell/BottomCtl.h"
 #include "shell/UnlockCtl.h"
 #include "state/DataManager.h"
 #include "state/GameManager.h"
+#include "state/PayOrRefuse.h"
 #include "state/StateJson.h"
 #include "state/TipsTextCtl.h"
 #include "support/Harness.h"
@@ -238,6 +239,21 @@ TEST(Currency, ChangesGoThroughTheCoordinatorAndAlwaysRefreshTheBar) {
   p.gem = 5;
   EXPECT_FALSE(gm.TrySpendGem(6));
   EXPECT_EQ(h.text("TipsTextCtl.textContent"), "宝石不足");
+}
+
+TEST(Currency, PayingFromAnyPageGoesThroughTheCoordinatorAndFailsQuietlyWithoutOne) {
+  GameHarness h;  // the start screen: no coordinator yet
+  ASSERT_EQ(GameManager::Instance, nullptr);
+  EXPECT_FALSE(pay::Money(0));
+  pay::Refuse("银两不足");  // nothing to show it on, and nothing breaks
+  EnterMainScreen(h);
+  DataPlayer& p = DataManager::Instance->Player();
+  p.money = 10;
+  EXPECT_TRUE(pay::Money(10));
+  EXPECT_FALSE(pay::Money(1));
+  EXPECT_EQ(p.money, 0);
+  EXPECT_EQ(h.text("TipsTextCtl.textContent"), "银两不足");
+  EXPECT_EQ(AudioManager::Instance->audioUI->clip, "error");
 }
 
 TEST(Volume, StartsAtHalfMovesBothChannelsAndIsKeptForTheNextLaunch) {

@@ -1,4 +1,4 @@
-#include "shell/AudioManager.h"
+#include "state/AudioManager.h"
 
 #include "platform/audio/Audio.h"
 #include "platform/core/World.h"
