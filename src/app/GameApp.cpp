@@ -1,5 +1,7 @@
 #include "app/GameApp.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -22,6 +24,7 @@
 #include "render/Presenter.h"
 #include "render/SdlClipboard.h"
 #include "screens/Screens.h"
+#include "state/DataManager.h"
 
 namespace fs = std::filesystem;
 
@@ -69,6 +72,8 @@ GameApp::GameApp(GameOptions options) : options_(std::move(options)) {}
 
 GameApp::~GameApp() {
   if (started_) Quit();
+  writer_.reset();
+  if (lockFd_ >= 0) ::close(lockFd_);
 }
 
 void GameApp::InstallSignalHandlers() {
@@ -79,6 +84,8 @@ void GameApp::InstallSignalHandlers() {
   sa.sa_flags = SA_RESETHAND;
   sigaction(SIGINT, &sa, nullptr);
   sigaction(SIGTERM, &sa, nullptr);
+  // The terminal that started the game was closed: the player is gone, the progress stays.
+  sigaction(SIGHUP, &sa, nullptr);
 }
 
 bool GameApp::QuitRequested() const { return quitRequested_ || gStopSignal != 0; }
@@ -114,6 +121,22 @@ bool GameApp::ResolveDataDir() {
   }
   dataDir_ = dir;
   return true;
+}
+
+// Two copies on one data folder would each save over the other's progress. The lock goes
+// with the process, however it ends.
+bool GameApp::LockDataDir() {
+  const std::string path = dataDir_ + "/legions.lock";
+  lockFd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  if (lockFd_ < 0) return Fail(2, "cannot create " + path + ": " + std::strerror(errno));
+  if (::flock(lockFd_, LOCK_EX | LOCK_NB) == 0) return true;
+  const int err = errno;
+  ::close(lockFd_);
+  lockFd_ = -1;
+  if (err == EWOULDBLOCK)
+    return Fail(3, "the game is already running with the saves in " + dataDir_ +
+                       "; close it first (or use --data-dir DIR for another set of saves)");
+  return Fail(2, "cannot lock " + path + ": " + std::strerror(err));
 }
 
 bool GameApp::LoadConfig() {
@@ -203,15 +226,22 @@ void GameApp::PumpServices(float dt) {
 
 bool GameApp::Start() {
   if (started_) return true;
-  if (!ResolveDataDir() || !LoadConfig()) return false;
+  if (!ResolveDataDir() || !LoadConfig() || !LockDataDir()) return false;
 
   save_ = SaveStore::Open(dataDir_ + "/save.db");
   prefs_ = PrefStore::Open(dataDir_ + "/prefs.db");
   if (!save_ || !prefs_) return Fail(1, "cannot open the stores in " + dataDir_);
+  writer_ = std::make_unique<SaveWriter>(*save_);
+  // A preference that records what the player did (the first recruit's flag) is committed
+  // only after the state it stands for, so a kill between the two never locks the player out.
+  prefs_->SetBeforeCommit([] {
+    if (DataManager::Instance) DataManager::Instance->Save();
+  });
 
   if (!options_.headless && !OpenPresenter()) return false;
 
   world_.Provide<SaveStore>(save_.get());
+  world_.Provide<SaveWriter>(writer_.get());
   world_.Provide<PrefStore>(prefs_.get());
   world_.Provide<Config>(&config_);
   world_.Provide<Sprites>(&sprites_);
@@ -256,6 +286,7 @@ void GameApp::Step(float dt) {
   lastFrame_ = now;
   PumpServices(dt);
   world_.Frame(dt);
+  if (DataManager::Instance) DataManager::Instance->SaveSoon();
   if (presenter_) {
     ui_.Layout();
     presenter_->Draw(world_, ui_, sprites_);

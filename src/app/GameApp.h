@@ -19,6 +19,7 @@
 #include "platform/core/World.h"
 #include "platform/store/PrefStore.h"
 #include "platform/store/SaveStore.h"
+#include "platform/store/SaveWriter.h"
 #include "platform/ui/Sprites.h"
 #include "platform/ui/UiSystem.h"
 
@@ -60,10 +61,11 @@ class GameApp {
   // What a player closing the game causes: OnQuit (the quit save), then tear-down. Runs once.
   void Quit();
   // The whole program: Start, the script or frames until quit, Quit. Returns the exit code:
-  // 0 ok, 1 a script failed or the window could not open, 2 bad options or configuration.
+  // 0 ok, 1 a script failed or the window could not open, 2 bad options or configuration,
+  // 3 another copy of the game is running on the same data folder.
   int Run();
 
-  // SIGINT and SIGTERM make the running loop (or script) stop and quit as a player would.
+  // SIGINT, SIGTERM and SIGHUP make the running loop (or script) stop and quit as a player would.
   static void InstallSignalHandlers();
 
   bool QuitRequested() const;
@@ -88,6 +90,7 @@ class GameApp {
  private:
   bool Fail(int code, const std::string& message);
   bool ResolveDataDir();
+  bool LockDataDir();
   bool LoadConfig();
   bool FailConfig(const std::vector<std::string>& problems);
   bool OpenPresenter();
@@ -102,6 +105,8 @@ class GameApp {
   Sprites sprites_;
   std::unique_ptr<SaveStore> save_;
   std::unique_ptr<PrefStore> prefs_;
+  std::unique_ptr<SaveWriter> writer_;  // after save_: stops before the store closes
+  int lockFd_ = -1;
   SilentAudio silentAudio_;
   std::unique_ptr<Presenter> presenter_;
   // Outside services; declared after the world's stores so they go before them.

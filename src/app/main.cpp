@@ -12,7 +12,7 @@
 int main(int argc, char** argv) {
   GameOptions options;
   CLI::App cli{"Legions: a Three-Kingdoms tower RPG.\n"
-               "Exit codes: 0 ok, 1 a script failed or the window could not open, 2 bad options or config."};
+               "Exit codes: 0 ok, 1 a script failed or the window could not open, 2 bad options or config, 3 already running on that data folder."};
   cli.set_version_flag("--version", "legions 0.1");
   float step = 0.0f;
   cli.add_flag("--headless", options.headless, "Run without a window, with a fixed frame step");

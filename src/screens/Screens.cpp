@@ -7,6 +7,7 @@
 #include "screens/Ui.h"
 #include "state/AudioManager.h"
 #include "state/DataManager.h"
+#include "state/StoreNotice.h"
 
 void BuildStartScreen(World& world, const Config& config);
 void BuildMainScreen(World& world, const Config& config, Sprites& sprites);
@@ -39,17 +40,33 @@ void BuildPersistentOwners(World& world, const Config& config) {
   });
 }
 
+// Over everything else of its screen, and never in the way of a press.
+void BuildStoreNotice(World& world, bool tellMovedAside) {
+  Node& canvas = world.CreateRoot("StoreNotice");
+  canvas.Add<Rect>().stretch = true;
+  Image& box = ui::Panel(canvas, "Box", {{0, 70}, {1500, 110}, {0.5f, 0}, {0.5f, 0}}, Color{0.45f, 0.08f, 0.05f, 0.92f});
+  box.blocksInput = false;
+  auto& notice = canvas.Add<StoreNotice>();
+  notice.tellMovedAside = tellMovedAside;
+  notice.textNotice = &ui::Label(box.node(), "Text", "", {{0, 0}, {1480, 110}, {0.5f, 0.5f}, {0.5f, 0.5f}}, 28.0f,
+                                 Align::Centre, ui::palette::TextLight);
+  box.node().SetActive(false);
+}
+
 void RegisterScreens(World& world, const Config& config, Sprites& sprites) {
   world.RegisterScene("Start", [&config](World& w) {
     BuildPersistentOwners(w, config);
     BuildStartScreen(w, config);
+    BuildStoreNotice(w, true);
   });
   world.RegisterScene("GameMain", [&config, &sprites](World& w) {
     BuildPersistentOwners(w, config);
     BuildMainScreen(w, config, sprites);
+    BuildStoreNotice(w, false);
   });
   world.RegisterScene("BattleField", [&config](World& w) {
     BuildPersistentOwners(w, config);
     BuildBattleScreen(w, config);
+    BuildStoreNotice(w, false);
   });
 }

@@ -5,6 +5,7 @@
 #include "platform/core/World.h"
 #include "platform/store/PrefStore.h"
 #include "platform/store/SaveStore.h"
+#include "platform/store/SaveWriter.h"
 #include "platform/ui/Sprites.h"
 #include "state/Catalogue.h"
 #include "state/StateJson.h"
@@ -107,6 +108,13 @@ void DataManager::InitDataSave() {
   // The lists that did read stay loaded; the file goes aside as it is, and the next save
   // writes all six lists into a fresh one.
   if (store && !damage.empty()) store->QuarantineDamaged(damage);
+  loaded_ = true;
+  // What was read is what the file holds: nothing to write until something changes. A list
+  // that did not read (or the file went aside) leaves a difference, so it is written soon.
+  lastSaved_.clear();
+  if (store && damage.empty())
+    for (const std::string& key : SaveKeys()) lastSaved_.push_back(store->Get(key).value_or(std::string()));
+  lastSaveCheck_ = std::chrono::steady_clock::now();
 }
 
 void DataManager::InitDataNoSave() {
@@ -116,18 +124,67 @@ void DataManager::InitDataNoSave() {
   if (listSpriteLevel.empty()) listSpriteLevel = {"品阶0", "品阶1", "品阶2", "品阶3", "品阶4"};
 }
 
-void DataManager::Save() {
-  if (Instance != this) return;
+void DataManager::SaveChanged(bool wait) {
+  if (Instance != this || !loaded_) return;
   SaveStore* store = world().Service<SaveStore>();
   if (!store) return;
+  SaveWriter* writer = world().Service<SaveWriter>();
+  if (writer && pendingSave_ && writer->Finished() >= pendingSave_) {
+    lastSaveWritten_ = writer->LastWritten();
+    pendingSave_ = 0;
+  }
+  if (saving_) {
+    // Called again from the preference flush below: the bag must be on the disk before
+    // the loot that did not fit is, so that an interrupted save can repeat a chest but
+    // never lose one.
+    if (writer && pendingSave_) {
+      lastSaveWritten_ = writer->Wait();
+      pendingSave_ = 0;
+    }
+    return;
+  }
+  saving_ = true;
   // Battle loot is not one of the saved lists: it goes into the bag as far as there is
   // room, so a game that ends before the main screen opens again keeps it.
   inventory::MovePendingIntoBag(*this);
-  std::vector<std::pair<std::string, std::string>> entries;
-  entries.reserve(SaveKeys().size());
-  for (const std::string& key : SaveKeys()) entries.emplace_back(key, KeyToText(*this, key));
-  store->WriteAll(entries);
+  std::vector<std::string> texts;
+  texts.reserve(SaveKeys().size());
+  for (const std::string& key : SaveKeys()) texts.push_back(KeyToText(*this, key));
+  // A save that failed is tried again at each save point, whatever changed.
+  const bool changed = texts != lastSaved_ || (!lastSaveWritten_ && !pendingSave_);
+  if (changed) {
+    std::vector<std::pair<std::string, std::string>> entries;
+    entries.reserve(texts.size());
+    for (std::size_t i = 0; i < texts.size(); ++i) entries.emplace_back(SaveKeys()[i], texts[i]);
+    lastSaved_ = std::move(texts);
+    if (writer) {
+      pendingSave_ = writer->Submit(std::move(entries));
+    } else {
+      lastSaveWritten_ = store->WriteAll(entries);
+    }
+  }
   KeepWaitingLoot();
+  if (wait && writer && pendingSave_) {
+    lastSaveWritten_ = writer->Wait();
+    pendingSave_ = 0;
+  }
+  saving_ = false;
+}
+
+void DataManager::Save() { SaveChanged(true); }
+
+void DataManager::SaveSoon() {
+  auto now = std::chrono::steady_clock::now();
+  if (now - lastSaveCheck_ < std::chrono::seconds(1)) return;
+  lastSaveCheck_ = now;
+  // While the store cannot be written, trying again each second would only fill the log:
+  // the next change, pause or quit tries again.
+  if (!lastSaveWritten_ && !pendingSave_) {
+    std::vector<std::string> texts;
+    for (const std::string& key : SaveKeys()) texts.push_back(KeyToText(*this, key));
+    if (texts == lastSaved_) return;
+  }
+  SaveChanged(false);
 }
 
 // What the bag had no room for waits in the preference store, outside the six keys. It is

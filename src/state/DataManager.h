@@ -6,6 +6,7 @@
 // saves: its lists are the empty ones of construction.
 #pragma once
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -47,6 +48,9 @@ class DataManager : public Component {
   OptStr camera跟随哪个武将;
   ListRef<DataGoods> listDataGoods临时 = MakeList<DataGoods>();
 
+  // The start screen has told the player which damaged store was moved aside (once a run).
+  bool movedAsideTold = false;
+
   // New-game values, set from configuration by the screen that holds the data owner.
   int money = 0;
   int gem = 0;
@@ -57,7 +61,15 @@ class DataManager : public Component {
 
   void InitDataSave();    // load every key or build its new-game list
   void InitDataNoSave();  // build the catalogue; runs once
-  void Save();            // write the six lists in their order, in one transaction
+  // Writes the six lists in their order, in one transaction, and waits until the file holds
+  // them. Skipped when they are the bytes of the last save written.
+  void Save();
+  // End of a frame: at most about once a second, starts a save (on the save writer's thread)
+  // when the lists changed since the last one, so that a crash or a kill loses at most the
+  // last second. Save points that fail are tried again at the next change.
+  void SaveSoon();
+  // False while the last save could not be written (a read-only or full disk).
+  bool SavesReachTheFile() const { return lastSaveWritten_; }
 
   // The save keys, in the order they are written.
   static const std::vector<std::string>& SaveKeys();
@@ -74,5 +86,14 @@ class DataManager : public Component {
   void KeepWaitingLoot();
   void LoadWaitingLoot();
 
+  // Starts a save when the lists differ from the last one written; wait: until it is done.
+  void SaveChanged(bool wait);
+
   bool catalogueBuilt_ = false;
+  bool loaded_ = false;
+  bool saving_ = false;  // the state is loaded: saving it can only keep the player's progress
+  std::vector<std::string> lastSaved_;  // texts of the last save handed to the store
+  bool lastSaveWritten_ = true;
+  std::uint64_t pendingSave_ = 0;  // number of the save the writer has not finished, 0: none
+  std::chrono::steady_clock::time_point lastSaveCheck_{};
 };

@@ -3,7 +3,10 @@
 #include <cmath>
 #include <concepts>
 #include <limits>
+#include <map>
 #include <string_view>
+
+#include "platform/core/Log.h"
 
 #include "state/DataManager.h"
 #include "state/RecordFields.h"
@@ -134,6 +137,10 @@ template <class T>
 void Read(const json& j, const Where& w, ListRef<T>& out);
 void Read(const json& j, const Where& w, Ref<StrList>& out);
 
+// Members that records of the list being read lack, with how often: a save written by
+// another version of the game. Set while a key is read.
+thread_local std::map<std::string, int>* tMissing = nullptr;
+
 struct Reader {
   const json& in;
   const Where& where;
@@ -141,7 +148,11 @@ struct Reader {
   Reader& operator()(const char* name, T& field) {
     Where w = where.Member(name);
     auto it = in.find(name);
-    if (it == in.end()) Fail(w, "missing");
+    if (it == in.end()) {
+      // The record keeps the member's default; only a value of the wrong type refuses it.
+      if (tMissing) ++(*tMissing)[name];
+      return *this;
+    }
     Read(*it, w, field);
     return *this;
   }
@@ -202,8 +213,18 @@ template <class L>
 L ReadKey(const std::string& key, const json& j) {
   Where w{nullptr, key.c_str(), 0};
   CheckShape(key, j, w);
+  std::map<std::string, int> missing;
+  tMissing = &missing;
   L list;
-  Read(j, w, list);
+  try {
+    Read(j, w, list);
+  } catch (...) {
+    tMissing = nullptr;
+    throw;
+  }
+  tMissing = nullptr;
+  for (const auto& [member, count] : missing)
+    Log::Warn("saved {}: {} record(s) lack {}; they take its default", key, count, member);
   return list;
 }
 

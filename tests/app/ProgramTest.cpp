@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
 #include <chrono>
 #include <filesystem>
 #include <string>
@@ -220,20 +221,60 @@ TEST(Program, DataDirComesFromXdgAndIsPrivate) {
   EXPECT_TRUE(std::filesystem::exists(data + "/prefs.db"));
 }
 
-TEST(Program, SigtermQuitsWithTheQuitSave) {
-  TempDir dir;
-  // No frame limit: it runs until told to stop.
-  pid_t pid = Spawn({"--headless", "--data-dir", dir.File("data"), "--config", kTestConfig}, dir);
-  ASSERT_GT(pid, 0);
+// Waits until the running game has opened its stores.
+void WaitForStores(const TempDir& dir) {
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   while (!std::filesystem::exists(dir.File("data/prefs.db")) && std::chrono::steady_clock::now() < deadline)
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  kill(pid, SIGTERM);
-  EXPECT_EQ(Wait(pid, std::chrono::seconds(60)), 0) << TempDir::ReadBytes(dir.File("stderr.txt"));
-  auto store = SaveStore::Open(dir.File("data/save.db"));
-  EXPECT_TRUE(store->HasKey("listPlayer"));
-  EXPECT_TRUE(store->HasKey("listVip"));
+}
+
+TEST(Program, SigtermAndAClosedTerminalQuitWithTheQuitSave) {
+  for (int sig : {SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(strsignal(sig));
+    TempDir dir;
+    // No frame limit: it runs until told to stop.
+    pid_t pid = Spawn({"--headless", "--data-dir", dir.File("data"), "--config", kTestConfig}, dir);
+    ASSERT_GT(pid, 0);
+    WaitForStores(dir);
+    kill(pid, sig);
+    EXPECT_EQ(Wait(pid, std::chrono::seconds(60)), 0) << TempDir::ReadBytes(dir.File("stderr.txt"));
+    auto store = SaveStore::Open(dir.File("data/save.db"));
+    EXPECT_TRUE(store->HasKey("listPlayer"));
+    EXPECT_TRUE(store->HasKey("listVip"));
+  }
+}
+
+TEST(Program, ASecondCopyOnTheSameDataFolderSaysSoAndTouchesNothing) {
+  TempDir dir;
+  pid_t first = Spawn({"--headless", "--data-dir", dir.File("data"), "--config", kTestConfig}, dir);
+  ASSERT_GT(first, 0);
+  WaitForStores(dir);
+  auto snapshot = [&] {
+    std::vector<std::pair<std::string, std::uintmax_t>> files;
+    for (const auto& e : std::filesystem::directory_iterator(dir.File("data")))
+      files.emplace_back(e.path().filename().string(),
+                         std::filesystem::last_write_time(e.path()).time_since_epoch().count());
+    std::sort(files.begin(), files.end());
+    return files;
+  };
+  // The first copy saves about once a second only when something changed; an idle one
+  // leaves its files alone, so any change below is the second copy's.
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  auto before = snapshot();
+  TempDir other;
+  Outcome second = RunLegions({"--headless", "--frames", "5", "--data-dir", dir.File("data"), "--config", kTestConfig},
+                              other);
+  EXPECT_EQ(second.code, 3);
+  EXPECT_NE(second.err.find("already running with the saves in " + dir.File("data")), std::string::npos)
+      << second.err;
+  EXPECT_EQ(snapshot(), before);
+  kill(first, SIGTERM);
+  EXPECT_EQ(Wait(first, std::chrono::seconds(60)), 0);
+  // Once the first copy is gone, the folder is free again.
+  Outcome third = RunLegions({"--headless", "--frames", "2", "--data-dir", dir.File("data"), "--config", kTestConfig},
+                             other);
+  EXPECT_EQ(third.code, 0) << third.err;
 }
 
 }  // namespace

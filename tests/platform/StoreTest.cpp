@@ -15,6 +15,7 @@
 #include "platform/core/Log.h"
 #include "platform/store/PrefStore.h"
 #include "platform/store/SaveStore.h"
+#include "platform/store/SaveWriter.h"
 #include "platform/store/StoreTesting.h"
 #include "support/TempDir.h"
 
@@ -169,6 +170,122 @@ TEST(SaveStoreTest, QuarantineOnRequestKeepsEveryEarlierCopy) {
   EXPECT_EQ(values, (std::vector<std::string>{"first", "second"}));
   EXPECT_FALSE(s->HasKey("listTeam"));
   EXPECT_TRUE(s->WriteAll({{"listTeam", "third"}}));
+}
+
+// A table holding the right columns in the wrong shape would pass a query that only names
+// them, and then never give back what was written (a second row per key without the key).
+TEST(SaveStoreTest, ATableOfAnotherShapeIsMovedAsideLikeADamagedFile) {
+  const char* const shapes[] = {
+      "CREATE TABLE save (key TEXT NOT NULL, value TEXT NOT NULL)",                  // no primary key
+      "CREATE TABLE save (key TEXT PRIMARY KEY NOT NULL, value TEXT)",               // value may be NULL
+      "CREATE TABLE save (key TEXT PRIMARY KEY NOT NULL, value TEXT NOT NULL, n INT)",  // a column more
+      "CREATE TABLE save (key BLOB PRIMARY KEY NOT NULL, value TEXT NOT NULL)",      // another type
+  };
+  for (const char* shape : shapes) {
+    SCOPED_TRACE(shape);
+    TempDir dir;
+    const std::string path = dir.File("save.db");
+    {
+      sqlite3* db = nullptr;
+      ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+      ASSERT_EQ(sqlite3_exec(db, shape, nullptr, nullptr, nullptr), SQLITE_OK);
+      ASSERT_EQ(sqlite3_exec(db, "INSERT INTO save (key, value) VALUES ('listTeam', '[1]')", nullptr, nullptr, nullptr),
+                SQLITE_OK);
+      sqlite3_close(db);
+    }
+    auto s = SaveStore::Open(path);
+    auto moved = Quarantined(dir, "save.db");
+    ASSERT_EQ(moved.size(), 1u);
+    EXPECT_EQ(s->MovedAside(), std::vector<std::string>{dir.File(moved[0])});
+    EXPECT_FALSE(s->HasKey("listTeam"));
+    ASSERT_TRUE(s->WriteAll(kSix));
+    ASSERT_TRUE(s->WriteAll(kSix));
+    EXPECT_EQ(SaveStore::Open(path)->Get("listVip"), "[6]");
+  }
+  // The shape the game makes itself passes, of course.
+  TempDir dir;
+  ASSERT_TRUE(SaveStore::Open(dir.File("save.db"))->WriteAll(kSix));
+  EXPECT_EQ(SaveStore::Open(dir.File("save.db"))->MovedAside(), std::vector<std::string>{});
+}
+
+// Runs body in a child process that cannot write where it is told not to: as root, the child
+// becomes an ordinary user first, since root writes into read-only folders. Returns the
+// child's exit code (0 when every check in it held).
+int InChildWithoutRoot(const TempDir& dir, const std::function<int()>& body) {
+  pid_t pid = fork();
+  if (pid == 0) {
+    if (geteuid() == 0) {
+      if (chown(dir.path().c_str(), 65534, 65534) != 0 || setgid(65534) != 0 || setuid(65534) != 0) _exit(90);
+    }
+    _exit(body());
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 100 + WTERMSIG(status);
+}
+
+TEST(SaveStoreTest, AFolderThatCannotBeWrittenStillLoadsAndTheNextSavePointWritesOnceItCan) {
+  TempDir dir;
+  const std::string data = dir.File("data");
+  int code = InChildWithoutRoot(dir, [&] {
+    std::filesystem::create_directory(data);
+    const std::string path = data + "/save.db";
+    if (!SaveStore::Open(path)->WriteAll(kSix)) return 1;
+    auto prefs = PrefStore::Open(data + "/prefs.db");
+    prefs->SetString("Name", "曹操");
+    prefs->Flush();
+    prefs.reset();
+    std::filesystem::permissions(path, std::filesystem::perms::owner_read);
+    std::filesystem::permissions(data + "/prefs.db", std::filesystem::perms::owner_read);
+    std::filesystem::permissions(data, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+
+    auto s = SaveStore::Open(path);
+    auto p = PrefStore::Open(data + "/prefs.db");
+    if (s->Get("listVip") != "[6]") return 2;  // what the file holds loads
+    if (s->Writable() || !s->MovedAside().empty()) return 3;
+    if (s->WriteAll({{"listVip", "[7]"}})) return 4;  // and a save says it failed
+    if (p->GetString("Name") != "曹操" || p->Writable()) return 5;
+    p->SetString("Name", "刘备");
+    p->Flush();
+
+    std::filesystem::permissions(data, std::filesystem::perms::owner_all);
+    std::filesystem::permissions(path, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    std::filesystem::permissions(data + "/prefs.db",
+                                 std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    if (!s->WriteAll({{"listVip", "[7]"}}) || !s->Writable()) return 6;  // the next save point gets through
+    if (SaveStore::Open(path)->Get("listVip") != "[7]") return 7;
+    p->SetString("Name", "刘备");
+    p->Flush();
+    if (!p->Writable() || PrefStore::Open(data + "/prefs.db")->GetString("Name") != "刘备") return 8;
+    return 0;
+  });
+  EXPECT_EQ(code, 0) << "the check that returned this code failed";
+}
+
+TEST(SaveWriterTest, WritesOnItsThreadAndTheNewestSaveWins) {
+  TempDir dir;
+  auto s = SaveStore::Open(dir.File("save.db"));
+  std::size_t commits = 0;
+  store::testing::SetAfterKeyWritten([&](std::size_t n) { commits += n == 1; });
+  {
+    SaveWriter writer(*s);
+    EXPECT_TRUE(writer.LastWritten());
+    for (int i = 0; i < 50; ++i) writer.Submit({{"listPlayer", std::to_string(i)}});
+    EXPECT_TRUE(writer.Wait());
+    EXPECT_EQ(writer.Finished(), 50u);
+    // Saves queued while one was being written were replaced by the newest.
+    EXPECT_LE(commits, 50u);
+    EXPECT_EQ(s->Get("listPlayer"), "49");
+    writer.Submit({{"listPlayer", "last"}});
+  }  // the writer finishes what is pending before it stops
+  store::testing::SetAfterKeyWritten({});
+  EXPECT_EQ(SaveStore::Open(dir.File("save.db"))->Get("listPlayer"), "last");
+
+  auto broken = SaveStore::Open(dir.File("no-such-dir/save.db"));
+  SaveWriter writer(*broken);
+  writer.Submit(kSix);
+  EXPECT_FALSE(writer.Wait());
+  EXPECT_FALSE(writer.LastWritten());
 }
 
 TEST(SaveStoreTest, FileThatCannotBeCreatedReportsFailedSaves) {

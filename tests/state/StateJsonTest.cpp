@@ -8,6 +8,9 @@
 #include <limits>
 #include <set>
 
+#include <algorithm>
+
+#include "platform/core/Log.h"
 #include "state/DataManager.h"
 #include "state/StateJson.h"
 
@@ -236,7 +239,6 @@ TEST(StateJsonTest, ValueOfTheWrongShapeIsRefusedWithItsPath) {
       {"listInventory", "/3", "宝箱", "listInventory[3]: expected object or null"},
       {"listTeam", "/0/listSkill", json::object(), "listTeam[0].listSkill: expected array or null"},
       {"listTeam", "/1/listEquip/0", 7, "listTeam[1].listEquip[0]: expected object or null"},
-      {"listVip", "/3/is已领取", remove, "listVip[3].is已领取: missing"},
       {"listVip", "/3", nullptr, "listVip[3]: expected object, not an empty entry"},
       {"listPlayer", "/0", nullptr, "listPlayer[0]: expected object, not an empty entry"},
       {"listInventory", "/129", remove, "listInventory: expected 130 entries, found 129"},
@@ -268,6 +270,37 @@ TEST(StateJsonTest, ValueOfTheWrongShapeIsRefusedWithItsPath) {
   EXPECT_THROW(KeyToJson(dm, "listFriends"), StateFormatError);
 }
 
+// A save from another version of the game may lack a member: the record keeps the member's
+// default and the rest of the list loads (a wrong type still refuses it, above).
+TEST(StateJsonTest, ARecordLackingAMemberTakesItsDefaultAndTheLogSaysSo) {
+  DataManager dm;
+  FillState(dm);
+  std::string player = KeyToText(dm, "listPlayer");
+  const std::string money = "\"money\":123456,";
+  ASSERT_NE(player.find(money), std::string::npos);
+  player.erase(player.find(money), money.size());
+  json vip = KeyToJson(dm, "listVip");
+  vip[3].erase("is已领取");
+  vip[4].erase("is已领取");
+  const int gem = dm.Player().gem;
+
+  Log::ClearHistory();
+  DataManager loaded;
+  KeyFromText(loaded, "listPlayer", player);
+  KeyFromJson(loaded, "listVip", vip);
+  EXPECT_EQ(loaded.Player().money, DataPlayer{}.money);
+  EXPECT_EQ(loaded.Player().gem, gem);
+  EXPECT_EQ((*loaded.listVip)[3]->is已领取, DataVip{}.is已领取);
+  EXPECT_EQ((*loaded.listVip)[5]->is已领取, (*dm.listVip)[5]->is已领取);
+  const auto& log = Log::History();
+  EXPECT_TRUE(std::any_of(log.begin(), log.end(), [](const std::string& l) {
+    return l.find("saved listPlayer: 1 record(s) lack money; they take its default") != std::string::npos;
+  }));
+  EXPECT_TRUE(std::any_of(log.begin(), log.end(), [](const std::string& l) {
+    return l.find("saved listVip: 2 record(s) lack is已领取; they take its default") != std::string::npos;
+  }));
+}
+
 // Edits of the stored text itself, as a damaged or hand-edited file would have them.
 TEST(StateJsonTest, StoredTextThatIsNotTheRecordsIsRefused) {
   struct Case {
@@ -282,7 +315,6 @@ TEST(StateJsonTest, StoredTextThatIsNotTheRecordsIsRefused) {
       {"listPlayer", "\"money\":123456", "\"money\":2147483648", "listPlayer[0].money: integer out of range"},
       {"listPlayer", "\"money\":123456", "\"money\":0123456", "listPlayer: [json.exception.parse_error"},
       {"listPlayer", "\"money\":123456", "\"money\":-", "listPlayer: [json.exception.parse_error"},
-      {"listPlayer", "\"money\":123456,", "", "listPlayer[0].money: missing"},
       {"listTeam", "\"isChose\":false}", "\"isChose\":fals}", "listTeam: [json.exception.parse_error"},
       {"listTeam", "\"is布阵\":true", "\"is布阵\":\"true\"", "listTeam[1].is布阵: expected true or false"},
       {"listTeam", "\"赵云\"", "\"\xff\xfe\"", "listTeam: [json.exception.parse_error"},

@@ -28,11 +28,21 @@ std::string FloatText(float f) {
 
 class SqlitePrefStore final : public PrefStore {
  public:
-  explicit SqlitePrefStore(std::string path) : path_(std::move(path)) {
+  explicit SqlitePrefStore(std::string path) : path_(std::move(path)) { OpenFile(); }
+
+  void OpenFile() {
     // Flushed after every write, a volume slider's drag included: no waiting for the disk
     // each time. A power loss may undo the last flushes, never tear one.
-    db_ = store::OpenChecked(path_, "prefs", kSchema, kProbe, kKind, store::Sync::kAtCheckpoint);
-    if (!db_) return;
+    store::OpenReport report;
+    db_ = store::OpenChecked(path_, "prefs", kSchema, kProbe, kKind, store::Sync::kAtCheckpoint, &report);
+    if (!report.movedTo.empty()) movedAside_.push_back(report.movedTo);
+    if (!db_) {
+      // Still read what a read-only file holds: the name and flags of the saved game.
+      if (!report.damagedKept) db_ = store::OpenReadOnly(path_);
+      if (db_) get_ = store::Stmt(db_.get(), "SELECT value FROM prefs WHERE key = ?1");
+      if (!get_) db_.Close();
+      return;
+    }
     get_ = store::Stmt(db_.get(), "SELECT value FROM prefs WHERE key = ?1");
     put_ = store::Stmt(db_.get(),
                        "INSERT INTO prefs (key, value) VALUES (?1, ?2) "
@@ -40,12 +50,19 @@ class SqlitePrefStore final : public PrefStore {
     del_ = store::Stmt(db_.get(), "DELETE FROM prefs WHERE key = ?1");
     if (!get_ || !put_ || !del_) {
       Log::Error("{} {}: cannot prepare its statements: {}", kKind, path_, sqlite3_errmsg(db_.get()));
-      get_ = {};
-      put_ = {};
-      del_ = {};
-      db_.Close();
+      CloseFile();
     }
   }
+
+  void CloseFile() {
+    get_ = {};
+    put_ = {};
+    del_ = {};
+    db_.Close();
+  }
+
+  std::vector<std::string> MovedAside() const override { return movedAside_; }
+  bool Writable() const override { return static_cast<bool>(put_); }
 
   // Like the platforms' preference stores, closing keeps what was written.
   ~SqlitePrefStore() override { Flush(); }
@@ -96,13 +113,13 @@ class SqlitePrefStore final : public PrefStore {
   }
 
   void DeleteKey(const std::string& key) override {
-    if (!del_ || !BeginIfNeeded()) return;
+    if (!BeginIfNeeded()) return;
     sqlite3_bind_text(del_.get(), 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
     Finish(del_, key.c_str());
   }
 
   void DeleteAll() override {
-    if (!db_ || !BeginIfNeeded()) return;
+    if (!BeginIfNeeded()) return;
     std::string error;
     if (!store::Exec(db_.get(), "DELETE FROM prefs", &error))
       Log::Error("{} {}: deleting every key failed: {}", kKind, path_, error);
@@ -110,6 +127,9 @@ class SqlitePrefStore final : public PrefStore {
 
   void Flush() override {
     if (!db_ || sqlite3_get_autocommit(db_.get())) return;
+    // The state goes first, so that a flag saying what the player did never reaches the
+    // disk before the state it stands for (a first recruit's flag before the recruit).
+    if (beforeCommit_) beforeCommit_();
     std::string error;
     if (!store::Exec(db_.get(), "COMMIT", &error))
       Log::Error("{} {}: flushing failed: {}; the changes stay pending", kKind, path_, error);
@@ -155,7 +175,7 @@ class SqlitePrefStore final : public PrefStore {
 
   template <class Bind>
   void Write(const std::string& key, Bind&& bind) {
-    if (!put_ || !BeginIfNeeded()) return;
+    if (!BeginIfNeeded()) return;
     sqlite3_bind_text(put_.get(), 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
     bind(put_.get());
     Finish(put_, key.c_str());
@@ -163,8 +183,13 @@ class SqlitePrefStore final : public PrefStore {
 
   // Writes collect in one open transaction until Flush commits them.
   bool BeginIfNeeded() {
-    if (!db_) {
-      Log::Error("{} {} is not open; the change is not kept", kKind, path_);
+    if (!put_) {
+      // Read-only at the last try: the folder may be writable again.
+      CloseFile();
+      OpenFile();
+    }
+    if (!put_) {
+      Log::Error("{} {} cannot be written now; the change is not kept", kKind, path_);
       return false;
     }
     if (!sqlite3_get_autocommit(db_.get())) return true;
@@ -181,6 +206,7 @@ class SqlitePrefStore final : public PrefStore {
   }
 
   std::string path_;
+  std::vector<std::string> movedAside_;
   store::Db db_;
   store::Stmt get_, put_, del_;
 };

@@ -1,5 +1,7 @@
 #include "platform/store/SaveStore.h"
 
+#include <atomic>
+
 #include "platform/core/Log.h"
 #include "platform/store/SqliteFile.h"
 #include "platform/store/StoreTesting.h"
@@ -48,7 +50,13 @@ class SqliteSaveStore final : public SaveStore {
 
   bool WriteAll(const std::vector<std::pair<std::string, std::string>>& entries) override {
     if (!put_) {
-      Log::Error("{} {} is not open; the save was not written", kKind, path_);
+      // Read-only or unusable at the last try: the folder may be writable again (a remount,
+      // space freed), so every save point tries once more.
+      CloseFile();
+      OpenFile();
+    }
+    if (!put_) {
+      Log::Error("{} {} cannot be written now; the save was not written", kKind, path_);
       return false;
     }
     if (!Step(begin_, "begin")) return false;
@@ -66,18 +74,27 @@ class SqliteSaveStore final : public SaveStore {
 
   void QuarantineDamaged(const std::string& why) override {
     CloseFile();
-    store::Quarantine(path_, why, kKind);
+    std::string moved = store::Quarantine(path_, why, kKind);
+    if (!moved.empty()) movedAside_.push_back(moved);
     OpenFile();
   }
 
   const std::string& Path() const override { return path_; }
+  bool Writable() const override { return writable_; }
+  std::vector<std::string> MovedAside() const override { return movedAside_; }
 
  private:
   void OpenFile() {
     // A save happens only at pause, quit and tear-down: worth waiting for the disk, so that
     // the save just made also outlives a power loss.
-    db_ = store::OpenChecked(path_, "save", kSchema, kProbe, kKind, store::Sync::kEveryCommit);
-    if (!db_) return;
+    store::OpenReport report;
+    db_ = store::OpenChecked(path_, "save", kSchema, kProbe, kKind, store::Sync::kEveryCommit, &report);
+    if (!report.movedTo.empty()) movedAside_.push_back(report.movedTo);
+    writable_ = false;
+    if (!db_) {
+      if (!report.damagedKept) OpenReadOnly();
+      return;
+    }
     get_ = store::Stmt(db_.get(), "SELECT value FROM save WHERE key = ?1");
     put_ = store::Stmt(db_.get(),
                        "INSERT INTO save (key, value) VALUES (?1, ?2) "
@@ -87,6 +104,20 @@ class SqliteSaveStore final : public SaveStore {
     if (!get_ || !put_ || !begin_ || !commit_) {
       Log::Error("{} {}: cannot prepare its statements: {}", kKind, path_, sqlite3_errmsg(db_.get()));
       CloseFile();
+    }
+    writable_ = static_cast<bool>(put_);
+  }
+
+  // The last save stays loadable from a file that cannot be written.
+  void OpenReadOnly() {
+    db_ = store::OpenReadOnly(path_);
+    if (!db_) return;
+    get_ = store::Stmt(db_.get(), "SELECT value FROM save WHERE key = ?1");
+    if (get_) {
+      Log::Warn("{} {} can only be read for now: the saved game loads, but progress is not saved until it can be written",
+                kKind, path_);
+    } else {
+      db_.Close();
     }
   }
 
@@ -112,6 +143,9 @@ class SqliteSaveStore final : public SaveStore {
   }
 
   std::string path_;
+  std::vector<std::string> movedAside_;
+  // Read by the screens while the save writer's thread may be reopening the file.
+  std::atomic<bool> writable_{false};
   store::Db db_;
   // Declared after db_ so that they are finalised before it closes.
   store::Stmt get_, put_, begin_, commit_;

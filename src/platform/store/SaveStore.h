@@ -2,8 +2,11 @@
 //
 // WriteAll writes every given key inside one transaction, so a save is all-or-nothing: a
 // process killed half-way leaves the previous save intact. A file that cannot be opened or
-// read as a store is moved aside with a timestamp (never overwritten), logged, and a fresh
-// store is started in its place.
+// read as a store (or holds a table of another shape) is moved aside with a timestamp (never
+// overwritten), logged, and a fresh store is started in its place. A file that reads but
+// cannot be written is read as it is and written as soon as it can be.
+//
+// Not thread-safe: one thread at a time (SaveWriter hands the store to its thread).
 #pragma once
 
 #include <memory>
@@ -27,4 +30,9 @@ class SaveStore {
   // Moves the file aside as damaged (a stored value could not be read) and starts afresh.
   virtual void QuarantineDamaged(const std::string& why) = 0;
   virtual const std::string& Path() const = 0;
+  // False while the file can only be read (a read-only folder or mount, a full disk): what
+  // it holds loads, and each WriteAll tries again to open it for writing.
+  virtual bool Writable() const = 0;
+  // Where each damaged file found during this run was moved (full paths), oldest first.
+  virtual std::vector<std::string> MovedAside() const = 0;
 };

@@ -103,9 +103,42 @@ bool TableExists(sqlite3* db, const char* table, int* rc) {
   return step == SQLITE_ROW;
 }
 
+// "name type notnull pk" of each column, in order: what a table must match to be used.
+std::string ColumnsOf(sqlite3* db, const char* table, int* rc) {
+  std::string sql = std::string("SELECT name, type, \"notnull\", pk FROM pragma_table_info(?1)");
+  Stmt st(db, sql.c_str());
+  if (!st) {
+    *rc = sqlite3_errcode(db);
+    return {};
+  }
+  sqlite3_bind_text(st.get(), 1, table, -1, SQLITE_STATIC);
+  std::string out;
+  int step;
+  while ((step = sqlite3_step(st.get())) == SQLITE_ROW) {
+    for (int c = 0; c < 4; ++c) {
+      auto* t = reinterpret_cast<const char*>(sqlite3_column_text(st.get(), c));
+      out += t ? t : "";
+      out += c < 3 ? " " : "; ";
+    }
+  }
+  *rc = step == SQLITE_DONE ? SQLITE_OK : step;
+  return out;
+}
+
+// The shape the table of schemaSql has, read from a table made in memory: one source for
+// what the game writes and what it accepts.
+std::string ExpectedColumns(const char* table, const char* schemaSql) {
+  sqlite3* raw = nullptr;
+  sqlite3_open_v2(":memory:", &raw, SQLITE_OPEN_READWRITE, nullptr);
+  Db mem(raw);
+  int rc = SQLITE_OK;
+  if (!mem || ExecRc(mem.get(), schemaSql, nullptr) != SQLITE_OK) return {};
+  return ColumnsOf(mem.get(), table, &rc);
+}
+
 // Checks an existing file over a read-only connection, so that nothing (not even the
 // clean-up SQLite does when it closes) touches a damaged file or its companions.
-Attempt Check(const std::string& path, const char* table, const char* probeSql) {
+Attempt Check(const std::string& path, const char* table, const char* schemaSql, const char* probeSql) {
   Attempt a;
   sqlite3* raw = nullptr;
   int rc = sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READONLY, nullptr);
@@ -120,6 +153,16 @@ Attempt Check(const std::string& path, const char* table, const char* probeSql) 
   if (exists && !Stmt(db, probeSql))
     return Fail(std::move(a), SQLITE_CORRUPT,
                 std::string("table ") + table + " has another shape: " + sqlite3_errmsg(db));
+  // Columns that merely exist are not enough: without its primary key the table takes a
+  // second row per key, and the save would never read back what was written.
+  if (exists) {
+    std::string have = ColumnsOf(db, table, &rc);
+    if (rc != SQLITE_OK) return Fail(std::move(a), rc, sqlite3_errmsg(db));
+    std::string want = ExpectedColumns(table, schemaSql);
+    if (have != want)
+      return Fail(std::move(a), SQLITE_CORRUPT,
+                  std::string("table ") + table + " has another shape: columns " + have + "expected " + want);
+  }
   a.db.Close();
   a.outcome = Outcome::kOpen;
   return a;
@@ -129,7 +172,7 @@ Attempt TryOpen(const std::string& path, const char* table, const char* schemaSq
                 Sync sync) {
   std::error_code ec;
   if (fs::exists(path, ec)) {
-    Attempt checked = Check(path, table, probeSql);
+    Attempt checked = Check(path, table, schemaSql, probeSql);
     if (checked.outcome != Outcome::kOpen) return checked;
   }
   Attempt a;
@@ -199,20 +242,39 @@ std::string Quarantine(const std::string& path, const std::string& why, const ch
 }
 
 Db OpenChecked(const std::string& path, const char* table, const char* schemaSql, const char* probeSql,
-               const char* kind, Sync sync) {
+               const char* kind, Sync sync, OpenReport* report) {
   Attempt a = TryOpen(path, table, schemaSql, probeSql, sync);
   if (a.outcome == Outcome::kDamaged) {
-    if (Quarantine(path, a.why, kind).empty()) {
+    std::string moved = Quarantine(path, a.why, kind);
+    if (moved.empty()) {
       Log::Error("{} {} stays unused: nothing will be read from or written to it", kind, path);
+      if (report) report->damagedKept = true;
       return Db();
     }
+    if (report) report->movedTo = moved;
     a = TryOpen(path, table, schemaSql, probeSql, sync);
   }
   if (a.outcome != Outcome::kOpen) {
-    Log::Error("{} {} cannot be opened ({}); nothing will be saved", kind, path, a.why);
+    Log::Error("{} {} cannot be opened for writing ({}); nothing will be saved until it can", kind, path, a.why);
     return Db();
   }
   return std::move(a.db);
+}
+
+Db OpenReadOnly(const std::string& path) {
+  std::error_code ec;
+  if (!fs::is_regular_file(path, ec)) return Db();
+  // A WAL file needs its -shm companion even to be read; in a folder that cannot take one,
+  // the file is read as it stands (what the last clean close left in it).
+  for (const std::string& name : {path, "file:" + path + "?immutable=1"}) {
+    sqlite3* raw = nullptr;
+    int rc = sqlite3_open_v2(name.c_str(), &raw, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
+    Db db(raw);
+    if (rc != SQLITE_OK) continue;
+    std::string problem;
+    if (QuickCheck(db.get(), &problem) == SQLITE_OK) return db;
+  }
+  return Db();
 }
 
 }  // namespace store

@@ -60,14 +60,25 @@ enum class Sync { kEveryCommit, kAtCheckpoint };
 bool IsDamage(int resultCode);
 
 // Opens the file and checks, before writing anything to it, that it reads as a database
-// (quick_check) and that a table of this name, if present, has the shape probeSql expects.
+// (quick_check) and that a table of this name, if present, has exactly the columns (names,
+// types, NOT NULL, primary key) that schemaSql makes, and that probeSql prepares on it.
 // Then switches it to WAL and runs schemaSql (CREATE TABLE IF NOT EXISTS ...). A file that is
 // not a database, is corrupt or holds a table of another shape is moved aside (see
 // Quarantine) and a fresh file is opened in its place. Only a file that cannot be opened at
 // all (a missing directory, no permission, locked by another program) yields a closed Db;
 // the reason is then logged. kind names the store in log lines ("save store").
+// What OpenChecked did to the file, for the player: where a damaged file went, or that it
+// could not be moved and stays as it is.
+struct OpenReport {
+  std::string movedTo;
+  bool damagedKept = false;
+};
 Db OpenChecked(const std::string& path, const char* table, const char* schemaSql, const char* probeSql,
-               const char* kind, Sync sync);
+               const char* kind, Sync sync, OpenReport* report = nullptr);
+
+// A read-only connection to a sound file that cannot be opened for writing (a read-only
+// folder or mount), so that what it holds can still be loaded; closed Db when even that fails.
+Db OpenReadOnly(const std::string& path);
 
 // Moves path and its -wal and -shm companions to "<path>.damaged-YYYYmmdd-HHMMSS" (with "-1",
 // "-2", ... when that name is taken) and logs a warning with why. The connection to the file

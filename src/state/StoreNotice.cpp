@@ -1,0 +1,52 @@
+#include "state/StoreNotice.h"
+
+#include <filesystem>
+
+#include "platform/core/Node.h"
+#include "platform/core/World.h"
+#include "platform/store/PrefStore.h"
+#include "platform/store/SaveStore.h"
+#include "platform/ui/Widgets.h"
+#include "state/DataManager.h"
+
+namespace {
+
+std::string FileName(const std::string& path) { return std::filesystem::path(path).filename().string(); }
+
+}  // namespace
+
+std::string StoreNotice::MovedAsideText(const std::string& movedPath) {
+  std::string name = FileName(movedPath);
+  std::string original = name.substr(0, name.find(".damaged-"));
+  return original + " 无法读取，已移到 " + name + "，游戏以能读取的部分继续";
+}
+
+void StoreNotice::OnCreate() {
+  DataManager* dm = DataManager::Instance;
+  if (tellMovedAside && dm && !dm->movedAsideTold) {
+    // Told once a run: the player who came back to the start screen has read it.
+    dm->movedAsideTold = true;
+    std::vector<std::string> moved;
+    if (auto* save = world().Service<SaveStore>()) moved = save->MovedAside();
+    if (auto* prefs = world().Service<PrefStore>())
+      for (auto& m : prefs->MovedAside()) moved.push_back(m);
+    for (const std::string& m : moved) movedText_ += (movedText_.empty() ? "" : "\n") + MovedAsideText(m);
+  }
+  Refresh();
+}
+
+void StoreNotice::OnFrame(float) { Refresh(); }
+
+void StoreNotice::Refresh() {
+  DataManager* dm = DataManager::Instance;
+  auto* prefs = world().Service<PrefStore>();
+  auto* save = world().Service<SaveStore>();
+  const bool cannotSave =
+      (dm && !dm->SavesReachTheFile()) || (save && !save->Writable()) || (prefs && !prefs->Writable());
+  std::string text = movedText_;
+  if (cannotSave) text += (text.empty() ? "" : "\n") + std::string(kCannotSave);
+  if (text == shown_) return;
+  shown_ = text;
+  if (textNotice) textNotice->text = text;
+  if (Node* box = node().Find("Box")) box->SetActive(!text.empty());
+}
