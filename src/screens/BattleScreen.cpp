@@ -1,14 +1,262 @@
+// The battle screen: the arena, the camera, the battle manager with every unit template,
+// and the interface (floor and totals, speed and pause, the joystick, the result panel).
+#include <string>
+
+#include "battle/ArrowCtl.h"
+#include "battle/CameraManager.h"
+#include "battle/ChaAttack.h"
+#include "battle/ChaChangeEquip.h"
+#include "battle/ChaCtl.h"
+#include "battle/ChaHealthBar.h"
+#include "battle/Damage飘字.h"
+#include "battle/FightManager.h"
+#include "battle/MoTaPanel.h"
+#include "battle/MoveAuto.h"
+#include "battle/MoveHand.h"
+#include "battle/UnitAgent.h"
+#include "battle/UnitTimings.h"
+#include "platform/anim/Animator.h"
 #include "platform/config/Config.h"
+#include "platform/core/Transform.h"
 #include "platform/core/World.h"
+#include "platform/physics/BoxCollider.h"
+#include "platform/physics/PhysicsWorld.h"
+#include "platform/physics/StepHook.h"
+#include "platform/scene/Camera.h"
+#include "platform/scene/Visual.h"
+#include "platform/ui/WorldAnchor.h"
+#include "roster/RecruitRules.h"
 #include "screens/Ui.h"
 
-// The arena comes with the battle; until then the screen only leads back.
-void BuildBattleScreen(World& world, const Config&) {
-  Node& canvas = world.CreateRoot("BattleField");
+namespace {
+
+constexpr glm::vec4 kAllyTint{0.35f, 0.60f, 1.0f, 1.0f};
+constexpr glm::vec4 kEnemyTint{1.0f, 0.35f, 0.30f, 1.0f};
+constexpr float kEnemySpeed = 3.5f;
+
+struct UnitSpec {
+  std::string model;
+  std::string tag;
+  std::string side;
+  UnitKind kind;
+  float speed;
+  bool general = false;
+};
+
+void AddHealthBar(Node& unit, bool ally) {
+  Node& bar = unit.AddChild("Canvas_HealthBar");
+  auto& rect = bar.Add<Rect>();
+  rect.size = {84, 10};
+  rect.pivot = {0.5f, 0.5f};
+  bar.Add<WorldAnchor>().offset = {0.0f, 2.5f, 0.0f};
+  Node& back = bar.AddChild("Background");
+  back.Add<Rect>().stretch = true;
+  back.Add<Image>().color = Color{0.05f, 0.05f, 0.05f, 0.85f};
+  Node& fill = bar.AddChild("Fill");
+  auto& fillRect = fill.Add<Rect>();
+  fillRect.stretch = true;
+  fillRect.inset = 1.0f;
+  auto& image = fill.Add<Image>();
+  image.color = ally ? Color{0.25f, 0.9f, 0.3f, 1} : Color{0.95f, 0.25f, 0.2f, 1};
+  for (Node* n : {&bar, &back, &fill})
+    if (auto* i = n->Get<Image>()) i->blocksInput = false;
+  bar.Add<ChaHealthBar>();
+}
+
+// The nine hand models, main hand on the right, off hand on the left; ChaChangeEquip shows one of each.
+void AddHands(Node& unit, ChaChangeEquip& looks) {
+  Node& right = unit.AddChild("HandR");
+  right.position = {0.45f, 1.0f, 0.25f};
+  Node& left = unit.AddChild("HandL");
+  left.position = {-0.45f, 1.0f, 0.25f};
+  auto hand = [](Node& holder, const char* name) {
+    Node& n = holder.AddChild(name);
+    n.Add<Visual>().model = std::string("hand:") + name;
+    return &n;
+  };
+  looks.go树枝 = hand(right, "树枝");
+  looks.go主手剑 = hand(right, "剑");
+  looks.go主手刀 = hand(right, "刀");
+  looks.go主手斧 = hand(right, "斧");
+  looks.go主手枪 = hand(right, "枪");
+  looks.go箭 = hand(right, "箭");
+  looks.go木盾 = hand(left, "木盾");
+  looks.go终极盾 = hand(left, "终极盾");
+  looks.go弓箭 = hand(left, "弓箭");
+}
+
+void BuildUnit(Node& root, const UnitSpec& spec) {
+  const bool ally = spec.side == "我军";
+  root.tag = spec.tag;
+  root.layer = ally ? kAllyLayer : kEnemyLayer;
+  auto& visual = root.Add<Visual>();
+  visual.model = spec.model;
+  visual.tint = ally ? kAllyTint : kEnemyTint;
+  visual.size = spec.general ? 1.15f : 1.0f;
+  auto& agent = root.Add<UnitAgent>();
+  agent.speed = spec.speed;
+  auto& collider = root.Add<BoxCollider>();
+  collider.center = {0.0f, 1.0f, 0.0f};
+  collider.size = {0.8f, 2.0f, 0.8f};
+  collider.isTrigger = true;
+  root.Add<Animator>().SetController(ControllerFor(spec.kind));
+  auto& ctl = root.Add<ChaCtl>();
+  ctl.type = spec.side;
+  ctl.layerMask = 1u << (ally ? kEnemyLayer : kAllyLayer);
+  auto& attack = root.Add<ChaAttack>();
+  Node& arrowPos = root.AddChild("ArrowPos");
+  arrowPos.position = {0.0f, 1.2f, 0.5f};
+  attack.tfArrowPos = &arrowPos;
+  root.Add<MoveAuto>();
+  if (spec.general) {
+    root.Add<MoveHand>();
+    AddHands(root, root.Add<ChaChangeEquip>());
+  }
+  AddHealthBar(root, ally);
+  root.AddChild("DamagePos").position = {0.0f, 2.2f, 0.0f};
+}
+
+void RegisterUnitTemplates(World& world, FightManager& fm) {
+  for (const GeneralCandidate& g : RecruitGenerals()) {
+    world.RegisterTemplate(g.name, [](Node& n) {
+      BuildUnit(n, {"general", "Player", "我军", UnitKind::GeneralMelee, static_cast<float>(kGeneralMoveSpeed), true});
+    });
+    fm.listItem武将.push_back(g.name);
+  }
+  for (const LegionCandidate& l : RecruitLegions()) {
+    const UnitKind kind = l.attackDistance >= 3 ? UnitKind::SoldierRanged : UnitKind::SoldierMelee;
+    const float speed = static_cast<float>(l.moveSpeed);
+    world.RegisterTemplate(l.name, [name = l.name, kind, speed](Node& n) {
+      BuildUnit(n, {"legion:" + name, "Player军团", "我军", kind, speed});
+    });
+    fm.listItem军团.push_back(l.name);
+  }
+  world.RegisterTemplate(fm.itemChest近战, [](Node& n) {
+    BuildUnit(n, {"monster:melee", "Enemy", "敌军", UnitKind::MonsterMelee, kEnemySpeed});
+  });
+  world.RegisterTemplate(fm.itemChest远程, [](Node& n) {
+    BuildUnit(n, {"monster:ranged", "Enemy", "敌军", UnitKind::MonsterRanged, kEnemySpeed});
+  });
+}
+
+void RegisterEffectTemplates(World& world, FightManager& fm) {
+  world.RegisterTemplate(fm.itemDamage, [](Node& n) {
+    auto& rect = n.Add<Rect>();
+    rect.size = {220, 48};
+    rect.pivot = {0.5f, 1.0f};
+    n.Add<WorldAnchor>();
+    Node& label = n.AddChild("Text");
+    label.Add<Rect>().stretch = true;
+    auto& text = label.Add<Text>();
+    text.fontSize = 34.0f;
+    text.align = Align::Centre;
+    n.Add<Damage飘字>();
+  });
+  world.RegisterTemplate(fm.itemArrow, [](Node& n) {
+    n.layer = kArrowLayer;
+    n.Add<Visual>().model = "arrow";
+    auto& c = n.Add<BoxCollider>();
+    c.size = {0.12f, 0.12f, 0.5f};
+    c.isTrigger = true;
+    c.contactSource = true;
+    c.contactMask = (1u << kAllyLayer) | (1u << kEnemyLayer);
+    n.Add<ArrowCtl>();
+  });
+  for (const char* skill : {"旋风斩", "横扫千军", "命疗术"}) {
+    const std::string name = std::string("itemSkill") + skill;
+    world.RegisterTemplate(name, [skill](Node& n) {
+      auto& v = n.Add<Visual>();
+      v.model = std::string("effect:") + skill;
+      v.size = skill == std::string("旋风斩") ? 2.0f : 1.5f;
+    });
+  }
+}
+
+void BuildArena(World& world) {
+  Node& ground = world.CreateRoot("Ground");
+  auto& v = ground.Add<Visual>();
+  v.model = "ground";
+  v.size = 48.0f;
+
+  Node& cam = world.CreateRoot("Main Camera");
+  cam.position = CameraManager::kOverview;
+  cam.rotation = Transform::LookRotation(glm::vec3{0, 0, 5} - CameraManager::kOverview);
+  auto& camera = cam.Add<Camera>();
+  camera.fieldOfView = 60.0f;
+  cam.Add<CameraManager>();
+}
+
+Text& Line(Node& parent, const std::string& name, const ui::Place& p, float size, Color c = ui::palette::TextLight,
+           Align a = Align::Left) {
+  return ui::Label(parent, name, "", p, size, a, c);
+}
+
+void BuildResultPanel(Node& canvas, MoTaPanel& panel) {
+  Image& overlay = ui::Overlay(canvas, "Panel结束", Color{0, 0, 0, 0.55f});
+  Node& card = ui::Panel(overlay.node(), "Card", {{0, 0}, {900, 560}, {0.5f, 0.5f}, {0.5f, 0.5f}}).node();
+  ui::Label(card, "Title", "本层战斗结束", {{0, 30}, {900, 80}}, 52.0f, Align::Centre, ui::palette::Gold);
+  panel.textCountdown = &Line(card, "TextCountdown", {{0, 130}, {900, 60}}, 34.0f, ui::palette::TextLight, Align::Centre);
+  ui::Label(card, "Hint", "战斗中获得的奖励已全部发放", {{0, 210}, {900, 50}}, 28.0f, Align::Centre, ui::palette::TextDim);
+  panel.bt继续本层 = &ui::MakeButton(card, "Bt继续本层", "重玩本层", {{60, 400}, {240, 90}}, ui::palette::ButtonAlt, 34.0f);
+  panel.bt下一层 = &ui::MakeButton(card, "Bt下一层", "下一层", {{330, 400}, {240, 90}}, ui::palette::Button, 34.0f);
+  panel.btBack = &ui::MakeButton(card, "BtBack", "返回主城", {{600, 400}, {240, 90}}, ui::palette::ButtonAlt, 34.0f);
+  panel.panel结束 = &overlay.node();
+  overlay.node().SetActive(false);
+}
+
+#if __has_include("platform/core/SimulationClock.h")
+#define LEGIONS_BATTLE_SPEED 1
+void BuildSpeedButtons(World& world, Node& canvas) {
+  Node& bar = ui::Box(canvas, "Speed", {{-24, 70}, {520, 76}, {1, 0}, {1, 0}});
+  const int speeds[] = {1, 2, 4};
+  for (int i = 0; i < 3; ++i) {
+    const int s = speeds[i];
+    Button& b = ui::MakeButton(bar, "BtSpeed" + std::to_string(s), "x" + std::to_string(s), {{i * 110.0f, 0}, {100, 76}},
+                               ui::palette::ButtonAlt, 32.0f);
+    b.AddListener([&world, s] { world.Clock().SetSpeed(s); });
+  }
+  Button& pause = ui::MakeButton(bar, "BtPause", "暂停", {{340, 0}, {170, 76}}, ui::palette::Button, 32.0f);
+  pause.AddListener([&world, &pause] {
+    world.Clock().SetPaused(!world.Clock().Paused());
+    if (Text* t = ui::LabelOf(pause.node())) t->text = world.Clock().Paused() ? "继续" : "暂停";
+  });
+}
+#endif
+
+void BuildInterface(World& world, FightManager& fm) {
+  Node& canvas = world.CreateRoot("BattleUI");
   canvas.Add<Rect>().stretch = true;
-  ui::Overlay(canvas, "Background", Color{0.08f, 0.10f, 0.08f, 1.0f});
-  ui::Label(canvas, "Title", "战场", {{0, 400}, {1920, 120}, {0.5f, 0}, {0.5f, 0}}, 80.0f, Align::Centre,
-            ui::palette::Gold);
-  auto& back = ui::MakeButton(canvas, "ButtonBack", "返回", {{0, 600}, {260, 76}, {0.5f, 0}, {0.5f, 0}});
-  back.AddListener([&world] { world.LoadScene("GameMain"); });
+  auto& panel = canvas.Add<MoTaPanel>();
+  fm.moTaPanel = &panel;
+  Node& top = ui::Panel(canvas, "Top", {{0, 0}, {760, 150}}, Color{0, 0, 0, 0.45f}).node();
+  top.Get<Image>()->blocksInput = false;
+  panel.text层数 = &Line(top, "Text层数", {{24, 10}, {700, 60}}, 44.0f, ui::palette::Gold);
+  panel.textExp = &Line(top, "TextExp", {{24, 80}, {240, 50}}, 28.0f);
+  panel.textMoney = &Line(top, "TextMoney", {{264, 80}, {240, 50}}, 28.0f);
+  panel.textChest = &Line(top, "TextChest", {{504, 80}, {240, 50}}, 28.0f);
+#ifdef LEGIONS_BATTLE_SPEED
+  BuildSpeedButtons(world, canvas);
+#endif
+  BuildResultPanel(canvas, panel);
+}
+
+}  // namespace
+
+void BuildBattleScreen(World& world, const Config&) {
+#ifdef LEGIONS_BATTLE_SPEED
+  world.Clock().SetSceneScaled(true);
+#endif
+  PhysicsWorld::Install(world);
+  BattleCrowd::Install(world);
+  AddStepOnce<BattleCrowd>(world, [](BattleCrowd& c, float dt) { c.Step(dt); });
+  AnimationSystem::Install(world);
+
+  BuildArena(world);
+  Node& root = world.CreateRoot("FightManager");
+  auto& fm = root.Add<FightManager>();
+  fm.tf我军武将 = &root.AddChild("tf我军武将");
+  fm.tfEnemy = &root.AddChild("tfEnemy");
+  RegisterUnitTemplates(world, fm);
+  RegisterEffectTemplates(world, fm);
+  BuildInterface(world, fm);
 }

@@ -1,0 +1,32 @@
+// Fighting a floor without anyone watching: the headless simulator, the battle tests and
+// the benchmarks step the battle scene until one side is wiped out, and sum it up in one
+// line.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+class World;
+
+struct FloorOutcome {
+  bool decided = false;       // one side was wiped out within the time allowed
+  std::string winner;         // "我军", "敌军", or "未分胜负" when not decided
+  double seconds = 0.0;       // game time from the first step to the decision
+  int alliesKilled = 0;       // allied units that died
+  int enemiesKilled = 0;
+  int silver = 0, exp = 0, chests = 0;  // the result panel's totals
+  std::uint64_t hash = 0;     // of the final state: the player record and every unit left
+};
+
+// Steps a battle scene that is loaded (its first frame may or may not have run) with
+// fixed steps of `step` seconds until a side's list is empty or `maxSeconds` of game time
+// have passed. The grace time and the result panel are not waited for.
+FloorOutcome FightFloor(World& world, float step, double maxSeconds);
+
+// "winner=我军 seconds=41.3 kills=100/3 silver=100 exp=100 chests=9 hash=0123456789abcdef"
+// (kills: enemies killed / allies killed).
+std::string SummaryLine(const FloorOutcome& o);
+
+// A hash of what a battle leaves: the player record, the pending chests, and each living
+// unit's name, health and position (to 1/1000 of a unit), in list order.
+std::uint64_t BattleStateHash(const World& world);

@@ -1,0 +1,72 @@
+#include "battle/ChaCtl.h"
+
+#include "battle/ChaAttack.h"
+#include "battle/ChaHealthBar.h"
+#include "battle/FightManager.h"
+#include "battle/MoveAuto.h"
+#include "battle/MoveHand.h"
+#include "battle/TargetRules.h"
+#include "battle/UnitAgent.h"
+#include "platform/anim/Animator.h"
+#include "platform/core/Node.h"
+#include "platform/physics/BoxCollider.h"
+#include "state/DataManager.h"
+
+#ifdef LEGIONS_UNIT_REGISTRY
+UnitRef RefOf(const ChaCtl& c) { return UnitRef(c.serial_); }
+#else
+UnitRef RefOf(const ChaCtl& c) { return MakeHandle(c); }
+#endif
+
+void ChaCtl::OnCreate() {
+#ifdef LEGIONS_UNIT_REGISTRY
+  serial_ = UnitRegistry::Next();
+  UnitRegistry::Live()[serial_] = this;
+#endif
+  if (Node* bar = node().Find("Canvas_HealthBar")) chaHealthBar = bar->Get<ChaHealthBar>();
+  damageTf = node().Find("DamagePos");
+  chaAttack = node().Get<ChaAttack>();
+  moveAuto = node().Get<MoveAuto>();
+  moveHand = node().Get<MoveHand>();
+  agent = node().Get<UnitAgent>();
+  animator = node().Get<Animator>();
+  collider = node().Get<BoxCollider>();
+  isCanMove = true;
+  listGo军队 = &noOpponents_;
+  if (FightManager* fm = FightManager::Instance) {
+    if (type == "我军") listGo军队 = &fm->list敌军;
+    else if (type == "敌军") listGo军队 = &fm->list我军;
+  }
+}
+
+void ChaCtl::OnFirstFrame() {
+  const DataManager* dm = DataManager::Instance;
+  if (dm && dm->camera跟随哪个武将 && *dm->camera跟随哪个武将 == node().name && moveHand) {
+    moveHand->enabled = true;
+    if (moveAuto) moveAuto->enabled = false;
+  }
+}
+
+void ChaCtl::OnDestroy() {
+#ifdef LEGIONS_UNIT_REGISTRY
+  UnitRegistry::Live().erase(serial_);
+#endif
+}
+
+glm::vec3 ChaCtl::Position() const { return node().WorldPosition(); }
+
+bool ChaCtl::Living(const UnitRef& u) {
+  const ChaCtl* c = u.Get();
+  return c && !c->isDeath;
+}
+
+UnitRef ChaCtl::GetTarget(const glm::vec3& self, const UnitList& list) {
+  const int i = NearestIndex(
+      self, list.size(), [&](std::size_t k) { return static_cast<bool>(list[k]); },
+      [&](std::size_t k) { return list[k].Get()->Position(); });
+  return i < 0 ? UnitRef() : list[static_cast<std::size_t>(i)];
+}
+
+void ChaCtl::Reflect(Fields& f) {
+  f("type", type)("isCanMove", isCanMove)("isDeath", isDeath)("damageTf", damageTf);
+}

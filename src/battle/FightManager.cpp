@@ -1,0 +1,118 @@
+#include "battle/FightManager.h"
+
+#include <glm/gtc/quaternion.hpp>
+
+#include "battle/CameraManager.h"
+#include "battle/MoTaPanel.h"
+#include "battle/ChaAttack.h"
+#include "battle/ChaChangeEquip.h"
+#include "battle/SetupRules.h"
+#include "platform/core/Log.h"
+#include "platform/core/Node.h"
+#include "platform/core/World.h"
+#include "state/DataManager.h"
+
+FightManager* FightManager::Instance = nullptr;
+
+void FightManager::OnCreate() { Instance = this; }
+
+void FightManager::OnDestroy() {
+  if (Instance == this) Instance = nullptr;
+}
+
+void FightManager::OnFirstFrame() {
+  Create我军武将();
+  if (DataManager::Instance->type征途魔塔 == "魔塔") {
+    Create我军军团总逻辑();
+    Create敌军For魔塔();
+  }
+}
+
+ChaCtl* FightManager::Arm(Node& unit, Ref<DataCha> record) {
+  if (auto* attack = unit.Get<ChaAttack>()) attack->dataCha = std::move(record);
+  return unit.Get<ChaCtl>();
+}
+
+void FightManager::Create我军武将() {
+  const auto& team = *DataManager::Instance->listTeam;
+  for (int i = 0; i < static_cast<int>(team.size()); ++i) {
+    const Ref<DataCha>& g = team[i];
+    if (!g || !g->is布阵 || !g->name) continue;
+    const std::string* tmpl = nullptr;
+    for (const std::string& t : listItem武将)
+      if (t == *g->name) {
+        tmpl = &t;
+        break;
+      }
+    if (!tmpl) continue;
+    Node& unit = world().Spawn(*tmpl, tf我军武将);
+    unit.position = {static_cast<float>(g->x), 0.0f, static_cast<float>(g->z)};
+    ChaCtl* ctl = Arm(unit, g);
+    if (auto* looks = unit.Get<ChaChangeEquip>()) looks->SetData(i);
+    if (!ctl) continue;
+    list我军武将.push_back(RefOf(*ctl));
+    list我军.push_back(RefOf(*ctl));
+  }
+  if (CameraManager::Instance) CameraManager::Instance->SetData(&list我军武将);
+}
+
+void FightManager::Create我军军团总逻辑() {
+  const auto& team = *DataManager::Instance->listTeam;
+  for (const Ref<DataCha>& g : team) {
+    if (!g || !g->is布阵 || !g->is军团) continue;
+    const std::string* tmpl = Get我军军团(g->name军团.value_or(""));
+    if (!tmpl) {
+      Log::Warn("军团 {} 没有模板, 不出战", g->name军团.value_or(""));
+      continue;
+    }
+    Create我军军团(*g, SoldierCount(g->level), *tmpl);
+  }
+}
+
+const std::string* FightManager::Get我军军团(const std::string& tempName) const {
+  for (const std::string& t : listItem军团)
+    if (t == tempName) return &t;
+  return nullptr;
+}
+
+Ref<DataCha> FightManager::Get我军军团Attribute(const std::string& tempName) {
+  for (const Ref<DataCha>& l : *DataManager::Instance->list军团)
+    if (l && l->name == tempName) return l;
+  return nullptr;
+}
+
+void FightManager::Create我军军团(DataCha& g, int count, const std::string& go军团) {
+  // Every soldier is named after its template; without the legion's record there is
+  // nothing to fight with, so the legion stays home.
+  const Ref<DataCha> legion = Get我军军团Attribute(go军团);
+  if (!legion) {
+    Log::Warn("军团 {} 没有记录, 不出战", go军团);
+    return;
+  }
+  for (int k = 0; k < count; ++k) {
+    Node& soldier = world().Spawn(go军团);
+    soldier.position = SoldierPosition(g.x, g.z, k);
+    ChaCtl* ctl = Arm(soldier, std::make_shared<DataCha>(legion->attackSpeed, legion->attackDistance, legion->listAttribute));
+    if (ctl) list我军.push_back(RefOf(*ctl));
+  }
+}
+
+void FightManager::Create敌军For魔塔() {
+  const DataManager& dm = *DataManager::Instance;
+  const ListRef<DataAttribute> attributes = EnemyAttributes(dm.层数);
+  const int n = EnemyCount(dm.Player().moTa最高层, static_cast<int>(dm.listTeam->size()));
+  const glm::quat facing = glm::angleAxis(glm::pi<float>(), glm::vec3(0, 1, 0));
+  for (int i = 0; i < n; ++i) {
+    const bool ranged = IsRangedEnemy(i);
+    Node& enemy = world().Spawn(ranged ? itemChest远程 : itemChest近战, tfEnemy);
+    enemy.position = EnemyPosition(i, n);
+    enemy.rotation = facing;
+    ChaCtl* ctl = Arm(enemy, std::make_shared<DataCha>(kEnemyAttackSpeed, ranged ? kRangedEnemyReach : kMeleeEnemyReach, attributes));
+    if (ctl) list敌军.push_back(RefOf(*ctl));
+  }
+}
+
+void FightManager::Reflect(Fields& f) {
+  f("itemDamage", itemDamage)("itemArrow", itemArrow)("moTaPanel", moTaPanel)("listItem武将", listItem武将)(
+      "tf我军武将", tf我军武将)("listItem军团", listItem军团)("tfEnemy", tfEnemy);
+}

@@ -1,0 +1,93 @@
+#include "battle/MoTaPanel.h"
+
+#include <string>
+
+#include "battle/FightManager.h"
+#include "platform/core/Node.h"
+#include "platform/core/World.h"
+#include "shell/AudioManager.h"
+#include "state/DataManager.h"
+#include "state/GameManager.h"
+
+namespace {
+void SetText(Text* t, const std::string& s) {
+  if (t) t->text = s;
+}
+}  // namespace
+
+void MoTaPanel::OnCreate() {
+  if (bt继续本层) bt继续本层->AddListener([this] { OnButton继续本层(); });
+  if (bt下一层) bt下一层->AddListener([this] { OnButton下一层(); });
+  if (btBack) btBack->AddListener([this] { OnButtonBack(); });
+  countdown继续本层 = 10.0f;
+  countdown结束显示页面 = 5.0f;
+}
+
+void MoTaPanel::OnFirstFrame() {
+  SetText(text层数, "第 " + std::to_string(DataManager::Instance->层数) + " 层");
+  RefreshUI(0, 0, 0);
+}
+
+void MoTaPanel::RefreshUI(int tempExp, int tempMoney, int tempChest) {
+  exp = SaturatingAdd(exp, tempExp);
+  money = SaturatingAdd(money, tempMoney);
+  chest = SaturatingAdd(chest, tempChest);
+  SetText(textExp, "获得经验: " + std::to_string(exp));
+  SetText(textMoney, "获得银两: " + std::to_string(money));
+  SetText(textChest, "获得宝箱: " + std::to_string(chest) + "个");
+}
+
+bool MoTaPanel::Over() const {
+  const FightManager* fm = FightManager::Instance;
+  return !fm || fm->list我军.empty() || fm->list敌军.empty();
+}
+
+void MoTaPanel::OnFrame(float dt) {
+  if (!Over()) return;
+  countdown结束显示页面 -= dt;
+  if (countdown结束显示页面 > 0.0f) return;
+  countdown继续本层 -= dt;
+  SetText(textCountdown, std::to_string(static_cast<int>(countdown继续本层)) + " 秒后重新开始本层");
+  if (panel结束 && !panel结束->activeSelf()) {
+    panel结束->SetActive(true);
+    const FightManager* fm = FightManager::Instance;
+    if (bt下一层 && fm) {
+      if (fm->list我军.empty()) bt下一层->node().SetActive(false);
+      if (fm->list敌军.empty()) bt下一层->node().SetActive(true);
+    }
+  }
+  if (countdown继续本层 <= 0.0f) {
+    DataManager::Instance->type征途魔塔 = "魔塔";
+    world().LoadScene("BattleField");
+  }
+}
+
+void MoTaPanel::OnButton继续本层() {
+  DataManager& dm = *DataManager::Instance;
+  dm.type征途魔塔 = "魔塔";
+  dm.层数 = dm.Player().moTa当前层;
+  if (AudioManager::Instance) AudioManager::Instance->UI_Click();
+  world().LoadScene("BattleField");
+}
+
+void MoTaPanel::OnButton下一层() {
+  DataManager& dm = *DataManager::Instance;
+  DataPlayer& p = dm.Player();
+  p.moTa最高层 = SaturatingAdd(p.moTa最高层, 1);
+  dm.type征途魔塔 = "魔塔";
+  dm.层数 = p.moTa最高层;
+  if (AudioManager::Instance) AudioManager::Instance->UI_Click();
+  world().LoadScene("BattleField");
+}
+
+void MoTaPanel::OnButtonBack() {
+  if (AudioManager::Instance) AudioManager::Instance->Bg_Home();
+  world().LoadScene("GameMain");
+}
+
+void MoTaPanel::Reflect(Fields& f) {
+  f("panel结束", panel结束)("text层数", text层数)("textExp", textExp)("textMoney", textMoney)("textChest", textChest)(
+      "textCountdown", textCountdown)("bt继续本层", bt继续本层)("bt下一层", bt下一层)("btBack", btBack)(
+      "countdown继续本层", countdown继续本层)("countdown结束显示页面", countdown结束显示页面)("exp", exp)("money", money)(
+      "chest", chest);
+}

@@ -1,0 +1,39 @@
+// The floor result panel of the battle screen. During the fight it shows the floor and
+// the experience, silver and chests gained so far; once a side is wiped out it waits 5
+// seconds, shows the end panel and counts 10 seconds down to a restart of the same floor.
+// Its buttons replay the current floor, go to the next floor (after a victory only: the
+// only way the highest floor rises) or go back to the main screen.
+#pragma once
+
+#include "platform/core/Component.h"
+#include "platform/ui/Widgets.h"
+
+class MoTaPanel : public Component {
+  LEGIONS_COMPONENT(MoTaPanel)
+ public:
+  Node* panel结束 = nullptr;
+  Text* text层数 = nullptr;
+  Text* textExp = nullptr;
+  Text* textMoney = nullptr;
+  Text* textChest = nullptr;
+  Text* textCountdown = nullptr;
+  Button* bt继续本层 = nullptr;
+  Button* bt下一层 = nullptr;
+  Button* btBack = nullptr;
+  float countdown继续本层 = 10.0f;
+  float countdown结束显示页面 = 5.0f;
+  int exp = 0;
+  int money = 0;
+  int chest = 0;
+
+  void OnCreate() override;
+  void OnFirstFrame() override;
+  void OnFrame(float dt) override;
+  void RefreshUI(int tempExp, int tempMoney, int tempChest);
+  void OnButton继续本层();
+  void OnButton下一层();
+  void OnButtonBack();
+  // Whether one side is empty (the fight is over, the grace time may be running).
+  bool Over() const;
+  void Reflect(Fields& f) override;
+};
