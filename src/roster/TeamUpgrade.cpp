@@ -3,6 +3,7 @@
 #include "platform/core/Node.h"
 #include "roster/RosterContext.h"
 #include "roster/TeamAttribute.h"
+#include "state/Int32.h"
 
 void TeamUpgrade::OnCreate() {
   for (int i = 0; i < static_cast<int>(list点数分配.size()) && i < kPointRows; ++i) {
@@ -50,7 +51,7 @@ Text* TeamUpgrade::RowText(int row) const { return row == 0 ? text体质 : row =
 
 void TeamUpgrade::RefreshRow(int row) {
   if (DataCha* g = roster::GeneralAt(indexTeam))
-    roster::SetText(RowText(row), PointRowText(row, CommittedPoints(*g, row) + pending.Row(row)));
+    roster::SetText(RowText(row), PointRowText(row, Add32(CommittedPoints(*g, row), pending.Row(row))));
   roster::SetText(text剩余点数, RemainingPointsText(pending.可分配点数));
 }
 

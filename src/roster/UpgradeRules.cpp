@@ -2,6 +2,8 @@
 
 #include <cassert>
 
+#include "state/Int32.h"
+
 int LevelUpMultiplier(int level) {
   if (level <= 4) return 1;
   if (level <= 19) return 10;
@@ -12,27 +14,27 @@ int LevelUpMultiplier(int level) {
   return 0;
 }
 
-int LevelUpPrice(int level) { return level * LevelUpMultiplier(level); }
+int LevelUpPrice(int level) { return Mul32(level, LevelUpMultiplier(level)); }
 
 bool CanLevelUp(int level, int levelTeam) { return level < levelTeam; }
 
 void LevelUpGeneral(DataCha& g) {
-  g.level += 1;
-  g.剩余点数 += kPointsPerLevel;
+  g.level = Add32(g.level, 1);
+  g.剩余点数 = Add32(g.剩余点数, kPointsPerLevel);
 }
 
-void LevelUpLegion(DataCha& l) { l.level += 1; }
+void LevelUpLegion(DataCha& l) { l.level = Add32(l.level, 1); }
 
-int GradeUpMoney(int grade) { return grade * 100000 + 100000; }
-int GradeUpGem(int grade) { return grade * 100 + 100; }
+int GradeUpMoney(int grade) { return Add32(Mul32(grade, 100000), 100000); }
+int GradeUpGem(int grade) { return Add32(Mul32(grade, 100), 100); }
 bool CanGradeUp(int grade) { return grade < kMaxGrade; }
 
 void GradeUpLegion(DataCha& l) {
-  l.品阶 += 1;
-  const int factor = l.品阶 + 1;
-  l.currentHP成长 = l.baseHP * factor;
-  l.currentAT成长 = l.baseAT * factor;
-  l.currentDF成长 = l.baseDF * factor;
+  l.品阶 = Add32(l.品阶, 1);
+  const int factor = Add32(l.品阶, 1);
+  l.currentHP成长 = Mul32(l.baseHP, factor);
+  l.currentAT成长 = Mul32(l.baseAT, factor);
+  l.currentDF成长 = Mul32(l.baseDF, factor);
 }
 
 int& PendingPoints::Row(int row) {
@@ -49,7 +51,7 @@ PendingPoints StartDistribution(const DataCha& g) {
 
 bool AddPendingPoint(PendingPoints& p, int row) {
   if (p.可分配点数 <= 0) return false;
-  p.Row(row) += 1;
+  p.Row(row) = Add32(p.Row(row), 1);
   p.可分配点数 -= 1;
   return true;
 }
@@ -57,14 +59,14 @@ bool AddPendingPoint(PendingPoints& p, int row) {
 bool SubtractPendingPoint(PendingPoints& p, int row) {
   if (p.Row(row) <= 0) return false;
   p.Row(row) -= 1;
-  p.可分配点数 += 1;
+  p.可分配点数 = Add32(p.可分配点数, 1);
   return true;
 }
 
 void ConfirmPoints(DataCha& g, const PendingPoints& p) {
-  g.体质 += p.体质;
-  g.力量 += p.力量;
-  g.耐力 += p.耐力;
+  g.体质 = Add32(g.体质, p.体质);
+  g.力量 = Add32(g.力量, p.力量);
+  g.耐力 = Add32(g.耐力, p.耐力);
   g.剩余点数 = p.可分配点数;
 }
 
