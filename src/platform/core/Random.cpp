@@ -47,3 +47,18 @@ void Random::Queue(std::initializer_list<double> values) {
 void Random::Queue(double value) { Pending().push_back(value); }
 void Random::ClearQueue() { Pending().clear(); }
 std::size_t Random::Queued() { return Pending().size(); }
+
+namespace {
+
+class EngineRng final : public Rng {
+ public:
+  int Range(int min, int maxExclusive) override { return Random::Range(min, maxExclusive); }
+  float Range(float min, float max) override { return Random::Range(min, max); }
+};
+
+}  // namespace
+
+Rng& Rng::Engine() {
+  static EngineRng engine;
+  return engine;
+}

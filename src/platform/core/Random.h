@@ -1,11 +1,27 @@
 // The engine-wide random source. Every random draw of the game goes through it, so a seed
 // reproduces a run and tests can queue the exact results of the next draws.
+//
+// Rule functions take their source as a parameter, `Rng&`, and components pass
+// `Rng::Engine()`, the one engine generator seen through that interface: a queued result
+// (the script's `rolls`, Random::Queue in tests) reaches the rule exactly as a draw would.
 #pragma once
 
 #include <cstdint>
 #include <deque>
 #include <initializer_list>
 #include <random>
+
+class Rng {
+ public:
+  virtual ~Rng() = default;
+  // A uniform integer from min up to maxExclusive - 1 (min when the range is empty).
+  virtual int Range(int min, int maxExclusive) = 0;
+  // A uniform float from min to max, both ends included.
+  virtual float Range(float min, float max) = 0;
+
+  // The engine generator (Random below, with its seed and its queue).
+  static Rng& Engine();
+};
 
 class Random {
  public:
