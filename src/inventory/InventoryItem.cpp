@@ -2,6 +2,8 @@
 
 #include "inventory/InventoryRules.h"
 #include "platform/core/Node.h"
+#include "platform/core/World.h"
+#include "platform/ui/Sprites.h"
 #include "platform/ui/Widgets.h"
 #include "state/Catalogue.h"
 #include "state/DataManager.h"
@@ -25,9 +27,15 @@ void InventoryItem::RefreshUI() {
     return;
   }
   if (!node().activeSelf()) node().SetActive(true);
-  if (imageIcon && DataManager::Instance)
-    if (const std::string* icon = GoodsIcon(*DataManager::Instance, g->name)) imageIcon->sprite = *icon;
   const bool chest = inventory::IsChest(*g);
+  if (imageIcon && DataManager::Instance) {
+    if (const std::string* icon = GoodsIcon(*DataManager::Instance, g->name)) imageIcon->sprite = *icon;
+    // A chest shows the picture of its grade and kind where there is one.
+    if (chest && g->name && g->type种类) {
+      const std::string kindPicture = *g->name + *g->type种类;
+      if (auto* sprites = world().Service<Sprites>(); sprites && sprites->Find(kindPicture)) imageIcon->sprite = kindPicture;
+    }
+  }
   Show(textType, chest);
   if (chest && textType) textType->text = g->type种类.value_or("?");
   Show(textAmount, g->isStackable);

@@ -2,6 +2,8 @@
 
 #include "inventory/InventoryContainer.h"
 #include "inventory/InventoryRules.h"
+#include "inventory/InventoryScreen.h"
+#include "platform/ui/Widgets.h"
 #include "platform/core/Random.h"
 #include "platform/core/World.h"
 #include "shell/AudioManager.h"
@@ -119,5 +121,7 @@ void InventoryManager::调试物品() {
 }
 
 void InventoryManager::Reflect(Fields& f) {
-  f("panelScreen", panelScreen)("container", container)("panelChestEffect", panelChestEffect);
+  f("panelScreen", panelScreen)("container", container)("inventoryScreen", inventoryScreen)(
+      "panelChestEffect", panelChestEffect)("toggle全部打开", toggle全部打开)("open全部", open全部)(
+      "panel开箱结果", panel开箱结果)("text开箱结果", text开箱结果);
 }

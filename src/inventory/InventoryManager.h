@@ -35,6 +35,7 @@ class InventoryManager : public Component {
   OpenItemHook onOpenItem;
   // While on, pressing a chest opens its whole stack (the bag page's toggle).
   bool open全部 = false;
+  class Toggle* toggle全部打开 = nullptr;
   Node* panel开箱结果 = nullptr;  // the summary of an open-all
   class Text* text开箱结果 = nullptr;
 

@@ -55,19 +55,18 @@ void InventorySlot::OnButtonClick() {
   if (!g || (item && !item->node().activeSelf())) return;
   InventoryManager* im = InventoryManager::Instance;
   if (inventory::IsChest(*g)) {
-    if (im && im->open全部)
-      ChestOpenAll逻辑();
-    else
-      ChestOpen逻辑();
+    // A refused opening has already sounded its error.
+    if (!(im && im->open全部 ? ChestOpenAll逻辑() : ChestOpen逻辑())) return;
   } else if (im && im->onOpenItem) {
     im->onOpenItem(list, index, "Inventory");
   }
   Click();
 }
 
-void InventorySlot::ChestOpen逻辑() {
-  if (!获得技能还是装备()) return;
+bool InventorySlot::ChestOpen逻辑() {
+  if (!获得技能还是装备()) return false;
   StartRoutine(Effect(result品阶));
+  return true;
 }
 
 Routine InventorySlot::Effect(int grade) {
@@ -88,7 +87,7 @@ Routine InventorySlot::Effect(int grade) {
   }
 }
 
-void InventorySlot::ChestOpenAll逻辑() {
+bool InventorySlot::ChestOpenAll逻辑() {
   std::map<std::string, int> got;
   std::vector<std::string> order;
   int opened = 0;
@@ -105,13 +104,15 @@ void InventorySlot::ChestOpenAll逻辑() {
     ++got[name];
   }
   InventoryManager* im = InventoryManager::Instance;
-  if (!im || !im->panel开箱结果 || opened == 0) return;
+  if (opened == 0) return false;
+  if (!im || !im->panel开箱结果) return true;
   std::string summary = "打开了" + std::to_string(opened) + "个宝箱:\n";
   int n = 0;
   for (const std::string& name : order) summary += name + "×" + std::to_string(got[name]) + (++n % 4 ? "  " : "\n");
   if (full) summary += std::string(n % 4 ? "\n" : "") + "背包满了,其余宝箱留在背包里";
   if (im->text开箱结果) im->text开箱结果->text = summary;
   im->panel开箱结果->SetActive(true);
+  return true;
 }
 
 bool InventorySlot::获得技能还是装备(std::string* gotName) {

@@ -27,11 +27,11 @@ class InventorySlot : public Component {
   void RefreshItemUI();
 
   void OnButtonClick();
-  // Opens one chest, plays its effect for 1.2 s. Refused (nothing used up) when the result
-  // finds no room.
-  void ChestOpen逻辑();
+  // Opens one chest, plays its effect for 1.2 s. Refused (nothing used up, false) when the
+  // result finds no room.
+  bool ChestOpen逻辑();
   // Opens every chest of the stack at once and shows what came out; stops at a full bag.
-  void ChestOpenAll逻辑();
+  bool ChestOpenAll逻辑();
   // Grants one chest's result; false when it was refused. Sets result品阶 and, on success,
   // the name of what came out.
   bool 获得技能还是装备(std::string* gotName = nullptr);

@@ -40,6 +40,10 @@ void GenerateSprites(Sprites& sprites) {
     // Bag slot backgrounds, tinted by the grade the filter shows.
     sprites.Add("SlotBg", "格子" + std::to_string(g),
                 {Darker(kGradeColours[g], g == 0 ? 0.55f : 0.35f), Darker(kGradeColours[g], 0.8f), "", Colors::White});
+    // A chest's picture also says what kind of equipment it holds.
+    for (const char* kind : kKinds)
+      sprites.Add("Chests", "宝箱" + std::to_string(g) + kind,
+                  {Darker(kGradeColours[g], 0.45f), kGradeColours[g], FirstChar(kind) + "箱", Color{1.0f, 0.84f, 0.35f, 1.0f}});
     sprites.Add("Goods", "宝箱" + std::to_string(g),
                 {Darker(kGradeColours[g], 0.45f), kGradeColours[g], "箱", Color{1.0f, 0.84f, 0.35f, 1.0f}});
   }

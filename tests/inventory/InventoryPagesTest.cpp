@@ -4,14 +4,18 @@
 
 #include <string>
 
+#include "inventory/InventoryContainer.h"
 #include "inventory/InventoryManager.h"
 #include "inventory/InventoryRules.h"
 #include "platform/core/Random.h"
+#include "state/Catalogue.h"
 #include "state/DataManager.h"
 #include "support/Harness.h"
 
 namespace {
 
+constexpr int kTeamTab = 2;
+constexpr int kRecruitTab = 4;
 constexpr int kBagTab = 5;
 
 class InventoryPages : public ::testing::Test {
@@ -30,6 +34,27 @@ class InventoryPages : public ::testing::Test {
   std::string Sound() { return h.value("AudioManager.audioUI.clip"); }
   std::string State(const std::string& path) { return h.value("state." + path); }
   List<DataGoods>& Bag() { return *DataManager::Instance->listInventory; }
+  // Puts a record into bag entry i and redraws the grid, as a loaded save would show it.
+  Ref<DataGoods> Put(int i, Ref<DataGoods> g) {
+    Bag()[i] = g;
+    if (InventoryManager::Instance && InventoryManager::Instance->container)
+      InventoryManager::Instance->container->RefreshAll();
+    return g;
+  }
+  Ref<DataGoods> Fresh(int grade, const std::string& kind) {
+    return inventory::CreateNewEquip(*CatalogueEquip(*DataManager::Instance, grade, kind));
+  }
+  testing::AssertionResult Slot(int i) { return h.press("InventoryContainer.listGo[" + std::to_string(i) + "].button"); }
+  void FillBag(int leaveEmpty = 0) {
+    for (int i = 0; i < 130 - leaveEmpty; ++i)
+      if (!Bag()[i]) Bag()[i] = inventory::MakeChest("盾牌", 0), Bag()[i]->amount = 99, Bag()[i]->isStackable = false;
+  }
+  // The first general, recruited for free.
+  void RecruitGeneral() {
+    Tab(kRecruitTab);
+    ASSERT_TRUE(h.press("招募Ctl.list武将[0]"));
+    ASSERT_TRUE(h.press("招募Ctl.btMoney"));
+  }
 
   GameHarness h{HarnessOptions{.firstScene = "GameMain"}};
 };
@@ -63,4 +88,132 @@ TEST_F(InventoryPages, LootWaitingWhenTheGameEndsIsInTheBagAfterARestart) {
   ASSERT_EQ(DataManager::Instance->listDataGoods临时->size(), 1u) << "the one without room keeps waiting";
   EXPECT_EQ((*DataManager::Instance->listDataGoods临时)[0]->type种类, "斧");
   EXPECT_EQ(Tip(), InventoryManager::kBagFullTip);
+}
+
+TEST_F(InventoryPages, OpeningAChestGivesAPieceOfItsKindAndUsesOneUp) {
+  Tab(kBagTab);
+  Put(0, inventory::MakeChest("剑", 4))->amount = 5;
+  Random::Queue({1, 1, 110});  // equipment; a; c = 110: S at VIP 0
+  ASSERT_TRUE(Slot(0));
+  EXPECT_EQ(State("listInventory[0].amount"), "4");
+  EXPECT_EQ(h.text("InventoryContainer.listGo[0].item.textAmount"), "4");
+  EXPECT_EQ(State("listInventory[1].name"), "黄金剑");
+  EXPECT_EQ(State("listInventory[1].level"), "1");
+  EXPECT_EQ(State("listInventory[1].品质"), "0");
+  EXPECT_EQ(State("listInventory[1].listAttribute附加.length"), "7");
+  EXPECT_EQ(h.value("InventoryContainer.listGo[0].result品阶"), "4");
+  EXPECT_TRUE(h.visible("InventoryManager.panelChestEffect"));
+  EXPECT_FALSE(Slot(0)) << "presses wait while a chest opens";
+  h.seconds(1.3);
+  EXPECT_FALSE(h.visible("InventoryManager.panelChestEffect"));
+
+  Random::Queue({1, 1, 110});
+  ASSERT_TRUE(Slot(0));
+  EXPECT_EQ(State("listInventory[1].amount"), "2") << "two fresh pieces stack";
+  h.seconds(1.3);
+
+  Random::Queue({100, 1});  // the skill roll's last value; the second skill
+  ASSERT_TRUE(Slot(0));
+  EXPECT_EQ(Bag()[2], (*DataManager::Instance->listSkill)[1]) << "the catalogue's skill itself";
+  EXPECT_EQ(h.value("InventoryContainer.listGo[0].result品阶"), "4");
+  h.seconds(1.3);
+
+  Set("state.listPlayer[0].vip", "2");
+  Random::Queue({1, 1, 109});  // S from 109 on at VIP 2
+  ASSERT_TRUE(Slot(0));
+  EXPECT_EQ(State("listInventory[1].amount"), "3");
+  h.seconds(1.3);
+  Random::Queue({1, 1, 109});
+  ASSERT_TRUE(Slot(0));
+  EXPECT_EQ(State("listInventory[1].amount"), "4");
+  EXPECT_EQ(State("listInventory[0]"), "null") << "the last chest empties its entry";
+  EXPECT_FALSE(h.visible("InventoryContainer.listGo[0].item"));
+}
+
+TEST_F(InventoryPages, AFullBagKeepsTheChestUnlessItIsTheLastOfItsStack) {
+  Tab(kBagTab);
+  Put(0, inventory::MakeChest("刀", 1))->amount = 2;
+  FillBag();
+  Random::Queue({1, 1, 1});
+  ASSERT_TRUE(Slot(0));
+  EXPECT_EQ(Tip(), InventoryManager::kBagFullTip);
+  EXPECT_EQ(Sound(), "error");
+  EXPECT_EQ(State("listInventory[0].amount"), "2") << "nothing used up";
+  EXPECT_FALSE(h.visible("InventoryManager.panelChestEffect"));
+
+  Bag()[0]->amount = 1;
+  Random::Queue({1, 1, 1});
+  ASSERT_TRUE(Slot(0));
+  EXPECT_EQ(State("listInventory[0].name"), "黑铁刀") << "the last chest's entry takes its result";
+}
+
+TEST_F(InventoryPages, OpenAllOpensTheWholeStackAndSaysWhatCameOut) {
+  Tab(kBagTab);
+  Put(0, inventory::MakeChest("靴子", 2))->amount = 3;
+  Put(1, Fresh(1, "靴子"));
+  ASSERT_TRUE(h.toggle("InventoryManager.toggle全部打开", true));
+  Random::Queue({1, 50, 1, 1, 1, 1, 1, 90, 1});  // C, D, B
+  ASSERT_TRUE(Slot(0));
+  EXPECT_EQ(State("listInventory[1].amount"), "2") << "the C piece joined the untouched one";
+  EXPECT_EQ(State("listInventory[2].name"), "黑铁靴子");
+  EXPECT_EQ(State("listInventory[0].name"), "白银靴子") << "the last chest's entry took the last piece";
+  EXPECT_TRUE(h.visible("InventoryManager.panel开箱结果"));
+  EXPECT_EQ(h.text("InventoryManager.text开箱结果"), "打开了3个宝箱:\n青铜靴子×1  黑铁靴子×1  白银靴子×1  ");
+
+  // In a bag with room for two results the third chest stays.
+  ASSERT_TRUE(h.press("InventoryManager.panel开箱结果/Box/BtSure"));
+  Put(3, inventory::MakeChest("项链", 1))->amount = 3;
+  FillBag(1);
+  Random::Queue({1, 1, 1, 1, 80, 1});  // D, then C which finds no room
+  ASSERT_TRUE(Slot(3));
+  EXPECT_EQ(State("listInventory[129].name"), "黑铁项链");
+  EXPECT_EQ(State("listInventory[3].amount"), "2") << "the chest without room for its result stays";
+  EXPECT_NE(h.text("InventoryManager.text开箱结果").find("背包满了"), std::string::npos);
+}
+
+TEST_F(InventoryPages, DetailsShowWhatFitsTheItemAndWhereItWasOpened) {
+  Tab(kBagTab);
+  auto sword = Put(0, Fresh(0, "剑"));
+  sword->level = 3;
+  ASSERT_TRUE(Slot(0));
+  EXPECT_TRUE(h.visible("GoodsCtl"));
+  EXPECT_EQ(h.text("GoodsCtl.panelEquipInfo.textAttribute"), "36");
+  EXPECT_EQ(State("listInventory[0].attribute"), "36") << "opening the card stores the value";
+  EXPECT_EQ(h.text("GoodsCtl.panelEquipInfo.text特殊"), "攻速 +0.1");
+  EXPECT_TRUE(h.visible("GoodsCtl.bt强化"));
+  EXPECT_TRUE(h.visible("GoodsCtl.bt分配"));
+  EXPECT_FALSE(h.visible("GoodsCtl.bt脱下"));
+  ASSERT_TRUE(h.press("GoodsCtl.bt分配"));
+  EXPECT_TRUE(h.visible("GoodsCtl.panel分配武将"));
+  EXPECT_TRUE(h.visible("GoodsCtl.panel分配军团")) << "a sword may go to a legion";
+  ASSERT_TRUE(h.press("GoodsCtl.btClose"));
+
+  sword->listAttribute附加->at(2) = std::make_shared<DataAttribute>(6, 5, 1);
+  sword->level = 4;
+  ASSERT_TRUE(Slot(0));
+  EXPECT_TRUE(h.visible("GoodsCtl.panelEquipInfo.listGo附加[2]"));
+  EXPECT_FALSE(h.visible("GoodsCtl.panelEquipInfo.listGo附加[0]"));
+  EXPECT_EQ(h.text("GoodsCtl.panelEquipInfo.listGo附加[2]/Text"), "闪避: +20");
+  ASSERT_TRUE(h.press("GoodsCtl.btClose"));
+
+  Put(1, Fresh(0, "弓"));
+  ASSERT_TRUE(Slot(1));
+  ASSERT_TRUE(h.press("GoodsCtl.bt分配"));
+  EXPECT_TRUE(h.visible("GoodsCtl.panel分配武将"));
+  EXPECT_FALSE(h.visible("GoodsCtl.panel分配军团")) << "a bow is for generals only";
+  ASSERT_TRUE(h.press("GoodsCtl.btClose"));
+
+  Put(2, Fresh(0, "戒指"))->amount = 2;
+  ASSERT_TRUE(Slot(2));
+  EXPECT_TRUE(h.visible("GoodsCtl.panel分离"));
+  EXPECT_FALSE(h.visible("GoodsCtl.panelInfo"));
+  ASSERT_TRUE(h.press("GoodsCtl.btClose"));
+
+  Put(3, (*DataManager::Instance->listSkill)[0]);
+  ASSERT_TRUE(Slot(3));
+  EXPECT_TRUE(h.visible("GoodsCtl.panelSkillInfo"));
+  EXPECT_FALSE(h.visible("GoodsCtl.panelEquipInfo"));
+  EXPECT_FALSE(h.visible("GoodsCtl.bt强化"));
+  EXPECT_TRUE(h.visible("GoodsCtl.bt分配"));
+  EXPECT_EQ(h.text("GoodsCtl.panelSkillInfo.textName"), "旋风斩");
 }

@@ -1,0 +1,57 @@
+#include "inventory/AssignRules.h"
+
+#include "inventory/InventoryRules.h"
+
+namespace inventory {
+
+namespace {
+constexpr int kWeaponSlot = 1;
+constexpr int kShieldSlot = 8;
+
+const DataGoods* SlotItem(const ListRef<DataGoods>& list, int index) {
+  if (!list || index < 0 || index >= static_cast<int>(list->size())) return nullptr;
+  return (*list)[index].get();
+}
+
+std::optional<Target> SlotOf(const ListRef<DataGoods>& list, int index) {
+  if (!list || index < 0 || index >= static_cast<int>(list->size())) return std::nullopt;
+  return Target{list, index};
+}
+}  // namespace
+
+bool IsDamagingSkill(const DataGoods& g) { return g.name == "旋风斩" || g.name == "横扫千军"; }
+
+std::optional<std::string> PairingRefusal(const DataGoods& item, const DataCha& general) {
+  const DataGoods* weapon = SlotItem(general.listEquip, kWeaponSlot);
+  const DataGoods* shield = SlotItem(general.listEquip, kShieldSlot);
+  const DataGoods* skill = SlotItem(general.listSkill, 0);
+  const bool holdsBow = weapon && IsBow(*weapon);
+  if (IsBow(item)) {
+    if (shield && IsShield(*shield)) return kBowShieldTip;
+    if (skill && IsDamagingSkill(*skill)) return kBowSkillTip;
+  }
+  if (IsShield(item) && holdsBow) return kBowShieldTip;
+  if (IsDamagingSkill(item) && holdsBow) return kBowSkillTip;
+  return std::nullopt;
+}
+
+std::optional<Target> GeneralTarget(const DataGoods& item, DataCha& general) {
+  if (IsSkill(item)) return SlotOf(general.listSkill, 0);
+  return SlotOf(general.listEquip, item.attributeIndex);
+}
+
+std::optional<Target> LegionTarget(const DataGoods& item, DataCha& legion) {
+  if (IsSkill(item) || IsBow(item)) return std::nullopt;
+  return SlotOf(legion.listEquip, item.attributeIndex);
+}
+
+void SwapIntoSlot(List<DataGoods>& bag, int index, const Target& target) {
+  std::swap(bag[index], (*target.list)[target.index]);
+}
+
+std::string AttackTypeFor(const DataCha& general) {
+  const DataGoods* weapon = SlotItem(general.listEquip, kWeaponSlot);
+  return weapon && IsBow(*weapon) ? "远程" : "近战";
+}
+
+}  // namespace inventory

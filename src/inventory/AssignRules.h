@@ -1,0 +1,36 @@
+// Putting items on generals and legions: the pairing rules of a general, the swap with the
+// slot, and the attack type that follows the weapon slot.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "state/Records.h"
+
+namespace inventory {
+
+inline constexpr const char* kBowShieldTip = "弓和盾不能同时装备";
+inline constexpr const char* kBowSkillTip = "弓与伤害性技能不能同时佩戴";
+inline constexpr const char* kCannotWearTip = "这件物品无法装备";
+
+bool IsDamagingSkill(const DataGoods& g);  // 旋风斩, 横扫千军
+// Why the general may not take the item, or nothing when the general may.
+std::optional<std::string> PairingRefusal(const DataGoods& item, const DataCha& general);
+
+// The slot list and index that the item goes into on a general (skills: the skill slot),
+// or nothing when the record has no such slot (a damaged item's attribute index).
+struct Target {
+  ListRef<DataGoods> list;
+  int index = 0;
+};
+std::optional<Target> GeneralTarget(const DataGoods& item, DataCha& general);
+std::optional<Target> LegionTarget(const DataGoods& item, DataCha& legion);
+
+// Swaps bag entry index with the target slot: the slot takes the item, the entry takes
+// what the slot held (possibly nothing).
+void SwapIntoSlot(List<DataGoods>& bag, int index, const Target& target);
+
+// "远程" while the weapon slot holds a bow, else "近战".
+std::string AttackTypeFor(const DataCha& general);
+
+}  // namespace inventory

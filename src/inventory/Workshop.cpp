@@ -1,0 +1,213 @@
+// The four workshop panels inside the item details. Each changes the item in place; an
+// enhance, refine or enchant makes the piece unique for good.
+#include "inventory/EquipInfo.h"
+#include "inventory/GoodsCtl.h"
+#include "inventory/InventoryManager.h"
+#include "inventory/InventoryRules.h"
+#include "inventory/ItemContext.h"
+#include "inventory/JingZhu.h"
+#include "inventory/QiangHua.h"
+#include "inventory/WorkshopRules.h"
+#include "inventory/分离.h"
+#include "inventory/附魔.h"
+#include "platform/core/Random.h"
+
+namespace {
+
+GoodsCtl* Details() { return GameManager::Instance ? GameManager::Instance->goodsCtl : nullptr; }
+EquipInfo* Card() { return Details() ? Details()->panelEquipInfo : nullptr; }
+
+void Wire(Button* b, std::function<void()> fn) {
+  if (b) b->AddListener(std::move(fn));
+}
+void ShowButton(Button* b, bool on) {
+  if (b) roster::SetActive(&b->node(), on);
+}
+void AfterChange() {
+  if (GoodsCtl* d = Details()) d->物品改变后();
+}
+
+}  // namespace
+
+// --- enhance ---------------------------------------------------------------------------------
+
+void QiangHua::OnCreate() {
+  Wire(btMoney, [this] { OnButtonMoney(); });
+}
+
+void QiangHua::UpdateMoney() {
+  const DataGoods* g = inventory::ItemAt(list, index);
+  if (!g) return;
+  upgradeMoney = inventory::EnhanceCost(g->level, g->品阶);
+  roster::SetText(textMoney, inventory::CostMoneyText(upgradeMoney));
+  ShowButton(btMoney, g->level < inventory::kMaxItemLevel);
+}
+
+void QiangHua::OnButtonMoney() {
+  DataGoods* g = inventory::ItemAt(list, index);
+  if (!g || g->level >= inventory::kMaxItemLevel) return;
+  if (g->level >= roster::Player().levelTeam) return roster::Refuse("不能超过队伍等级");
+  if (!roster::SpendMoney(upgradeMoney)) return;
+  ++g->level;
+  UpdateMoney();
+  if (EquipInfo* card = Card()) card->UpdateAttribute();
+  AfterChange();
+  inventory::ChangedSound();
+}
+
+void QiangHua::Reflect(Fields& f) {
+  f("textMoney", textMoney)("btMoney", btMoney)("index", index)("upgradeMoney", upgradeMoney);
+}
+
+// --- refine ----------------------------------------------------------------------------------
+
+void JingZhu::OnCreate() {
+  Wire(btMoney, [this] { OnButtonMoney(); });
+  Wire(btGem, [this] { OnButtonGem(); });
+}
+
+void JingZhu::Update资源() {
+  const DataGoods* g = inventory::ItemAt(list, index);
+  if (!g) return;
+  upgradeMoney = inventory::RefineMoneyCost(g->品阶);
+  upgradeGem = inventory::RefineGemCost(g->品阶);
+  const bool moneyOpen = g->品质 <= inventory::kRefineMoneyTopQuality;
+  const bool gemOpen = g->品质 <= inventory::kRefineGemTopQuality;
+  roster::SetText(textMoney, moneyOpen ? inventory::CostMoneyText(upgradeMoney) : inventory::kLimitText);
+  roster::SetText(textGem, gemOpen ? inventory::CostGemText(upgradeGem) : inventory::kLimitText);
+  ShowButton(btMoney, moneyOpen);
+  ShowButton(btGem, gemOpen);
+  const int vip = roster::Player().vip;
+  roster::SetText(text几率, "银两" + inventory::RefineChanceText(inventory::RefineMoneyChances()) + "\n宝石" +
+                                inventory::RefineChanceText(inventory::RefineGemChances(vip)));
+}
+
+void JingZhu::OnButtonMoney() {
+  const DataGoods* g = inventory::ItemAt(list, index);
+  if (!g || g->品质 > inventory::kRefineMoneyTopQuality) return;
+  if (!roster::SpendMoney(upgradeMoney)) return;
+  Apply(inventory::RefineMoneyQuality(Random::Range(1, 101)));
+}
+
+void JingZhu::OnButtonGem() {
+  const DataGoods* g = inventory::ItemAt(list, index);
+  if (!g || g->品质 > inventory::kRefineGemTopQuality) return;
+  if (!roster::SpendGem(upgradeGem)) return;
+  Apply(inventory::RefineGemQuality(Random::Range(1, 111), roster::Player().vip));
+}
+
+void JingZhu::Apply(int candidate) {
+  DataGoods* g = inventory::ItemAt(list, index);
+  if (!g) return;
+  if (candidate > g->品质) {
+    g->品质 = candidate;
+    roster::LevelUpSound();
+  } else {
+    inventory::ChangedSound();
+  }
+  g->attributeBase品质 = inventory::GetEquipAttributeBase品质(g->attributeIndex, g->品阶, g->品质);
+  精铸完后的逻辑();
+}
+
+void JingZhu::精铸完后的逻辑() {
+  Update资源();
+  if (EquipInfo* card = Card()) {
+    card->UpdateAttribute();
+    // The quality mark changed too.
+    card->SetData(card->index, card->list);
+  }
+  AfterChange();
+}
+
+void JingZhu::Reflect(Fields& f) {
+  f("textMoney", textMoney)("textGem", textGem)("text几率", text几率)("btMoney", btMoney)("btGem", btGem)(
+      "index", index)("upgradeMoney", upgradeMoney)("upgradeGem", upgradeGem);
+}
+
+// --- enchant ---------------------------------------------------------------------------------
+
+void 附魔::OnCreate() {
+  Wire(btMoney, [this] { OnButtonMoney(); });
+}
+
+void 附魔::Update资源() {
+  const DataGoods* g = inventory::ItemAt(list, index);
+  if (!g) return;
+  upgradeMoney = inventory::EnchantCost(g->品阶);
+  roster::SetText(textMoney, inventory::CostMoneyText(upgradeMoney));
+}
+
+void 附魔::OnButtonMoney() {
+  DataGoods* g = inventory::ItemAt(list, index);
+  if (!g) return;
+  if (!roster::SpendMoney(upgradeMoney)) return;
+  Update资源();
+  // A damaged record without its places gets the seven every piece has.
+  if (!g->listAttribute附加 || g->listAttribute附加->size() < inventory::kExtraAttributePlaces)
+    g->listAttribute附加 = MakeList<DataAttribute>(inventory::kExtraAttributePlaces);
+  for (auto& place : *g->listAttribute附加) place = nullptr;
+  const int count = Random::Range(1, inventory::EnchantMaxCount(g->品阶) + 1);
+  const int names = static_cast<int>(DataManager::Instance->listAttributeType.size());
+  const int quality = inventory::GradeIndex(g->品质);
+  for (int i = 0; i < count && i < static_cast<int>(g->listAttribute附加->size()); ++i) {
+    const int attributeIndex = Random::Range(0, names);
+    const int lvl = Random::Range(0, quality + 1);
+    const int value = inventory::GetEquipAttributeBase品质(attributeIndex, g->品阶, lvl);
+    (*g->listAttribute附加)[i] = std::make_shared<DataAttribute>(attributeIndex, value, lvl);
+  }
+  AfterChange();
+  if (EquipInfo* card = Card()) card->Refresh附加属性();
+  inventory::ChangedSound();
+}
+
+void 附魔::Reflect(Fields& f) { f("textMoney", textMoney)("btMoney", btMoney)("index", index)("upgradeMoney", upgradeMoney); }
+
+// --- split and destroy -----------------------------------------------------------------------
+
+void 分离::OnCreate() {
+  Wire(bt分离, [this] { OnButton分离(); });
+  Wire(bt销毁, [this] { OnButton销毁(); });
+}
+
+void 分离::SetData(int tempIndex, ListRef<DataGoods> tempList) {
+  index = tempIndex;
+  list = std::move(tempList);
+  if (const DataGoods* g = inventory::ItemAt(list, index))
+    roster::SetText(textName, g->name.value_or("") + " ×" + std::to_string(g->amount));
+}
+
+void 分离::OnButton分离() {
+  DataGoods* stack = inventory::ItemAt(list, index);
+  InventoryManager* im = InventoryManager::Instance;
+  if (!stack || stack->amount < 2 || !im) return;
+  Ref<DataGoods> piece = inventory::CreateNewEquip(*stack);
+  piece->isStackable = false;
+  piece->amount = 1;
+  // The piece needs an empty entry; without one the stack stays whole.
+  if (!im->GoodsToInventory(piece)) return;
+  --stack->amount;
+  if (inventory::IsBag(list)) im->RefreshSlot(index);
+  if (GoodsCtl* d = Details()) d->Close();
+  roster::Click();
+}
+
+void 分离::OnButton销毁() {
+  const DataGoods* stack = inventory::ItemAt(list, index);
+  GoodsCtl* d = Details();
+  if (!stack) return;
+  auto destroy = [this] {
+    if (!inventory::ItemAt(list, index)) return;
+    (*list)[index] = nullptr;
+    if (inventory::IsBag(list) && InventoryManager::Instance) InventoryManager::Instance->RefreshSlot(index);
+    if (GoodsCtl* details = Details()) details->Close();
+    roster::Click();
+  };
+  if (d) {
+    d->Confirm("确定销毁" + stack->name.value_or("") + " ×" + std::to_string(stack->amount) + "?", destroy);
+    roster::Click();
+  } else {
+    destroy();
+  }
+}
+
+void 分离::Reflect(Fields& f) { f("textName", textName)("bt分离", bt分离)("bt销毁", bt销毁)("index", index); }

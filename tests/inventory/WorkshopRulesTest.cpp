@@ -1,0 +1,169 @@
+// The numbers behind chests, the workshop and assignment, as tables of cases.
+#include <gtest/gtest.h>
+
+#include <numeric>
+
+#include "inventory/AssignRules.h"
+#include "inventory/ChestRules.h"
+#include "inventory/InventoryRules.h"
+#include "inventory/WorkshopRules.h"
+
+using namespace inventory;
+
+TEST(ChestRules, GradeBandsByChestGradeAndVip) {
+  struct Case {
+    int chest, a, c, vip, grade;
+  } cases[] = {
+      {0, 100, 110, 20, 0},                                          // a D chest only gives D
+      {1, 70, 1, 0, 0},   {1, 71, 1, 0, 1},                          //
+      {2, 49, 1, 0, 0},   {2, 50, 1, 0, 1}, {2, 79, 1, 0, 1}, {2, 80, 1, 0, 2},
+      {3, 49, 1, 0, 0},   {3, 74, 1, 0, 1}, {3, 89, 1, 0, 2}, {3, 90, 1, 0, 3},
+      {4, 100, 49, 0, 0}, {4, 1, 50, 0, 1}, {4, 1, 79, 0, 1}, {4, 1, 99, 0, 2}, {4, 1, 109, 0, 3},
+      {4, 1, 110, 0, 4},  {4, 1, 109, 1, 3},                         // VIP 1 is VIP 0
+      {4, 1, 109, 2, 4},  {4, 1, 108, 2, 3}, {4, 1, 48, 2, 0}, {4, 1, 49, 2, 1},  // VIP 2 moves one chance
+      {4, 1, 100, 20, 4}, {4, 1, 99, 20, 3}, {4, 1, 39, 20, 0},     // VIP 20 moves ten
+  };
+  for (const Case& k : cases)
+    EXPECT_EQ(EquipGradeFromRolls(k.chest, k.a, k.c, k.vip), k.grade)
+        << "chest " << k.chest << " a " << k.a << " c " << k.c << " vip " << k.vip;
+}
+
+TEST(ChestRules, SkillBookComesOutOnTheLastValueOfItsRange) {
+  const int thresholds[5] = {10001, 801, 601, 301, 101};
+  for (int g = 0; g < 5; ++g) {
+    EXPECT_EQ(SkillThreshold(g), thresholds[g]);
+    EXPECT_TRUE(RollGivesSkill(g, thresholds[g] - 1));
+    EXPECT_FALSE(RollGivesSkill(g, thresholds[g] - 2));
+  }
+  EXPECT_DOUBLE_EQ(SkillChance(4), 1.0);
+}
+
+TEST(ChestRules, ShownChancesAreTheRollsOwnAndAddUp) {
+  for (int vip : {0, 1, 2, 20})
+    for (int g = 0; g < 5; ++g) {
+      auto c = EquipGradeChances(g, vip);
+      EXPECT_NEAR(std::accumulate(c.begin(), c.end(), 0.0) + SkillChance(g), 100.0, 1e-9);
+    }
+  // At VIP 0 an S chest: 49, 30, 20, 10, 1 in 110 of the equipment outcomes.
+  auto s0 = EquipGradeChances(4, 0);
+  EXPECT_NEAR(s0[4], 99.0 / 110.0, 1e-9);
+  EXPECT_NEAR(EquipGradeChances(4, 2)[4], 2 * 99.0 / 110.0, 1e-9);
+  EXPECT_EQ(PercentText(49.0), "49%");
+  EXPECT_EQ(PercentText(0.9), "0.9%");
+  EXPECT_EQ(PercentText(1.0 / 3), "0.33%");
+}
+
+TEST(WorkshopRules, AttributeBaseTable) {
+  const int hp[5] = {10, 12, 14, 16, 20};
+  for (int g = 0; g < 5; ++g)
+    for (int q = 0; q < 5; ++q) {
+      const bool top = g == 4 && q == 4;
+      EXPECT_EQ(GetEquipAttributeBase品质(0, g, q), (q + 1) * hp[g]);
+      EXPECT_EQ(GetEquipAttributeBase品质(1, g, q), top ? 20 : 2 * (g + q + 1)) << g << q;
+      for (int a = 2; a <= 8; ++a) EXPECT_EQ(GetEquipAttributeBase品质(a, g, q), top ? 10 : g + q + 1);
+    }
+  EXPECT_EQ(GetEquipAttributeBase品质(0, 4, 4), 100);
+  // A damaged record reads the nearest row instead of outside the table.
+  EXPECT_EQ(GetEquipAttributeBase品质(1, 9, -3), GetEquipAttributeBase品质(1, 4, 0));
+}
+
+TEST(WorkshopRules, EnhanceCosts) {
+  struct Case {
+    int level, grade, cost;
+  } cases[] = {{1, 0, 1}, {4, 4, 20}, {5, 0, 10}, {19, 0, 38}, {20, 1, 160}, {40, 0, 240},
+               {60, 0, 480}, {79, 0, 632}, {80, 0, 800}, {99, 4, 4950}};
+  for (const Case& c : cases) EXPECT_EQ(EnhanceCost(c.level, c.grade), c.cost) << c.level << "/" << c.grade;
+}
+
+TEST(WorkshopRules, RefineCostsAndBands) {
+  for (int g = 0; g < 5; ++g) {
+    EXPECT_EQ(RefineMoneyCost(g), 50 * (g + 1));
+    EXPECT_EQ(RefineGemCost(g), g + 1);
+    EXPECT_EQ(EnchantCost(g), 50 * (g + 1));
+  }
+  struct Band {
+    int a, quality;
+  };
+  for (Band b : {Band{84, 0}, Band{85, 1}, Band{94, 1}, Band{95, 2}, Band{99, 2}, Band{100, 3}})
+    EXPECT_EQ(RefineMoneyQuality(b.a), b.quality) << b.a;
+  for (Band b : {Band{80, 0}, Band{81, 1}, Band{94, 1}, Band{104, 2}, Band{109, 3}, Band{110, 4}})
+    EXPECT_EQ(RefineGemQuality(b.a, 0), b.quality) << b.a;
+  EXPECT_EQ(RefineGemQuality(109, 2), 4);
+  EXPECT_EQ(RefineGemQuality(80, 2), 1);
+  auto gem0 = RefineGemChances(0);
+  EXPECT_NEAR(gem0[0] * 110 / 100, 80, 1e-9);
+  EXPECT_NEAR(gem0[4] * 110 / 100, 1, 1e-9);
+  EXPECT_EQ(RefineChanceText(RefineMoneyChances()), "几率: D 84% C 10% B 5% A 1%");
+}
+
+namespace {
+
+Ref<DataGoods> Item(const std::string& category, const std::string& kind, int slot) {
+  auto g = std::make_shared<DataGoods>();
+  g->type类型 = category;
+  g->type种类 = kind;
+  g->name = kind;
+  g->attributeIndex = slot;
+  return g;
+}
+Ref<DataGoods> Skill(const std::string& name) {
+  return std::make_shared<DataGoods>("主动技能", false, 1, name, 20, 100, "");
+}
+DataCha General(Ref<DataGoods> weapon, Ref<DataGoods> shield, Ref<DataGoods> skill) {
+  DataCha g;
+  g.listEquip = MakeList<DataGoods>(9);
+  g.listSkill = MakeList<DataGoods>(1);
+  (*g.listEquip)[1] = std::move(weapon);
+  (*g.listEquip)[8] = std::move(shield);
+  (*g.listSkill)[0] = std::move(skill);
+  return g;
+}
+
+}  // namespace
+
+TEST(AssignRules, BowsShieldsAndDamagingSkillsDoNotPair) {
+  auto bow = Item("武器", "弓", 1), sword = Item("武器", "剑", 1), shield = Item("盾牌", "盾牌", 8);
+  auto ring = Item("戒指", "戒指", 5);
+  struct Case {
+    const char* what;
+    Ref<DataGoods> item;
+    DataCha general;
+    const char* refusal;  // nullptr: accepted
+  } cases[] = {
+      {"bow on a shield", bow, General(nullptr, shield, nullptr), kBowShieldTip},
+      {"shield with a bow", shield, General(bow, nullptr, nullptr), kBowShieldTip},
+      {"bow with 横扫千军", bow, General(nullptr, nullptr, Skill("横扫千军")), kBowSkillTip},
+      {"bow with the healing skill", bow, General(nullptr, nullptr, Skill("命疗术")), nullptr},
+      {"旋风斩 with a bow", Skill("旋风斩"), General(bow, nullptr, nullptr), kBowSkillTip},
+      {"旋风斩 with a sword", Skill("旋风斩"), General(sword, nullptr, nullptr), nullptr},
+      {"a ring with a bow", ring, General(bow, nullptr, nullptr), nullptr},
+      {"bow on both: the shield is named first", bow, General(nullptr, shield, Skill("旋风斩")), kBowShieldTip},
+  };
+  for (const Case& c : cases) {
+    auto refusal = PairingRefusal(*c.item, c.general);
+    if (c.refusal)
+      EXPECT_EQ(refusal.value_or("accepted"), c.refusal) << c.what;
+    else
+      EXPECT_FALSE(refusal) << c.what << ": " << *refusal;
+  }
+}
+
+TEST(AssignRules, SwapPutsTheOldItemIntoTheFreedEntryAndAttackTypeFollowsTheWeapon) {
+  auto bow = Item("武器", "弓", 1), spear = Item("武器", "枪", 1);
+  DataCha g = General(nullptr, nullptr, nullptr);
+  List<DataGoods> bag = {bow, spear};
+
+  SwapIntoSlot(bag, 0, *GeneralTarget(*bow, g));
+  EXPECT_FALSE(bag[0]) << "an empty slot leaves the entry empty";
+  EXPECT_EQ(AttackTypeFor(g), "远程");
+  SwapIntoSlot(bag, 1, *GeneralTarget(*spear, g));
+  EXPECT_EQ(bag[1], bow);
+  EXPECT_EQ(AttackTypeFor(g), "近战");
+
+  EXPECT_FALSE(GeneralTarget(*Item("戒指", "戒指", 12), g)) << "no slot 12";
+  EXPECT_FALSE(LegionTarget(*bow, g));
+  EXPECT_FALSE(LegionTarget(*Skill("命疗术"), g));
+  auto skillTarget = GeneralTarget(*Skill("命疗术"), g);
+  ASSERT_TRUE(skillTarget);
+  EXPECT_EQ(skillTarget->list, g.listSkill);
+}
