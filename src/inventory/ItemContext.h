@@ -5,6 +5,7 @@
 #include <string>
 
 #include "roster/RosterContext.h"
+#include "state/PayOrRefuse.h"
 #include "state/Records.h"
 
 namespace inventory {
@@ -18,14 +19,7 @@ inline DataGoods* ItemAt(const ListRef<DataGoods>& list, int index) {
   return (*list)[index].get();
 }
 
-inline void EquipSound() {
-  if (AudioManager::Instance) AudioManager::Instance->UI_Equip();
-}
-inline void ChangedSound() {
-  if (AudioManager::Instance) AudioManager::Instance->UI_Equip变化();
-}
-inline void ErrorSound() {
-  if (AudioManager::Instance) AudioManager::Instance->UI_Error();
-}
+inline void EquipSound() { sound::Equip(); }
+inline void ChangedSound() { sound::EquipChange(); }
 
 }  // namespace inventory
