@@ -1,0 +1,762 @@
+#include "platform/nav/NavWorld.h"
+
+#include <DetourCommon.h>
+#include <DetourCrowd.h>
+#include <DetourNavMesh.h>
+#include <DetourNavMeshBuilder.h>
+#include <DetourNavMeshQuery.h>
+#include <DetourTileCache.h>
+#include <DetourTileCacheBuilder.h>
+#include <Recast.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <map>
+#include <mutex>
+#include <stdexcept>
+#include <tuple>
+#include <unordered_map>
+#include <glm/geometric.hpp>
+#include <glm/vec2.hpp>
+#include <vector>
+
+#include "platform/core/Log.h"
+#include "platform/core/World.h"
+#include "platform/nav/NavAgent.h"
+#include "platform/nav/NavObstacle.h"
+#include "platform/physics/StepHook.h"
+
+namespace {
+
+constexpr float kCellHeight = 0.2f;
+constexpr float kWalkableClimb = 0.4f;
+constexpr int kMaxLayersPerTile = 4;
+constexpr unsigned short kWalkFlag = 1;
+// A node moved further than this by the game (not by the crowd) puts its agent there.
+constexpr float kMovedByHand = 0.01f;
+// An obstacle whose node moved further than this is cut in again where it is now.
+constexpr float kObstacleMoved = 0.05f;
+// Overlap of two agents' circles left alone, as a share of their radii together, and how often
+// the leftover overlaps of a step are pushed apart.
+constexpr float kOverlapAllowed = 0.1f;
+constexpr int kSeparationIterations = 3;
+// Arrival tolerance when the stopping distance is 0.
+constexpr float kArriveTolerance = 0.05f;
+
+// The floor is copied into tile cache layers as they are: the cache needs a compressor, and
+// the arena's layers are small enough to keep whole.
+struct PassThroughCompressor : dtTileCacheCompressor {
+  int maxCompressedSize(const int bufferSize) override { return bufferSize; }
+  dtStatus compress(const unsigned char* buffer, const int bufferSize, unsigned char* compressed,
+                    const int maxCompressedSize, int* compressedSize) override {
+    if (bufferSize > maxCompressedSize) return DT_FAILURE | DT_BUFFER_TOO_SMALL;
+    std::memcpy(compressed, buffer, static_cast<std::size_t>(bufferSize));
+    *compressedSize = bufferSize;
+    return DT_SUCCESS;
+  }
+  dtStatus decompress(const unsigned char* compressed, const int compressedSize, unsigned char* buffer,
+                      const int maxBufferSize, int* bufferSize) override {
+    if (compressedSize > maxBufferSize) return DT_FAILURE | DT_BUFFER_TOO_SMALL;
+    std::memcpy(buffer, compressed, static_cast<std::size_t>(compressedSize));
+    *bufferSize = compressedSize;
+    return DT_SUCCESS;
+  }
+};
+
+// Scratch memory of one tile rebuild: bumped, then dropped whole when the next build resets it.
+struct ScratchAllocator : dtTileCacheAlloc {
+  std::vector<unsigned char> buffer = std::vector<unsigned char>(1 << 20);
+  std::size_t top = 0;
+  std::vector<void*> overflow;  // blocks of a build that outgrew the buffer
+
+  ~ScratchAllocator() override { reset(); }
+  void reset() override {
+    top = 0;
+    for (void* p : overflow) std::free(p);
+    overflow.clear();
+  }
+  void* alloc(const size_t size) override {
+    std::size_t aligned = (size + 15) & ~std::size_t{15};
+    if (top + aligned <= buffer.size()) {
+      void* p = buffer.data() + top;
+      top += aligned;
+      return p;
+    }
+    void* p = std::malloc(size);
+    if (p) overflow.push_back(p);
+    return p;
+  }
+  void free(void*) override {}
+};
+
+// Every polygon of the floor is walkable ground.
+struct FloorFlags : dtTileCacheMeshProcess {
+  void process(dtNavMeshCreateParams* params, unsigned char* polyAreas, unsigned short* polyFlags) override {
+    for (int i = 0; i < params->polyCount; ++i) polyFlags[i] = polyAreas[i] != DT_TILECACHE_NULL_AREA ? kWalkFlag : 0;
+  }
+};
+
+// The costly part, done once per arena and settings: Recast's layers of every tile.
+struct ArenaLayers {
+  float orig[3] = {0, 0, 0};
+  int tilesX = 0, tilesZ = 0;
+  std::vector<std::vector<unsigned char>> layers;  // tile cache layer data, header first
+};
+
+using ArenaKey = std::tuple<float, float, float, float, float, float, float, float, int>;
+
+ArenaKey KeyOf(const NavArena& a, const NavSettings& s) {
+  return {a.min.x, a.min.y, a.max.x, a.max.y, a.y, s.agentRadius, s.agentHeight, s.cellSize, s.tileCells};
+}
+
+std::mutex gCacheMutex;
+std::map<ArenaKey, std::shared_ptr<const ArenaLayers>> gCache;
+int gBuilds = 0;
+
+int WalkableHeightCells(const NavSettings& s) { return static_cast<int>(std::ceil(s.agentHeight / kCellHeight)); }
+int WalkableClimbCells() { return static_cast<int>(std::floor(kWalkableClimb / kCellHeight)); }
+int WalkableRadiusCells(const NavSettings& s) { return static_cast<int>(std::ceil(s.agentRadius / s.cellSize)); }
+
+void BuildTile(rcContext& ctx, const NavArena& arena, const NavSettings& s, ArenaLayers& out, int tx, int tz) {
+  const int border = WalkableRadiusCells(s) + 3;
+  const float tileWorld = static_cast<float>(s.tileCells) * s.cellSize;
+  rcConfig cfg{};
+  cfg.cs = s.cellSize;
+  cfg.ch = kCellHeight;
+  cfg.walkableSlopeAngle = 45.0f;
+  cfg.walkableHeight = WalkableHeightCells(s);
+  cfg.walkableClimb = WalkableClimbCells();
+  cfg.walkableRadius = WalkableRadiusCells(s);
+  cfg.tileSize = s.tileCells;
+  cfg.borderSize = border;
+  cfg.width = cfg.tileSize + border * 2;
+  cfg.height = cfg.tileSize + border * 2;
+  cfg.bmin[0] = out.orig[0] + static_cast<float>(tx) * tileWorld - static_cast<float>(border) * s.cellSize;
+  cfg.bmin[1] = arena.y - 1.0f;
+  cfg.bmin[2] = out.orig[2] + static_cast<float>(tz) * tileWorld - static_cast<float>(border) * s.cellSize;
+  cfg.bmax[0] = out.orig[0] + static_cast<float>(tx + 1) * tileWorld + static_cast<float>(border) * s.cellSize;
+  cfg.bmax[1] = arena.y + s.agentHeight + 1.0f;
+  cfg.bmax[2] = out.orig[2] + static_cast<float>(tz + 1) * tileWorld + static_cast<float>(border) * s.cellSize;
+
+  // The floor: two triangles facing up.
+  const float verts[] = {arena.min.x, arena.y, arena.min.y, arena.min.x, arena.y, arena.max.y,
+                         arena.max.x, arena.y, arena.max.y, arena.max.x, arena.y, arena.min.y};
+  const int tris[] = {0, 1, 2, 0, 2, 3};
+  unsigned char areas[2] = {0, 0};
+
+  std::unique_ptr<rcHeightfield, void (*)(rcHeightfield*)> solid(rcAllocHeightfield(), rcFreeHeightField);
+  std::unique_ptr<rcCompactHeightfield, void (*)(rcCompactHeightfield*)> chf(rcAllocCompactHeightfield(),
+                                                                             rcFreeCompactHeightfield);
+  std::unique_ptr<rcHeightfieldLayerSet, void (*)(rcHeightfieldLayerSet*)> lset(rcAllocHeightfieldLayerSet(),
+                                                                                 rcFreeHeightfieldLayerSet);
+  if (!solid || !chf || !lset || !rcCreateHeightfield(&ctx, *solid, cfg.width, cfg.height, cfg.bmin, cfg.bmax, cfg.cs, cfg.ch))
+    throw std::runtime_error("navigation: out of memory building the arena");
+  rcMarkWalkableTriangles(&ctx, cfg.walkableSlopeAngle, verts, 4, tris, 2, areas);
+  if (!rcRasterizeTriangles(&ctx, verts, 4, tris, areas, 2, *solid, cfg.walkableClimb))
+    throw std::runtime_error("navigation: could not rasterize the arena");
+  rcFilterLowHangingWalkableObstacles(&ctx, cfg.walkableClimb, *solid);
+  rcFilterLedgeSpans(&ctx, cfg.walkableHeight, cfg.walkableClimb, *solid);
+  rcFilterWalkableLowHeightSpans(&ctx, cfg.walkableHeight, *solid);
+  if (!rcBuildCompactHeightfield(&ctx, cfg.walkableHeight, cfg.walkableClimb, *solid, *chf) ||
+      !rcErodeWalkableArea(&ctx, cfg.walkableRadius, *chf) ||
+      !rcBuildHeightfieldLayers(&ctx, *chf, cfg.borderSize, cfg.walkableHeight, *lset))
+    throw std::runtime_error("navigation: could not build the arena's layers");
+
+  PassThroughCompressor comp;
+  for (int i = 0; i < std::min(lset->nlayers, kMaxLayersPerTile); ++i) {
+    const rcHeightfieldLayer& layer = lset->layers[i];
+    dtTileCacheLayerHeader header{};
+    header.magic = DT_TILECACHE_MAGIC;
+    header.version = DT_TILECACHE_VERSION;
+    header.tx = tx;
+    header.ty = tz;
+    header.tlayer = i;
+    dtVcopy(header.bmin, layer.bmin);
+    dtVcopy(header.bmax, layer.bmax);
+    header.width = static_cast<unsigned char>(layer.width);
+    header.height = static_cast<unsigned char>(layer.height);
+    header.minx = static_cast<unsigned char>(layer.minx);
+    header.maxx = static_cast<unsigned char>(layer.maxx);
+    header.miny = static_cast<unsigned char>(layer.miny);
+    header.maxy = static_cast<unsigned char>(layer.maxy);
+    header.hmin = static_cast<unsigned short>(layer.hmin);
+    header.hmax = static_cast<unsigned short>(layer.hmax);
+    unsigned char* data = nullptr;
+    int size = 0;
+    if (dtStatusFailed(dtBuildTileCacheLayer(&comp, &header, layer.heights, layer.areas, layer.cons, &data, &size)))
+      throw std::runtime_error("navigation: could not store the arena's layers");
+    out.layers.emplace_back(data, data + size);
+    dtFree(data);
+  }
+}
+
+std::shared_ptr<const ArenaLayers> LayersFor(const NavArena& arena, const NavSettings& s) {
+  std::lock_guard lock(gCacheMutex);
+  auto key = KeyOf(arena, s);
+  if (auto it = gCache.find(key); it != gCache.end()) return it->second;
+  auto layers = std::make_shared<ArenaLayers>();
+  layers->orig[0] = arena.min.x;
+  layers->orig[1] = arena.y;
+  layers->orig[2] = arena.min.y;
+  const float tileWorld = static_cast<float>(s.tileCells) * s.cellSize;
+  layers->tilesX = static_cast<int>(std::ceil((arena.max.x - arena.min.x) / tileWorld));
+  layers->tilesZ = static_cast<int>(std::ceil((arena.max.y - arena.min.y) / tileWorld));
+  rcContext ctx(false);
+  for (int tz = 0; tz < layers->tilesZ; ++tz)
+    for (int tx = 0; tx < layers->tilesX; ++tx) BuildTile(ctx, arena, s, *layers, tx, tz);
+  ++gBuilds;
+  gCache.emplace(key, layers);
+  return layers;
+}
+
+void Check(bool ok, const char* what) {
+  if (!ok) throw std::invalid_argument(std::string("navigation settings: ") + what);
+}
+
+void Validate(const NavArena& a, const NavSettings& s) {
+  Check(a.max.x > a.min.x && a.max.y > a.min.y, "the arena is empty");
+  Check(s.agentRadius > 0.0f, "agentRadius must be above 0");
+  Check(s.agentHeight > 0.0f, "agentHeight must be above 0");
+  Check(s.maxAgentRadius >= s.agentRadius, "maxAgentRadius must be at least agentRadius");
+  Check(s.cellSize > 0.0f, "cellSize must be above 0");
+  Check(s.tileCells >= 16 && s.tileCells <= 256 - 2 * (WalkableRadiusCells(s) + 3),
+        "tileCells must be from 16 up to what a layer can hold");
+  Check(s.maxAgents >= 1 && s.maxObstacles >= 1, "maxAgents and maxObstacles must be at least 1");
+  Check(s.avoidanceQuality >= 0 && s.avoidanceQuality <= 3, "avoidanceQuality must be 0..3");
+  Check(s.stallSeconds > 0.0f, "stallSeconds must be above 0");
+}
+
+float FloorDistance(const glm::vec3& a, const glm::vec3& b) { return std::hypot(a.x - b.x, a.z - b.z); }
+
+}  // namespace
+
+struct NavWorld::Impl {
+  NavArena arena;
+  NavSettings settings;
+  std::shared_ptr<const ArenaLayers> layers;
+  PassThroughCompressor compressor;
+  ScratchAllocator scratch;
+  FloorFlags flags;
+  dtTileCache* tileCache = nullptr;
+  dtNavMesh* navMesh = nullptr;
+  dtCrowd* crowd = nullptr;
+  dtNavMeshQuery* query = nullptr;  // ours, for moving agents the crowd pushed into each other
+  dtQueryFilter filter;
+  // Creation order; nullptr where one went (compacted after each step).
+  std::vector<NavAgent*> agents;
+  std::vector<NavObstacle*> obstacles;
+  std::vector<dtObstacleRef> cutsToRemove;  // of obstacles that went
+  bool warnedFull = false;
+
+  ~Impl() {
+    dtFreeCrowd(crowd);
+    dtFreeNavMeshQuery(query);
+    dtFreeTileCache(tileCache);
+    dtFreeNavMesh(navMesh);
+  }
+
+  bool Nearest(const glm::vec3& p, float searchRadius, dtPolyRef* ref, float* pt) const {
+    const float center[3] = {p.x, arena.y, p.z};
+    const float extents[3] = {searchRadius, settings.agentHeight + 1.0f, searchRadius};
+    *ref = 0;
+    const dtNavMeshQuery* q = crowd->getNavMeshQuery();
+    return dtStatusSucceed(q->findNearestPoly(center, extents, &filter, ref, pt)) && *ref != 0;
+  }
+  // Nearest walkable point, looking further out when the near ground is cut away.
+  bool NearestFar(const glm::vec3& p, dtPolyRef* ref, float* pt) const {
+    float span = std::max(arena.max.x - arena.min.x, arena.max.y - arena.min.y);
+    for (float r = 2.0f * settings.maxAgentRadius;; r *= 4.0f) {
+      if (Nearest(p, r, ref, pt)) return true;
+      if (r > span) return false;
+    }
+  }
+
+  void SeparateOverlaps();
+
+  dtCrowdAgentParams ParamsOf(const NavAgent& a) const {
+    dtCrowdAgentParams p{};
+    p.radius = std::min(a.radius, settings.maxAgentRadius);
+    p.height = a.height;
+    p.maxAcceleration = std::max(a.acceleration, 0.0f);
+    p.maxSpeed = std::max(a.speed, 0.0f);
+    p.collisionQueryRange = p.radius * 5.0f;
+    p.pathOptimizationRange = p.radius * 30.0f;
+    p.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO | DT_CROWD_SEPARATION;
+    if (settings.avoidanceQuality > 0) {
+      p.updateFlags |= DT_CROWD_OBSTACLE_AVOIDANCE;
+      p.obstacleAvoidanceType = static_cast<unsigned char>(settings.avoidanceQuality - 1);
+    }
+    p.separationWeight = 2.0f;
+    p.queryFilterType = 0;
+    p.userData = nullptr;
+    return p;
+  }
+};
+
+// The crowd resolves overlaps only among the few neighbours its grid hands it, which a
+// dense jam overflows: pairs it missed are pushed apart here, each agent half the overlap,
+// along the mesh so nobody leaves the floor or enters a cut-out.
+void NavWorld::Impl::SeparateOverlaps() {
+  struct Body {
+    int index;
+    float x, z, r;
+  };
+  std::vector<Body> bodies;
+  for (int i = 0; i < crowd->getAgentCount(); ++i) {
+    const dtCrowdAgent* ag = crowd->getAgent(i);
+    if (ag->active && ag->state == DT_CROWDAGENT_STATE_WALKING)
+      bodies.push_back({i, ag->npos[0], ag->npos[2], ag->params.radius});
+  }
+  if (bodies.size() < 2) return;
+  const float cell = 2.0f * settings.maxAgentRadius;
+  auto key = [](int cx, int cz) { return (static_cast<std::int64_t>(cx) << 32) ^ static_cast<std::uint32_t>(cz); };
+  auto cellOf = [cell](float v) { return static_cast<int>(std::floor(v / cell)); };
+  const dtQueryFilter* filter = crowd->getFilter(0);
+  std::unordered_map<std::int64_t, std::vector<int>> grid;
+  std::vector<glm::vec2> push(bodies.size());
+  for (int iteration = 0; iteration < kSeparationIterations; ++iteration) {
+    for (auto& [k, list] : grid) list.clear();
+    for (int b = 0; b < static_cast<int>(bodies.size()); ++b) grid[key(cellOf(bodies[b].x), cellOf(bodies[b].z))].push_back(b);
+    std::fill(push.begin(), push.end(), glm::vec2(0.0f));
+    bool any = false;
+    for (int b = 0; b < static_cast<int>(bodies.size()); ++b) {
+      const Body& me = bodies[static_cast<std::size_t>(b)];
+      const int cx = cellOf(me.x), cz = cellOf(me.z);
+      for (int dx = -1; dx <= 1; ++dx)
+        for (int dz = -1; dz <= 1; ++dz) {
+          auto it = grid.find(key(cx + dx, cz + dz));
+          if (it == grid.end()) continue;
+          for (int o : it->second) {
+            if (o <= b) continue;  // each pair once, from its lower index
+            const Body& other = bodies[static_cast<std::size_t>(o)];
+            glm::vec2 d(me.x - other.x, me.z - other.z);
+            float dist = glm::length(d);
+            // The crowd's own resolution leaves a little overlap in any throng; take only what it missed.
+            float overlap = me.r + other.r - dist - kOverlapAllowed * (me.r + other.r);
+            if (overlap <= 0.0f) continue;
+            // Exactly on top of each other: apart along x, the lower index to the left.
+            glm::vec2 dir = dist > 1e-4f ? d / dist : glm::vec2(1.0f, 0.0f);
+            push[static_cast<std::size_t>(b)] += dir * (overlap * 0.5f);
+            push[static_cast<std::size_t>(o)] -= dir * (overlap * 0.5f);
+            any = true;
+          }
+        }
+    }
+    if (!any) return;
+    for (std::size_t b = 0; b < bodies.size(); ++b) {
+      if (push[b] == glm::vec2(0.0f)) continue;
+      dtCrowdAgent* ag = crowd->getEditableAgent(bodies[b].index);
+      const float target[3] = {ag->npos[0] + push[b].x, ag->npos[1], ag->npos[2] + push[b].y};
+      if (ag->corridor.movePosition(target, query, filter)) dtVcopy(ag->npos, ag->corridor.getPos());
+      bodies[b].x = ag->npos[0];
+      bodies[b].z = ag->npos[2];
+    }
+  }
+}
+
+NavWorld::NavWorld() = default;
+NavWorld::~NavWorld() = default;
+
+int NavWorld::NavMeshBuilds() {
+  std::lock_guard lock(gCacheMutex);
+  return gBuilds;
+}
+
+NavWorld& NavWorld::Install(World& world, const NavArena& arena, const NavSettings& settings) {
+  Validate(arena, settings);
+  auto impl = std::make_unique<Impl>();
+  Impl& m = *impl;
+  m.arena = arena;
+  m.settings = settings;
+  m.layers = LayersFor(arena, settings);
+  m.filter.setIncludeFlags(kWalkFlag);
+  m.filter.setExcludeFlags(0);
+
+  const ArenaLayers& L = *m.layers;
+  dtTileCacheParams tcp{};
+  dtVcopy(tcp.orig, L.orig);
+  tcp.cs = settings.cellSize;
+  tcp.ch = kCellHeight;
+  tcp.width = settings.tileCells;
+  tcp.height = settings.tileCells;
+  tcp.walkableHeight = settings.agentHeight;
+  tcp.walkableRadius = settings.agentRadius;
+  tcp.walkableClimb = kWalkableClimb;
+  tcp.maxSimplificationError = 1.3f;
+  tcp.maxTiles = L.tilesX * L.tilesZ * kMaxLayersPerTile;
+  tcp.maxObstacles = settings.maxObstacles;
+  m.tileCache = dtAllocTileCache();
+  if (!m.tileCache || dtStatusFailed(m.tileCache->init(&tcp, &m.scratch, &m.compressor, &m.flags)))
+    throw std::runtime_error("navigation: could not start the tile cache");
+
+  const int tileBits = std::min(static_cast<int>(dtIlog2(dtNextPow2(static_cast<unsigned>(tcp.maxTiles)))), 14);
+  dtNavMeshParams nmp{};
+  dtVcopy(nmp.orig, L.orig);
+  nmp.tileWidth = static_cast<float>(settings.tileCells) * settings.cellSize;
+  nmp.tileHeight = nmp.tileWidth;
+  nmp.maxTiles = 1 << tileBits;
+  nmp.maxPolys = 1 << (22 - tileBits);
+  m.navMesh = dtAllocNavMesh();
+  if (!m.navMesh || dtStatusFailed(m.navMesh->init(&nmp)))
+    throw std::runtime_error("navigation: could not start the navmesh");
+
+  for (const auto& layer : L.layers) {
+    // The cache reads the kept layers and never frees or writes them, so every battle shares them.
+    auto* data = const_cast<unsigned char*>(layer.data());
+    if (dtStatusFailed(m.tileCache->addTile(data, static_cast<int>(layer.size()), 0, nullptr)))
+      throw std::runtime_error("navigation: could not add the arena's tiles");
+  }
+  for (int tz = 0; tz < L.tilesZ; ++tz)
+    for (int tx = 0; tx < L.tilesX; ++tx)
+      if (dtStatusFailed(m.tileCache->buildNavMeshTilesAt(tx, tz, m.navMesh)))
+        throw std::runtime_error("navigation: could not build the arena's tiles");
+
+  m.crowd = dtAllocCrowd();
+  if (!m.crowd || !m.crowd->init(settings.maxAgents, settings.maxAgentRadius, m.navMesh))
+    throw std::runtime_error("navigation: could not start the crowd");
+  m.crowd->getEditableFilter(0)->setIncludeFlags(kWalkFlag);
+  m.query = dtAllocNavMeshQuery();
+  if (!m.query || dtStatusFailed(m.query->init(m.navMesh, 256)))
+    throw std::runtime_error("navigation: could not start the navmesh queries");
+  dtObstacleAvoidanceParams oa = *m.crowd->getObstacleAvoidanceParams(0);
+  const unsigned char divs[3] = {5, 5, 7}, rings[3] = {2, 2, 3}, depth[3] = {1, 2, 3};
+  for (int i = 0; i < 3; ++i) {
+    oa.velBias = 0.5f;
+    oa.adaptiveDivs = divs[i];
+    oa.adaptiveRings = rings[i];
+    oa.adaptiveDepth = depth[i];
+    m.crowd->setObstacleAvoidanceParams(i, &oa);
+  }
+
+  Node& node = world.CreateRoot("NavWorld");
+  auto& nav = node.Add<NavWorld>();
+  nav.impl_ = std::move(impl);
+  world.Provide<NavWorld>(&nav);
+  AddStepOnce<NavWorld>(world, [](NavWorld& n, float dt) { n.Step(dt); });
+  return nav;
+}
+
+const NavArena& NavWorld::Arena() const { return impl_->arena; }
+const NavSettings& NavWorld::Settings() const { return impl_->settings; }
+
+std::optional<glm::vec3> NavWorld::NearestWalkable(const glm::vec3& p, float searchRadius) const {
+  dtPolyRef ref = 0;
+  float pt[3];
+  if (!impl_->Nearest(p, searchRadius, &ref, pt)) return std::nullopt;
+  return glm::vec3(pt[0], p.y, pt[2]);
+}
+
+bool NavWorld::IsWalkable(const glm::vec3& p) const {
+  auto q = NearestWalkable(p, 0.5f);
+  return q && FloorDistance(*q, p) < 1e-3f;
+}
+
+std::size_t NavWorld::AgentsInCrowd() const {
+  return static_cast<std::size_t>(
+      std::count_if(impl_->agents.begin(), impl_->agents.end(), [](NavAgent* a) { return a && a->InCrowd(); }));
+}
+
+std::size_t NavWorld::ObstaclesCutIn() const {
+  return static_cast<std::size_t>(std::count_if(impl_->obstacles.begin(), impl_->obstacles.end(),
+                                                [](NavObstacle* o) { return o && o->CutIn(); }));
+}
+
+void NavWorld::Register(NavAgent& a) {
+  a.nav_ = this;
+  impl_->agents.push_back(&a);
+}
+
+void NavWorld::Register(NavObstacle& o) {
+  o.nav_ = this;
+  impl_->obstacles.push_back(&o);
+}
+
+void NavWorld::Forget(NavAgent& a) {
+  LeaveCrowd(a);
+  std::replace(impl_->agents.begin(), impl_->agents.end(), &a, static_cast<NavAgent*>(nullptr));
+  a.nav_ = nullptr;
+}
+
+void NavWorld::Forget(NavObstacle& o) {
+  if (o.ref_) impl_->cutsToRemove.push_back(o.ref_);
+  o.ref_ = 0;
+  std::replace(impl_->obstacles.begin(), impl_->obstacles.end(), &o, static_cast<NavObstacle*>(nullptr));
+  o.nav_ = nullptr;
+}
+
+void NavWorld::LeaveCrowd(NavAgent& a) {
+  if (a.crowdIndex_ < 0) return;
+  impl_->crowd->removeAgent(a.crowdIndex_);
+  a.crowdIndex_ = -1;
+  a.destinationSent_ = false;
+}
+
+void NavWorld::OnDestroy() {
+  if (!impl_) return;
+  for (NavAgent* a : impl_->agents)
+    if (a) {
+      a->crowdIndex_ = -1;
+      a->nav_ = nullptr;
+    }
+  for (NavObstacle* o : impl_->obstacles)
+    if (o) {
+      o->ref_ = 0;
+      o->nav_ = nullptr;
+    }
+  impl_->agents.clear();
+  impl_->obstacles.clear();
+  if (world().Service<NavWorld>() == this) world().Provide<NavWorld>(nullptr);
+}
+
+void NavWorld::Step(float dt) {
+  Impl& m = *impl_;
+  dtTileCache& tc = *m.tileCache;
+
+  // 1. Obstacles. The cache takes a bounded number of requests between updates; an update
+  //    empties its queue, so a refused request is retried after one.
+  auto request = [&](auto&& fn) {
+    for (int attempt = 0; attempt < 2; ++attempt) {
+      dtStatus st = fn();
+      if (!dtStatusDetail(st, DT_BUFFER_TOO_SMALL)) return st;
+      tc.update(0.0f, m.navMesh);
+    }
+    return static_cast<dtStatus>(DT_FAILURE);
+  };
+  for (dtObstacleRef ref : m.cutsToRemove) request([&] { return tc.removeObstacle(ref); });
+  m.cutsToRemove.clear();
+  for (NavObstacle* o : m.obstacles) {
+    if (!o) continue;
+    bool wanted = o->enabled_ && o->Alive() && o->node().ActiveInHierarchy();
+    glm::vec3 at = o->node().WorldPosition();
+    float radius = o->radius + m.settings.agentRadius;
+    if (o->ref_ && (!wanted || FloorDistance(at, o->cutAt_) > kObstacleMoved || radius != o->cutRadius_)) {
+      dtObstacleRef ref = o->ref_;
+      request([&] { return tc.removeObstacle(ref); });
+      o->ref_ = 0;
+    }
+    if (wanted && !o->ref_) {
+      const float pos[3] = {at.x, m.arena.y - 0.5f, at.z};
+      dtObstacleRef ref = 0;
+      dtStatus st = request([&] { return tc.addObstacle(pos, radius, o->height + 1.0f, &ref); });
+      if (dtStatusSucceed(st)) {
+        o->ref_ = ref;
+        o->cutAt_ = at;
+        o->cutRadius_ = radius;
+      } else if (!m.warnedFull) {
+        m.warnedFull = true;
+        Log::Warn("navigation: obstacle of {} not cut in (more than {} at once?)", o->node().name,
+                  m.settings.maxObstacles);
+      }
+    }
+  }
+  bool upToDate = false;
+  for (int i = 0; !upToDate && i < tc.getTileCount() + 8; ++i) tc.update(0.0f, m.navMesh, &upToDate);
+
+  // 2. Agents joining, moved by hand, or with something new to pass on.
+  for (NavAgent* a : m.agents) {
+    if (!a) continue;
+    bool wanted = a->enabled_ && a->Alive() && a->node().ActiveInHierarchy();
+    if (!wanted) {
+      LeaveCrowd(*a);
+      continue;
+    }
+    glm::vec3 at = a->node().WorldPosition();
+    if (a->crowdIndex_ >= 0 && (a->warped_ || FloorDistance(at, a->placed_) > kMovedByHand)) LeaveCrowd(*a);
+    a->warped_ = false;
+    if (a->crowdIndex_ < 0) {
+      dtPolyRef ref = 0;
+      float pt[3];
+      if (!m.NearestFar(at, &ref, pt)) continue;
+      dtCrowdAgentParams p = m.ParamsOf(*a);
+      int idx = m.crowd->addAgent(pt, &p);
+      if (idx < 0) {
+        if (!m.warnedFull) {
+          m.warnedFull = true;
+          Log::Warn("navigation: agent of {} waits outside a full crowd ({} agents)", a->node().name,
+                    m.settings.maxAgents);
+        }
+        continue;
+      }
+      a->crowdIndex_ = idx;
+      a->node().SetWorldPosition(glm::vec3(pt[0], at.y, pt[2]));
+      a->placed_ = a->node().WorldPosition();
+      a->stallFrom_ = a->placed_;
+      a->stallClock_ = 0.0f;
+      const float sent[4] = {a->speed, a->radius, a->height, a->acceleration};
+      std::copy(sent, sent + 4, a->sentParams_);
+    } else {
+      const float now[4] = {a->speed, a->radius, a->height, a->acceleration};
+      if (!std::equal(now, now + 4, a->sentParams_)) {
+        dtCrowdAgentParams p = m.ParamsOf(*a);
+        m.crowd->updateAgentParameters(a->crowdIndex_, &p);
+        std::copy(now, now + 4, a->sentParams_);
+      }
+    }
+    if (a->sidestep_ > 0.0f) {
+      a->sidestep_ -= dt;
+      if (a->sidestep_ <= 0.0f) a->destinationSent_ = false;  // back on its way
+    }
+    if (a->hasDestination_ && !a->destinationSent_ && !a->arrived_) {
+      dtPolyRef ref = 0;
+      float pt[3];
+      if (m.NearestFar(a->destination_, &ref, pt)) m.crowd->requestMoveTarget(a->crowdIndex_, ref, pt);
+      a->destinationSent_ = true;
+      a->stallFrom_ = a->placed_;
+      a->stallClock_ = 0.0f;
+    } else if (!a->hasDestination_ && a->destinationSent_) {
+      m.crowd->resetMoveTarget(a->crowdIndex_);
+      a->destinationSent_ = false;
+    }
+  }
+
+  // 3. The crowd moves.
+  m.crowd->update(dt, nullptr);
+  m.SeparateOverlaps();
+
+  // 4, 5. Nodes follow their agents; arrivals stop; stalls re-plan; lost agents are re-placed.
+  for (NavAgent* a : m.agents) {
+    if (!a || a->crowdIndex_ < 0) continue;
+    const dtCrowdAgent* ag = m.crowd->getAgent(a->crowdIndex_);
+    if (ag->state == DT_CROWDAGENT_STATE_INVALID) {
+      dtPolyRef ref = 0;
+      float pt[3];
+      if (m.NearestFar(glm::vec3(ag->npos[0], 0.0f, ag->npos[2]), &ref, pt)) {
+        LeaveCrowd(*a);
+        a->warped_ = true;  // joins again at once in the next step, on walkable ground
+        Node& n = a->node();
+        glm::vec3 p = n.WorldPosition();
+        n.SetWorldPosition(glm::vec3(pt[0], p.y, pt[2]));
+      }
+      continue;
+    }
+    Node& n = a->node();
+    glm::vec3 p = n.WorldPosition();
+    glm::vec3 moved(ag->npos[0], p.y, ag->npos[2]);
+    if (moved != p) n.SetWorldPosition(moved);
+    a->placed_ = n.WorldPosition();
+    if (!a->hasDestination_ || a->arrived_) continue;
+
+    float reach = std::max(a->stoppingDistance, kArriveTolerance);
+    bool atDestination = FloorDistance(a->placed_, a->destination_) <= reach;
+    // A destination off the mesh (beyond the edge, inside a standing unit) counts as reached
+    // at the nearest point the crowd can get to; avoidance keeps the agent about a radius
+    // short of the walls there.
+    bool atMeshTarget = false;
+    if (ag->targetState == DT_CROWDAGENT_TARGET_VALID) {
+      glm::vec3 meshTarget(ag->targetPos[0], 0.0f, ag->targetPos[2]);
+      if (FloorDistance(meshTarget, a->destination_) > kArriveTolerance)
+        atMeshTarget = FloorDistance(a->placed_, meshTarget) <= reach + ag->params.radius + 0.1f;
+    }
+    if (atDestination || atMeshTarget) {
+      // Standing means standing: the agent stops where it arrived, without sliding on.
+      a->arrived_ = true;
+      m.crowd->resetMoveTarget(a->crowdIndex_);
+      dtCrowdAgent* edit = m.crowd->getEditableAgent(a->crowdIndex_);
+      dtVset(edit->vel, 0, 0, 0);
+      dtVset(edit->nvel, 0, 0, 0);
+      dtVset(edit->dvel, 0, 0, 0);
+      a->destinationSent_ = false;
+      continue;
+    }
+    a->stallClock_ += dt;
+    if (a->stallClock_ >= m.settings.stallSeconds) {
+      float gained = FloorDistance(a->placed_, a->stallFrom_);
+      if (gained < 0.2f * a->speed * a->stallClock_) {
+        // Boxed in beside its destination by others standing there: as near as it will get.
+        if (FloorDistance(a->placed_, a->destination_) <= reach + 3.0f * ag->params.radius) {
+          a->arrived_ = true;
+          m.crowd->resetMoveTarget(a->crowdIndex_);
+          a->destinationSent_ = false;
+          continue;
+        }
+        // Stuck: first look for another way; then, still stuck (two walkers face to face in
+        // a gap, say), step aside for a moment, to the right and then to the left, as people do.
+        if (++a->stalls_ == 1) {
+          a->destinationSent_ = false;
+        } else {
+          glm::vec2 ahead(a->destination_.x - a->placed_.x, a->destination_.z - a->placed_.z);
+          ahead /= std::max(glm::length(ahead), 1e-4f);
+          glm::vec2 side = a->stalls_ % 2 == 0 ? glm::vec2(ahead.y, -ahead.x) : glm::vec2(-ahead.y, ahead.x);
+          const float vel[3] = {side.x * a->speed * 0.75f, 0.0f, side.y * a->speed * 0.75f};
+          m.crowd->requestMoveVelocity(a->crowdIndex_, vel);
+          a->sidestep_ = 0.5f;
+          a->destinationSent_ = true;
+        }
+      }
+      a->stallFrom_ = a->placed_;
+      a->stallClock_ = 0.0f;
+    }
+  }
+
+  m.agents.erase(std::remove(m.agents.begin(), m.agents.end(), nullptr), m.agents.end());
+  m.obstacles.erase(std::remove(m.obstacles.begin(), m.obstacles.end(), nullptr), m.obstacles.end());
+}
+
+// --- NavAgent --------------------------------------------------------------------------------
+
+void NavAgent::SetEnabled(bool enabled) {
+  enabled_ = enabled;
+  if (!enabled && nav_) nav_->LeaveCrowd(*this);
+}
+
+void NavAgent::SetDestination(const glm::vec3& destination) {
+  // The AI sets its target every few frames: the same point again changes nothing.
+  if (hasDestination_ && FloorDistance(destination, destination_) < 1e-3f) return;
+  destination_ = destination;
+  hasDestination_ = true;
+  destinationSent_ = false;
+  arrived_ = false;
+  stalls_ = 0;
+  sidestep_ = 0.0f;
+}
+
+void NavAgent::ResetPath() {
+  hasDestination_ = false;
+  arrived_ = false;
+}
+
+float NavAgent::RemainingDistance() const {
+  return hasDestination_ ? FloorDistance(node().WorldPosition(), destination_) : 0.0f;
+}
+
+glm::vec3 NavAgent::Velocity() const {
+  if (!nav_ || crowdIndex_ < 0) return glm::vec3(0.0f);
+  const dtCrowdAgent* ag = nav_->impl_->crowd->getAgent(crowdIndex_);
+  return glm::vec3(ag->vel[0], 0.0f, ag->vel[2]);
+}
+
+void NavAgent::Warp(const glm::vec3& p) {
+  node().SetWorldPosition(p);
+  warped_ = true;
+  destinationSent_ = false;
+}
+
+void NavAgent::Reflect(Fields& f) {
+  f("speed", speed)("radius", radius)("acceleration", acceleration)("stoppingDistance", stoppingDistance)(
+      "enabled", enabled_);
+}
+
+void NavAgent::OnCreate() {
+  if (auto* nav = world().Service<NavWorld>()) nav->Register(*this);
+}
+
+void NavAgent::OnHide() {
+  if (nav_) nav_->LeaveCrowd(*this);
+}
+
+void NavAgent::OnDestroy() {
+  if (nav_) nav_->Forget(*this);
+}
+
+// --- NavObstacle -----------------------------------------------------------------------------
+
+void NavObstacle::Reflect(Fields& f) { f("radius", radius)("enabled", enabled_); }
+
+void NavObstacle::OnCreate() {
+  if (auto* nav = world().Service<NavWorld>()) nav->Register(*this);
+}
+
+void NavObstacle::OnDestroy() {
+  if (nav_) nav_->Forget(*this);
+}
