@@ -37,6 +37,8 @@ extern "C" void OnStopSignal(int sig) { gStopSignal = sig; }
 
 // Frame times above this are a stall (a dragged window, a debugger), not game time.
 constexpr float kMaxFrameTime = 0.1f;
+// The preference that remembers the battle speed (1, 2 or 4).
+constexpr const char* kSpeedPref = "battleSpeed";
 
 std::string ExecutableDir() {
   std::error_code ec;
@@ -261,6 +263,15 @@ bool GameApp::Start() {
   Random::ClearQueue();
   Random::Seed(seed);
 
+  // The battle speed a player chose is kept for the next battle and the next launch; a
+  // stored value that is no speed is ignored.
+  SimulationClock& clock = world_.Clock();
+  clock.SetSpeed(prefs_->GetInt(kSpeedPref, 1));
+  clock.OnSpeedChanged([this](int speed) {
+    prefs_->SetInt(kSpeedPref, speed);
+    prefs_->Flush();
+  });
+
   started_ = true;
   lastFrame_ = std::chrono::steady_clock::now();
   if (!options_.firstScene.empty()) {
@@ -277,20 +288,40 @@ void GameApp::Step(float dt) {
   if (!started_ || quitDone_) return;
   if (gStopSignal) quitRequested_ = true;
   auto now = std::chrono::steady_clock::now();
+  float shown = dt;  // the time this shown frame stands for
+  float step = dt;   // the simulation step
+  int ticks = 1;
   if (presenter_) {
     if (!presenter_->PumpEvents(world_, ui_)) RequestQuit();
-    if (dt < 0.0f) dt = std::min(std::chrono::duration<float>(now - lastFrame_).count(), kMaxFrameTime);
+    if (dt < 0.0f) {
+      // Real time is cut into fixed steps: whatever the display's rate, the simulation
+      // advances 1/60 s a step (arrows move a fixed distance per step).
+      shown = std::min(std::chrono::duration<float>(now - lastFrame_).count(), kMaxFrameTime);
+      step = static_cast<float>(stepper_.Step());
+      ticks = stepper_.Advance(shown);
+    }
   } else if (dt < 0.0f) {
-    dt = fixedStep_;
+    shown = step = fixedStep_;
   }
   lastFrame_ = now;
-  PumpServices(dt);
-  world_.Frame(dt);
+  PumpServices(shown);
+  for (int i = 0; i < ticks; ++i) Tick(step);
   if (DataManager::Instance) DataManager::Instance->SaveSoon();
   if (presenter_) {
     ui_.Layout();
     presenter_->Draw(world_, ui_, sprites_);
   }
+}
+
+void GameApp::Tick(float step) {
+  // A fast battle runs several simulation steps for one shown frame; a paused one runs a
+  // frame for the widgets only. Asked again after each step: a step may pause, or change
+  // the scene to one that runs at normal speed.
+  if (world_.Clock().StepsPerFrame() == 0) {
+    world_.Frame(step);
+    return;
+  }
+  for (int i = 0; i < world_.Clock().StepsPerFrame(); ++i) world_.Frame(step);
 }
 
 void GameApp::Quit() {

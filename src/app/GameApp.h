@@ -55,8 +55,12 @@ class GameApp {
   // Returns false (with a message on stderr) when the game cannot start; StartFailure()
   // then gives the exit code.
   bool Start();
-  // One frame: OS events (windowed), the world's frame, drawing (windowed).
-  // dt < 0 uses the fixed step headless and the real frame time in a window.
+  // One shown frame: OS events (windowed), the simulation, drawing (windowed).
+  // dt < 0: headless, one simulation tick of the fixed step; in a window, the real time since
+  // the last frame cut into ticks of 1/60 s (none when the display runs faster, several after
+  // a slow frame). dt >= 0 (scripts, tests): one tick of dt. A tick is one world frame, or
+  // SimulationClock::Speed() of them in a scene that runs at the battle speed; while paused,
+  // one frame for the widgets.
   void Step(float dt = -1.0f);
   // What a player closing the game causes: OnQuit (the quit save), then tear-down. Runs once.
   void Quit();
@@ -96,6 +100,8 @@ class GameApp {
   bool OpenPresenter();
   bool StartServices();
   void PumpServices(float dt);
+  // One simulation tick: as many world frames as the clock's speed asks for.
+  void Tick(float step);
 
   GameOptions options_;
   std::string dataDir_;
@@ -114,6 +120,7 @@ class GameApp {
   std::unique_ptr<NetDate> netDate_;
   std::unique_ptr<Clipboard> clipboard_;
   float fixedStep_ = 1.0f / 60.0f;
+  FixedStepper stepper_{1.0 / 60.0};  // a window's real time in simulation steps
   std::chrono::steady_clock::time_point lastFrame_{};
   bool started_ = false;
   int startFailure_ = 0;

@@ -12,8 +12,31 @@
 // no routines, no OnFrame and no scene systems, and game time stands still.
 #pragma once
 
+#include <cmath>
 #include <functional>
 #include <utility>
+
+// Cuts real time into fixed simulation steps. A frame a little short of a step still counts
+// as one (up to kSlack of a step), so a display at the step's rate gets exactly one step a
+// frame despite timer jitter; the shortfall is paid back from the next frames.
+class FixedStepper {
+ public:
+  static constexpr double kSlack = 0.1;
+  explicit FixedStepper(double step) : step_(step) {}
+  // The number of steps due after realSeconds more of real time.
+  int Advance(double realSeconds) {
+    accumulated_ += realSeconds;
+    int steps = static_cast<int>(std::floor((accumulated_ + step_ * kSlack) / step_));
+    if (steps < 0) steps = 0;
+    accumulated_ -= steps * step_;
+    return steps;
+  }
+  double Step() const { return step_; }
+
+ private:
+  double step_;
+  double accumulated_ = 0.0;
+};
 
 class SimulationClock {
  public:
