@@ -2,6 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <chrono>
+
 #include "TokenHash.h"
 #include "leaderboard/LeaderboardProtocol.h"
 
@@ -35,7 +37,10 @@ std::shared_ptr<const Message> MessageOf(net::Bytes frame) {
   return m;
 }
 
-Board::Board(RankingStore& store) : store_(store) { Load(); }
+Board::Board(RankingStore& store) : store_(store), shared_(dynamic_cast<SharedRankingStore*>(&store)) {
+  // A shared board is read when a whole-board answer needs it; the rest asks the store.
+  if (!shared_) Load();
+}
 
 void Board::Load() {
   rows_.clear();
@@ -83,36 +88,54 @@ void Board::Stage() {
   store_.Begin();
 }
 
-UploadOutcome Board::Apply(const Upload& upload, std::string_view token) {
+void Board::MemoryUpdate(std::size_t index, StoredPlayer changed) {
+  Row& row = rows_[index];
+  const RankValues before = ValuesOf(row.player);
+  const auto at = static_cast<std::uint32_t>(index);
+  TouchTop(at, before);  // leaving the top rows counts as much as entering them
+  index_.Erase(at, before);
+  index_.Insert(at, ValuesOf(changed));
+  TouchTop(at, ValuesOf(changed));
+  row.player = std::move(changed);
+  row.json = RowJson(row.player);
+  RowChanged(index);
+}
+
+void Board::MemoryAdd(StoredPlayer p) {
+  std::string json = RowJson(p);
+  const auto at = static_cast<std::uint32_t>(rows_.size());
+  index_.Insert(at, ValuesOf(p));
+  TouchTop(at, ValuesOf(p));
+  byName_[p.name] = rows_.size();
+  rows_.push_back(Row{std::move(p), std::move(json)});
+  RowChanged(rows_.size() - 1);
+}
+
+UploadOutcome Board::Apply(const Upload& upload, std::string_view token, bool allowNew, bool* created) {
+  if (created) *created = false;
+  if (shared_) return ApplyShared(upload, token, allowNew, created);
   auto it = byName_.find(upload.name);
   if (it != byName_.end()) {
-    Row& row = rows_[it->second];
+    const Row& row = rows_[it->second];
     if (!SameHash(HashToken(row.player.salt, token), row.player.tokenHash)) return UploadOutcome::NameTaken;
     if (row.player.level == upload.level && row.player.floor == upload.floor && row.player.vip == upload.vip)
       return UploadOutcome::Unchanged;
+    StoredPlayer changed = row.player;
+    changed.level = upload.level;
+    changed.floor = upload.floor;
+    changed.vip = upload.vip;
     try {
       Stage();
-      StoredPlayer changed = row.player;
-      changed.level = upload.level;
-      changed.floor = upload.floor;
-      changed.vip = upload.vip;
       store_.UpdateValues(changed);
-      const RankValues before = ValuesOf(row.player);
-      const auto at = static_cast<std::uint32_t>(it->second);
-      TouchTop(at, before);  // leaving the top rows counts as much as entering them
-      index_.Erase(at, before);
-      index_.Insert(at, ValuesOf(changed));
-      TouchTop(at, ValuesOf(changed));
-      row.player = std::move(changed);
-      row.json = RowJson(row.player);
     } catch (const StoreError& e) {
       batchFailed_ = true;
       batchError_ = e.what();
       throw;
     }
-    RowChanged(it->second);
+    MemoryUpdate(it->second, std::move(changed));
     return UploadOutcome::Recorded;
   }
+  if (!allowNew) return UploadOutcome::NewNameRefused;
   StoredPlayer p;
   p.name = upload.name;
   p.level = upload.level;
@@ -128,17 +151,66 @@ UploadOutcome Board::Apply(const Upload& upload, std::string_view token) {
     batchError_ = e.what();
     throw;
   }
-  std::string json = RowJson(p);
-  const auto at = static_cast<std::uint32_t>(rows_.size());
-  index_.Insert(at, ValuesOf(p));
-  TouchTop(at, ValuesOf(p));
-  byName_[p.name] = rows_.size();
-  rows_.push_back(Row{std::move(p), std::move(json)});
-  RowChanged(rows_.size() - 1);
+  MemoryAdd(std::move(p));
+  if (created) *created = true;
   return UploadOutcome::Recorded;
 }
 
+// Each call to a shared store is its own atomic change, so a failure costs only its upload.
+UploadOutcome Board::ApplyShared(const Upload& upload, std::string_view token, bool allowNew, bool* created) {
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    if (std::optional<StoredPlayer> found = shared_->Find(upload.name)) {
+      if (!SameHash(HashToken(found->salt, token), found->tokenHash)) return UploadOutcome::NameTaken;
+      if (found->level == upload.level && found->floor == upload.floor && found->vip == upload.vip)
+        return UploadOutcome::Unchanged;
+      found->level = upload.level;
+      found->floor = upload.floor;
+      found->vip = upload.vip;
+      shared_->UpdateValues(*found);
+      // Our own copy (kept for whole-board answers) sees our own changes at once.
+      if (loaded_) {
+        if (auto it = byName_.find(upload.name); it != byName_.end()) MemoryUpdate(it->second, *found);
+      }
+      return UploadOutcome::Recorded;
+    }
+    if (!allowNew) return UploadOutcome::NewNameRefused;
+    StoredPlayer p;
+    p.name = upload.name;
+    p.level = upload.level;
+    p.floor = upload.floor;
+    p.vip = upload.vip;
+    p.salt = RandomBytes(kSaltBytes);
+    p.tokenHash = HashToken(p.salt, token);
+    if (shared_->InsertIfAbsent(p)) {
+      if (loaded_) MemoryAdd(std::move(p));
+      if (created) *created = true;
+      return UploadOutcome::Recorded;
+    }
+    // Another server added the name a moment ago: judge the upload against that row.
+  }
+  throw StoreError("the row of \"" + upload.name + "\" came and went");
+}
+
+std::size_t Board::Size() const { return shared_ ? shared_->Count() : rows_.size(); }
+
+bool Board::Knows(const std::string& name) const {
+  return shared_ ? shared_->Find(name).has_value() : byName_.count(name) > 0;
+}
+
+void Board::RefreshShared() {
+  if (!shared_) return;
+  const auto now = std::chrono::steady_clock::now();
+  if (loaded_ && now - loadedAt_ < kSharedReload) return;
+  const std::uint64_t version = shared_->Version();  // before reading, so no change slips between
+  if (loaded_ && version == loadedVersion_) return;
+  Load();
+  loaded_ = true;
+  loadedVersion_ = version;
+  loadedAt_ = now;
+}
+
 bool Board::Commit(std::string* error) {
+  if (shared_) return true;  // every change was committed when it was made
   if (!inBatch_) return true;
   inBatch_ = false;
   std::string why = batchError_;
@@ -180,6 +252,7 @@ void Board::RebuildChunks() {
 }
 
 std::shared_ptr<const Message> Board::RankingMessage(std::int16_t returnCode, const std::string& reason) {
+  RefreshShared();
   if (dirty_) {
     RebuildChunks();
     cache_.clear();
@@ -225,6 +298,14 @@ void Board::RebuildCompactHead() {
   for (int key = 0; key < kRankKeys; ++key) {
     *text += names[key];
     bool first = true;
+    if (shared_) {
+      for (const StoredPlayer& p : shared_->Top(key, kCompactRows)) {
+        if (!first) *text += ',';
+        first = false;
+        *text += RowJson(p);
+      }
+      continue;
+    }
     for (std::uint32_t row : index_.Top(key, kCompactRows)) {
       if (!first) *text += ',';
       first = false;
@@ -239,9 +320,23 @@ void Board::RebuildCompactHead() {
 
 std::shared_ptr<const Message> Board::CompactMessage(std::int16_t returnCode, const std::string& reason,
                                                      const std::string* ownName) {
-  if (compactDirty_ || !compactHead_) RebuildCompactHead();
   std::string mine = "null}";
-  if (ownName) {
+  if (shared_) {
+    const std::uint64_t version = shared_->Version();
+    if (!compactHead_ || version != compactVersion_) {
+      compactVersion_ = version;
+      RebuildCompactHead();
+    }
+    if (ownName) {
+      if (std::optional<StoredPlayer> p = shared_->Find(*ownName)) {
+        const std::array<std::uint64_t, 3> r = shared_->Ranks(*p);
+        mine = "[" + std::to_string(r[0]) + "," + std::to_string(r[1]) + "," + std::to_string(r[2]) + "]}";
+      }
+    }
+  } else if (compactDirty_ || !compactHead_) {
+    RebuildCompactHead();
+  }
+  if (ownName && !shared_) {
     if (auto it = byName_.find(*ownName); it != byName_.end()) {
       const auto row = static_cast<std::uint32_t>(it->second);
       const RankValues v = ValuesOf(rows_[it->second].player);

@@ -14,6 +14,7 @@
 // change reached them.
 #pragma once
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -27,7 +28,12 @@
 
 namespace lb {
 
-enum class UploadOutcome { Recorded, Unchanged, NameTaken };
+enum class UploadOutcome {
+  Recorded,
+  Unchanged,
+  NameTaken,
+  NewNameRefused,  // the name is new and new names were not allowed
+};
 
 // One frame to send: head, then the pieces, then tail. Immutable once built, so every
 // connection can write the same one while the board moves on.
@@ -51,9 +57,10 @@ class Board {
   // Reads every row of the store; throws StoreError.
   explicit Board(RankingStore& store);
 
-  // Records the upload for its name if the token owns the name (or the name is new).
-  // Throws StoreError; the batch is then lost and Commit() reports failure.
-  UploadOutcome Apply(const Upload& upload, std::string_view token);
+  // Records the upload for its name if the token owns the name (or the name is new and
+  // allowNew; *created then tells that it was added). Throws StoreError; the batch is then
+  // lost and Commit() reports failure (with a shared store only this upload is lost).
+  UploadOutcome Apply(const Upload& upload, std::string_view token, bool allowNew = true, bool* created = nullptr);
   // Makes the staged batch durable. On failure the batch is rolled back, the rows are read
   // again from the store and false is returned (with the reason in *error).
   bool Commit(std::string* error = nullptr);
@@ -72,10 +79,11 @@ class Board {
   // The JSON text of a compact answer, as sent.
   std::string CompactJson(const std::string* ownName);
   // Whether a name has a row (an upload for it would not add one).
-  bool Knows(const std::string& name) const { return byName_.count(name) > 0; }
+  bool Knows(const std::string& name) const;
   // How often the compact answer's top rows were encoded.
   int CompactRebuilds() const { return compactRebuilds_; }
-  std::size_t Size() const { return rows_.size(); }
+  // Rows recorded (with a shared store: by every server).
+  std::size_t Size() const;
   // How often a ranking message was built; tells tests that unchanged uploads are free.
   int Rebuilds() const { return rebuilds_; }
 
@@ -85,6 +93,12 @@ class Board {
     std::string json;  // this row's element of the JSON array
   };
   void Load();
+  void MemoryUpdate(std::size_t index, StoredPlayer changed);
+  void MemoryAdd(StoredPlayer p);
+  UploadOutcome ApplyShared(const Upload& upload, std::string_view token, bool allowNew, bool* created);
+  // With a shared store, reads the whole board again when another server changed it (at most
+  // once per kSharedReload: whole-board answers may lag the other servers by that much).
+  void RefreshShared();
   static std::string RowJson(const StoredPlayer& p);
   void Stage();
   void RowChanged(std::size_t index);
@@ -95,6 +109,12 @@ class Board {
   void RebuildCompactHead();
 
   RankingStore& store_;
+  SharedRankingStore* shared_;  // the same store when it is shared, else null
+  static constexpr std::chrono::seconds kSharedReload{1};
+  bool loaded_ = false;
+  std::uint64_t loadedVersion_ = 0;
+  std::chrono::steady_clock::time_point loadedAt_{};
+  std::uint64_t compactVersion_ = 0;
   std::vector<Row> rows_;
   std::unordered_map<std::string, std::size_t> byName_;
   bool inBatch_ = false;

@@ -1,10 +1,16 @@
 // Where the leaderboard keeps its rows. The server talks to this interface only, so another
 // engine can stand in for SQLite; every implementation must keep first-upload order and
 // make a committed row survive a restart.
+//
+// A store that several servers share (Redis) is the board itself: those servers ask it for
+// names, ranks and the top rows instead of trusting their own memory, which cannot see
+// what the other servers recorded.
 #pragma once
 
 #include <cstdint>
+#include <array>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -43,6 +49,28 @@ class RankingStore {
   virtual void UpdateValues(const StoredPlayer& player) = 0;
 };
 
+// The store of several servers. Each change is atomic and durable as far as the store's
+// own persistence goes once the call returns: Begin, Commit and Rollback do nothing.
+class SharedRankingStore : public RankingStore {
+ public:
+  // The row of a name, or nothing.
+  virtual std::optional<StoredPlayer> Find(const std::string& name) = 0;
+  // Adds the row unless the name has one already (another server may have just added it):
+  // false then, and nothing changed. Sets player.id when it adds.
+  virtual bool InsertIfAbsent(StoredPlayer& player) = 0;
+  void Insert(StoredPlayer& player) override {
+    if (!InsertIfAbsent(player)) throw StoreError("the name \"" + player.name + "\" is taken");
+  }
+  // Changes whenever any server changes a row.
+  virtual std::uint64_t Version() = 0;
+  virtual std::size_t Count() = 0;
+  // The first n rows by one key (0 team level, 1 floor, 2 VIP level): highest first, equal
+  // values first upload first.
+  virtual std::vector<StoredPlayer> Top(int key, std::size_t n) = 0;
+  // The 1-based ranks of the row by each key, in the same order.
+  virtual std::array<std::uint64_t, 3> Ranks(const StoredPlayer& player) = 0;
+};
+
 struct SqliteOptions {
   // "full" syncs every commit to disk (survives power loss); "normal" (the default) syncs at
   // checkpoints only: a committed row survives a crash of the server, not of the machine.
@@ -51,5 +79,16 @@ struct SqliteOptions {
 
 // Opens or creates the database file (WAL); throws StoreError with the reason.
 std::unique_ptr<RankingStore> OpenSqliteStore(const std::string& path, SqliteOptions options = {});
+
+struct RedisOptions {
+  std::string address = "127.0.0.1";
+  int port = 6379;
+  std::string prefix = "legions:";  // every key the board uses starts with it
+  std::string password;             // empty: no AUTH
+  double timeoutSeconds = 2.0;      // for connecting and for each reply
+};
+
+// Connects to a Redis server (and checks it answers); throws StoreError with the reason.
+std::unique_ptr<SharedRankingStore> OpenRedisStore(const RedisOptions& options);
 
 }  // namespace lb

@@ -331,21 +331,22 @@ void Server::OnRequest(const std::shared_ptr<Session>& s, net::Frame request) {
     return;
   }
   parsed.upload->name = std::move(*name.name);
-  const bool isNew = !board_.Knows(parsed.upload->name);
-  if (isNew && !HasNameAllowance(s->address)) {
-    LogRefusal(s->address + ": new names refused: the hourly allowance is spent");
-    Queue(Pending{s, false, proto::kTooManyNewNames, "", FixedResponse(op, proto::kTooManyNewNames,
-                  "too many new names from this address; try again later"), false, {}});
-    return;
-  }
 
   UploadOutcome outcome;
+  bool created = false;
   try {
-    outcome = board_.Apply(*parsed.upload, *token);
+    outcome = board_.Apply(*parsed.upload, *token, HasNameAllowance(s->address), &created);
   } catch (const std::exception& e) {
     spdlog::error("storing the upload of {} failed: {}", parsed.upload->name, e.what());
     Queue(Pending{s, false, proto::kServerError, "",
                   FixedResponse(op, proto::kServerError, "the server could not store the upload"), false, {}});
+    return;
+  }
+  if (outcome == UploadOutcome::NewNameRefused) {
+    LogRefusal(s->address + ": new names refused: the hourly allowance is spent");
+    Queue(Pending{s, false, proto::kTooManyNewNames, "",
+                  FixedResponse(op, proto::kTooManyNewNames, "too many new names from this address; try again later"),
+                  false, {}});
     return;
   }
   if (outcome == UploadOutcome::NameTaken) {
@@ -353,7 +354,7 @@ void Server::OnRequest(const std::shared_ptr<Session>& s, net::Frame request) {
     Queue(Pending{s, true, proto::kNameTaken, "the name belongs to another player", nullptr, compact, {}});
     return;
   }
-  if (isNew && outcome == UploadOutcome::Recorded) SpendNameAllowance(s->address);
+  if (created) SpendNameAllowance(s->address);
   spdlog::debug("{}: upload {} {}", s->peer, *text, outcome == UploadOutcome::Recorded ? "recorded" : "unchanged");
   Queue(Pending{s, true, proto::kOk, "", nullptr, compact, std::move(parsed.upload->name)});
 }

@@ -79,7 +79,8 @@ class Server {
   void Flush();
   void Remove(Session* s);
   void StopNow();
-  // Takes one new name from the address's hourly allowance; false when none is left.
+  // Whether the address may add a new name now (its allowance refilled to this moment);
+  // SpendNameAllowance takes one when it did.
   bool HasNameAllowance(const std::string& address);
   void SpendNameAllowance(const std::string& address);
   void LogRefusal(const std::string& what);

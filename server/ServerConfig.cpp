@@ -41,7 +41,14 @@ std::vector<std::string> Apply(const toml::table& root, ServerSettings& s) {
   int maxFrame = static_cast<int>(s.net.limits.maxFrameBytes);
   const std::map<std::string, std::map<std::string, Setter>> keys = {
       {"server", {{"address", Into(s.net.address)}, {"port", Into(s.net.port)}, {"data_dir", Into(s.dataDir)}}},
-      {"store", {{"engine", Into(s.storeEngine)}, {"file", Into(s.storeFile)}, {"synchronous", Into(synchronous)}}},
+      {"store",
+       {{"engine", Into(s.storeEngine)},
+        {"file", Into(s.storeFile)},
+        {"synchronous", Into(synchronous)},
+        {"redis_address", Into(s.redis.address)},
+        {"redis_port", Into(s.redis.port)},
+        {"redis_prefix", Into(s.redis.prefix)},
+        {"redis_password_file", Into(s.redisPasswordFile)}}},
       {"limits",
        {{"max_frame_bytes", Into(maxFrame)},
         {"max_connections", Into(s.net.limits.maxConnections)},
@@ -120,7 +127,10 @@ std::vector<std::string> CheckSettings(const ServerSettings& s) {
   if (l.maxConnectionsPerAddress < 1) p.push_back("limits.max_connections_per_address must be at least 1");
   if (l.newNamesPerHour < 0) p.push_back("limits.new_names_per_hour must be 0 or more");
   if (!(l.frameSeconds > 0)) p.push_back("limits.frame_seconds must be above 0");
-  if (s.storeEngine != "sqlite") p.push_back("store.engine \"" + s.storeEngine + "\" is not known (only \"sqlite\")");
+  if (s.storeEngine != "sqlite" && s.storeEngine != "redis")
+    p.push_back("store.engine \"" + s.storeEngine + "\" is not known (\"sqlite\" or \"redis\")");
+  if (s.redis.port < 1 || s.redis.port > 65535) p.push_back("store.redis_port must be 1 to 65535");
+  if (s.redis.address.empty()) p.push_back("store.redis_address must not be empty");
   if (s.storeFile.empty()) p.push_back("store.file must not be empty");
   static const char* levels[] = {"trace", "debug", "info", "warn", "error", "critical", "off"};
   bool levelKnown = false;

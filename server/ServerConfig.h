@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "RankingStore.h"
 #include "Server.h"
 
 namespace lb {
@@ -13,6 +14,8 @@ struct ServerSettings {
   std::string dataDir;  // empty: $XDG_DATA_HOME/legions-server (or ~/.local/share/legions-server)
   std::string storeEngine = "sqlite";
   std::string storeFile = "leaderboard.db";  // relative to dataDir unless absolute
+  RedisOptions redis;              // store.engine = "redis"
+  std::string redisPasswordFile;   // a file holding the Redis password, if it needs one
   bool fullSync = false;
   std::string logLevel = "info";  // trace, debug, info, warn, error, critical, off
   std::string logFile;            // empty: standard error

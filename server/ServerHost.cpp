@@ -3,6 +3,7 @@
 #include <spdlog/spdlog.h>
 
 #include <filesystem>
+#include <fstream>
 
 namespace lb {
 
@@ -14,12 +15,25 @@ ServerHost::~ServerHost() {
 }
 
 bool ServerHost::Open(const ServerSettings& settings, std::string* error) {
-  const std::string path = ResolveStorePath(settings);
+  const bool redis = settings.storeEngine == "redis";
+  const std::string path = redis ? "Redis at " + settings.redis.address + ":" + std::to_string(settings.redis.port) +
+                                       " (keys " + settings.redis.prefix + "*)"
+                                 : ResolveStorePath(settings);
   try {
-    std::error_code ec;
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
-    if (ec) throw StoreError("cannot create the directory of " + path + ": " + ec.message());
-    store_ = OpenSqliteStore(path, SqliteOptions{settings.fullSync});
+    if (redis) {
+      RedisOptions options = settings.redis;
+      if (!settings.redisPasswordFile.empty()) {
+        std::ifstream in(settings.redisPasswordFile);
+        if (!in || !std::getline(in, options.password))
+          throw StoreError("cannot read the Redis password from " + settings.redisPasswordFile);
+      }
+      store_ = OpenRedisStore(options);
+    } else {
+      std::error_code ec;
+      std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
+      if (ec) throw StoreError("cannot create the directory of " + path + ": " + ec.message());
+      store_ = OpenSqliteStore(path, SqliteOptions{settings.fullSync});
+    }
     board_ = std::make_unique<Board>(*store_);
   } catch (const std::exception& e) {
     if (error) *error = e.what();

@@ -257,6 +257,11 @@ TEST(ServerSettings, TheShippedConfigFileReadsAsTheDefaults) {
   EXPECT_EQ(read.net.limits.newNamesPerHour, defaults.net.limits.newNamesPerHour);
   EXPECT_EQ(read.net.limits.frameSeconds, defaults.net.limits.frameSeconds);
   EXPECT_EQ(read.storeFile, defaults.storeFile);
+  EXPECT_EQ(read.storeEngine, defaults.storeEngine);
+  EXPECT_EQ(read.redis.address, defaults.redis.address);
+  EXPECT_EQ(read.redis.port, defaults.redis.port);
+  EXPECT_EQ(read.redis.prefix, defaults.redis.prefix);
+  EXPECT_EQ(read.redisPasswordFile, defaults.redisPasswordFile);
   EXPECT_EQ(read.fullSync, defaults.fullSync);
   EXPECT_EQ(read.logLevel, defaults.logLevel);
   EXPECT_TRUE(lb::CheckSettings(read).empty());
@@ -277,6 +282,7 @@ TEST(ServerSettings, ReportsEveryProblem) {
       {"[limits]\nrequests_per_second = -1\n", "limits.requests_per_second must be above 0"},
       {"[store]\nsynchronous = \"sometimes\"\n", "store.synchronous must be"},
       {"[store]\nengine = \"mysql\"\n", "store.engine \"mysql\" is not known"},
+      {"[store]\nredis_port = 0\n", "store.redis_port must be 1 to 65535"},
       {"[log]\nlevel = \"loud\"\n", "log.level \"loud\""},
       {"[server\n", "config:1"},
   };

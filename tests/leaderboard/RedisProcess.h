@@ -1,0 +1,86 @@
+// A real redis-server for a test: started on a free loopback port with its files in a
+// temporary directory, nothing saved to disk, and stopped (SIGTERM, then SIGKILL) with the
+// object.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <hiredis/hiredis.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <asio.hpp>
+#include <string>
+#include <vector>
+
+#include "leaderboard/LoopbackTools.h"
+
+extern char** environ;
+
+namespace looptest {
+
+class RedisProcess {
+ public:
+  RedisProcess() {
+    for (int attempt = 0; attempt < 3 && pid_ <= 0; ++attempt) Start();
+  }
+  ~RedisProcess() { Stop(); }
+  RedisProcess(const RedisProcess&) = delete;
+  RedisProcess& operator=(const RedisProcess&) = delete;
+
+  // False when redis-server is not installed or did not come up.
+  bool ok() const { return pid_ > 0; }
+  int port() const { return port_; }
+
+  void Stop() {
+    if (pid_ <= 0) return;
+    ::kill(pid_, SIGTERM);
+    int status = 0;
+    if (!WaitFor([&] { return ::waitpid(pid_, &status, WNOHANG) == pid_; }, std::chrono::seconds(5))) {
+      ::kill(pid_, SIGKILL);
+      ::waitpid(pid_, &status, 0);
+    }
+    pid_ = -1;
+  }
+
+ private:
+  static int FreePort() {
+    asio::io_context io;
+    asio::ip::tcp::acceptor a(io, {asio::ip::make_address("127.0.0.1"), 0});
+    return a.local_endpoint().port();
+  }
+
+  bool Answers() const {
+    timeval tv{0, 200000};
+    redisContext* c = redisConnectWithTimeout("127.0.0.1", port_, tv);
+    bool up = false;
+    if (c && !c->err) {
+      auto* r = static_cast<redisReply*>(redisCommand(c, "PING"));
+      up = r && r->type == REDIS_REPLY_STATUS;
+      if (r) freeReplyObject(r);
+    }
+    if (c) redisFree(c);
+    return up;
+  }
+
+  void Start() {
+    port_ = FreePort();
+    std::vector<std::string> args = {"redis-server", "--port", std::to_string(port_), "--bind", "127.0.0.1",
+                                     "--save", "", "--appendonly", "no", "--dir", dir_.str(),
+                                     "--logfile", (dir_.path() / "redis.log").string(), "--daemonize", "no"};
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid = -1;
+    if (posix_spawnp(&pid, "redis-server", nullptr, nullptr, argv.data(), environ) != 0) return;
+    pid_ = pid;
+    if (WaitFor([&] { return Answers(); }, std::chrono::seconds(5))) return;
+    Stop();  // the port was taken meanwhile, or it failed: try again
+  }
+
+  TempDir dir_;
+  pid_t pid_ = -1;
+  int port_ = 0;
+};
+
+}  // namespace looptest
