@@ -217,3 +217,276 @@ TEST_F(InventoryPages, DetailsShowWhatFitsTheItemAndWhereItWasOpened) {
   EXPECT_TRUE(h.visible("GoodsCtl.bt分配"));
   EXPECT_EQ(h.text("GoodsCtl.panelSkillInfo.textName"), "旋风斩");
 }
+
+TEST_F(InventoryPages, EnhanceStopsAtTheTeamLevelAndMakesThePieceUnique) {
+  Tab(kBagTab);
+  Put(0, Fresh(0, "剑"));
+  ASSERT_TRUE(Slot(0));
+  ASSERT_TRUE(h.press("GoodsCtl.bt强化"));
+  EXPECT_EQ(h.text("GoodsCtl.panel强化.textMoney"), "需银两: 1");
+  ASSERT_TRUE(h.press("GoodsCtl.panel强化.btMoney"));
+  EXPECT_EQ(Tip(), "不能超过队伍等级") << "level 1 at team level 1";
+  EXPECT_EQ(State("listInventory[0].level"), "1");
+  EXPECT_EQ(State("listPlayer[0].money"), "10000");
+
+  Set("state.listPlayer[0].levelTeam", "5");
+  for (int i = 0; i < 4; ++i) ASSERT_TRUE(h.press("GoodsCtl.panel强化.btMoney"));
+  EXPECT_EQ(State("listInventory[0].level"), "5");
+  EXPECT_EQ(State("listPlayer[0].money"), std::to_string(10000 - 1 - 2 - 3 - 4));
+  EXPECT_EQ(h.text("GoodsCtl.panel强化.textMoney"), "需银两: 10");
+  EXPECT_EQ(State("listInventory[0].attribute"), "60");
+  EXPECT_EQ(h.text("GoodsCtl.panelEquipInfo.textAttribute"), "60");
+  EXPECT_EQ(State("listInventory[0].isStackable"), "false");
+  EXPECT_FALSE(h.visible("InventoryContainer.listGo[0].item.textAmount")) << "a unique piece shows no count";
+  EXPECT_EQ(Sound(), "change");
+
+  Bag()[0]->level = 100;
+  Set("state.listPlayer[0].levelTeam", "100");
+  ASSERT_TRUE(h.press("GoodsCtl.btClose"));
+  ASSERT_TRUE(Slot(0));
+  ASSERT_TRUE(h.press("GoodsCtl.bt强化"));
+  EXPECT_FALSE(h.visible("GoodsCtl.panel强化.btMoney")) << "level 100 is the top";
+}
+
+TEST_F(InventoryPages, RefineKeepsTheBetterQualityAndPaysEitherWay) {
+  Tab(kBagTab);
+  auto sword = Put(0, Fresh(1, "剑"));  // grade C: base values 12 and 4
+  sword->level = 3;
+  ASSERT_TRUE(Slot(0));
+  ASSERT_TRUE(h.press("GoodsCtl.bt精铸"));
+  EXPECT_EQ(h.text("GoodsCtl.panel精铸.textMoney"), "需银两: 100");
+  EXPECT_EQ(h.text("GoodsCtl.panel精铸.textGem"), "需宝石: 2");
+
+  Random::Queue(95);  // quality 2
+  ASSERT_TRUE(h.press("GoodsCtl.panel精铸.btMoney"));
+  EXPECT_EQ(State("listInventory[0].品质"), "2");
+  EXPECT_EQ(State("listInventory[0].attributeBase品质"), "8");
+  EXPECT_EQ(State("listInventory[0].attribute"), "60");
+  EXPECT_EQ(State("listPlayer[0].money"), "9900");
+  EXPECT_EQ(Sound(), "levelup");
+
+  Random::Queue(1);  // quality 0: lower, nothing but the price changes
+  ASSERT_TRUE(h.press("GoodsCtl.panel精铸.btMoney"));
+  EXPECT_EQ(State("listInventory[0].品质"), "2");
+  EXPECT_EQ(State("listPlayer[0].money"), "9800");
+  EXPECT_EQ(Sound(), "change");
+
+  Random::Queue(100);  // quality 3: the money refine is done
+  ASSERT_TRUE(h.press("GoodsCtl.panel精铸.btMoney"));
+  EXPECT_FALSE(h.visible("GoodsCtl.panel精铸.btMoney"));
+  EXPECT_EQ(h.text("GoodsCtl.panel精铸.textMoney"), "已上限");
+
+  Set("state.listPlayer[0].vip", "2");
+  Random::Queue(109);  // S at VIP 2
+  ASSERT_TRUE(h.press("GoodsCtl.panel精铸.btGem"));
+  EXPECT_EQ(State("listInventory[0].品质"), "4");
+  EXPECT_EQ(State("listPlayer[0].gem"), "98");
+  EXPECT_FALSE(h.visible("GoodsCtl.panel精铸.btGem"));
+  EXPECT_EQ(h.text("GoodsCtl.panel精铸.textGem"), "已上限");
+}
+
+TEST_F(InventoryPages, EnchantReplacesEveryExtraAttributeInDrawOrder) {
+  Tab(kBagTab);
+  auto ring = Put(0, Fresh(2, "戒指"));  // grade B: up to three places
+  ring->品质 = 1;
+  ring->level = 2;
+  (*ring->listAttribute附加)[5] = std::make_shared<DataAttribute>(0, 99, 0);
+  ASSERT_TRUE(Slot(0));
+  ASSERT_TRUE(h.press("GoodsCtl.bt附魔"));
+  EXPECT_EQ(h.text("GoodsCtl.panel附魔.textMoney"), "需银两: 150");
+  Random::Queue({2, 0, 1, 8, 0});  // two places: 生命 at level 1, 格挡 at level 0
+  ASSERT_TRUE(h.press("GoodsCtl.panel附魔.btMoney"));
+  EXPECT_EQ(State("listPlayer[0].money"), "9850");
+  EXPECT_EQ(State("listInventory[0].listAttribute附加.length"), "7");
+  EXPECT_EQ(State("listInventory[0].listAttribute附加[0].attributeIndex"), "0");
+  EXPECT_EQ(State("listInventory[0].listAttribute附加[0].attribute"), "28");  // HP, B, quality step 1
+  EXPECT_EQ(State("listInventory[0].listAttribute附加[0].attributeLevel"), "1");
+  EXPECT_EQ(State("listInventory[0].listAttribute附加[1].attributeIndex"), "8");
+  EXPECT_EQ(State("listInventory[0].listAttribute附加[1].attribute"), "3");
+  EXPECT_EQ(State("listInventory[0].listAttribute附加[5]"), "null") << "earlier places are gone";
+  EXPECT_EQ(h.text("GoodsCtl.panelEquipInfo.listGo附加[0]/Text"), "生命: +56");
+  EXPECT_FALSE(h.visible("GoodsCtl.panelEquipInfo.listGo附加[5]"));
+  EXPECT_EQ(State("listInventory[0].isStackable"), "false");
+}
+
+TEST_F(InventoryPages, SplitNeedsAnEmptyEntryAndDestroyAsksFirst) {
+  Tab(kBagTab);
+  Put(0, Fresh(0, "项链"))->amount = 2;
+  ASSERT_TRUE(Slot(0));
+  ASSERT_TRUE(h.press("GoodsCtl.panel分离.bt分离"));
+  EXPECT_EQ(State("listInventory[0].amount"), "1");
+  EXPECT_EQ(State("listInventory[0].isStackable"), "true") << "the stack stays stackable";
+  EXPECT_TRUE(h.visible("InventoryContainer.listGo[0].item.textAmount"));
+  EXPECT_EQ(State("listInventory[1].isStackable"), "false");
+  EXPECT_FALSE(h.visible("InventoryContainer.listGo[1].item.textAmount"));
+  EXPECT_FALSE(h.visible("GoodsCtl"));
+
+  Bag()[0]->amount = 5;
+  FillBag();
+  ASSERT_TRUE(Slot(0));
+  ASSERT_TRUE(h.press("GoodsCtl.panel分离.bt分离"));
+  EXPECT_EQ(Tip(), InventoryManager::kBagFullTip);
+  EXPECT_EQ(State("listInventory[0].amount"), "5") << "a full bag keeps the stack whole";
+
+  ASSERT_TRUE(h.press("GoodsCtl.panel分离.bt销毁"));
+  EXPECT_TRUE(h.visible("GoodsCtl.panel确认"));
+  ASSERT_TRUE(h.press("GoodsCtl.bt取消"));
+  EXPECT_EQ(State("listInventory[0].amount"), "5");
+  ASSERT_TRUE(h.press("GoodsCtl.panel分离.bt销毁"));
+  ASSERT_TRUE(h.press("GoodsCtl.bt确认"));
+  EXPECT_EQ(State("listInventory[0]"), "null");
+  EXPECT_FALSE(h.visible("GoodsCtl"));
+}
+
+TEST_F(InventoryPages, SellingAskesOnlyForGoodItems) {
+  Tab(kBagTab);
+  Put(0, Fresh(0, "腰带"));
+  Put(1, Fresh(4, "腰带"));
+  ASSERT_TRUE(Slot(0));
+  ASSERT_TRUE(h.press("GoodsCtl.bt出售"));
+  EXPECT_EQ(State("listInventory[0]"), "null") << "a D piece goes at once";
+  ASSERT_TRUE(Slot(1));
+  ASSERT_TRUE(h.press("GoodsCtl.bt出售"));
+  EXPECT_EQ(h.text("GoodsCtl.text确认"), "确定出售黄金腰带?");
+  ASSERT_TRUE(h.press("GoodsCtl.bt确认"));
+  EXPECT_EQ(State("listInventory[1]"), "null");
+}
+
+TEST_F(InventoryPages, AssignmentSwapsWithTheSlotAndFollowsThePairingRules) {
+  RecruitGeneral();
+  Tab(kBagTab);
+  Put(0, Fresh(0, "弓"));
+  Put(1, Fresh(0, "盾牌"));
+  Put(2, Fresh(0, "枪"));
+  ASSERT_TRUE(Slot(0));
+  ASSERT_TRUE(h.press("GoodsCtl.bt分配"));
+  EXPECT_FALSE(h.visible("GoodsCtl.panel分配武将.btSure"));
+  ASSERT_TRUE(h.press("GoodsCtl.panel分配武将.listGo[0]"));
+  h.frames(1);
+  EXPECT_EQ(h.value("GoodsCtl.panel分配武将.listGo[0].color"), "0,1,0,1");
+  ASSERT_TRUE(h.press("GoodsCtl.panel分配武将.btSure"));
+  EXPECT_EQ(State("listTeam[0].listEquip[1].name"), "黑铁弓");
+  EXPECT_EQ(State("listTeam[0].type攻击类型"), "远程");
+  EXPECT_EQ(State("listInventory[0]"), "null");
+  EXPECT_EQ(State("listTeam[0].attackDistance"), "10") << "the totals are recomputed";
+  EXPECT_FALSE(h.visible("GoodsCtl"));
+  EXPECT_EQ(Sound(), "equip");
+
+  ASSERT_TRUE(Slot(1));
+  ASSERT_TRUE(h.press("GoodsCtl.bt分配"));
+  ASSERT_TRUE(h.press("GoodsCtl.panel分配武将.listGo[0]"));
+  EXPECT_EQ(Tip(), "弓和盾不能同时装备");
+  EXPECT_EQ(h.value("GoodsCtl.panel分配武将.currentIndex"), "-1");
+  h.frames(1);
+  EXPECT_FALSE(h.visible("GoodsCtl.panel分配武将.btSure"));
+  ASSERT_TRUE(h.press("GoodsCtl.btClose"));
+
+  ASSERT_TRUE(Slot(2));
+  ASSERT_TRUE(h.press("GoodsCtl.bt分配"));
+  ASSERT_TRUE(h.press("GoodsCtl.panel分配武将.listGo[0]"));
+  h.frames(1);
+  ASSERT_TRUE(h.press("GoodsCtl.panel分配武将.btSure"));
+  EXPECT_EQ(State("listTeam[0].listEquip[1].name"), "黑铁枪");
+  EXPECT_EQ(State("listInventory[2].name"), "黑铁弓") << "the bow went into the spear's entry";
+  EXPECT_EQ(State("listTeam[0].type攻击类型"), "近战");
+}
+
+TEST_F(InventoryPages, TakingOffFollowsTheWeaponSlotAndNeedsRoom) {
+  RecruitGeneral();
+  DataCha& general = *(*DataManager::Instance->listTeam)[0];
+  (*general.listEquip)[1] = Fresh(0, "弓");
+  (*general.listEquip)[5] = Fresh(0, "戒指");
+  general.type攻击类型 = "远程";
+  Tab(kTeamTab);
+  ASSERT_TRUE(h.press("TeamCtl.teamEquipSKill.listGoEquip[5]"));
+  EXPECT_TRUE(h.visible("GoodsCtl.bt脱下"));
+  EXPECT_FALSE(h.visible("GoodsCtl.bt分配"));
+  ASSERT_TRUE(h.press("GoodsCtl.bt脱下"));
+  EXPECT_EQ(State("listInventory[0].name"), "黑铁戒指");
+  EXPECT_EQ(State("listTeam[0].listEquip[5]"), "null");
+  EXPECT_EQ(State("listTeam[0].type攻击类型"), "远程") << "still holding the bow";
+
+  FillBag();
+  ASSERT_TRUE(h.press("TeamCtl.teamEquipSKill.listGoEquip[1]"));
+  ASSERT_TRUE(h.press("GoodsCtl.bt脱下"));
+  EXPECT_EQ(Tip(), InventoryManager::kBagFullTip);
+  EXPECT_EQ(State("listTeam[0].listEquip[1].name"), "黑铁弓") << "a full bag leaves it worn";
+  EXPECT_TRUE(h.visible("GoodsCtl"));
+
+  Bag()[7] = nullptr;
+  ASSERT_TRUE(h.press("GoodsCtl.bt脱下"));
+  EXPECT_EQ(State("listInventory[7].name"), "黑铁弓");
+  EXPECT_EQ(State("listTeam[0].type攻击类型"), "近战");
+  EXPECT_EQ(State("listTeam[0].attackDistance"), "2");
+}
+
+TEST_F(InventoryPages, WorkshopOnALegionsItemRecomputesTheLegion) {
+  Tab(kRecruitTab);
+  ASSERT_TRUE(h.press("招募Ctl.list军团[0]"));
+  ASSERT_TRUE(h.press("招募Ctl.btMoney"));
+  DataCha& legion = *(*DataManager::Instance->list军团)[0];
+  (*legion.listEquip)[2] = Fresh(0, "盔甲");
+  Set("state.listPlayer[0].levelTeam", "10");
+  Tab(3);
+  const std::string before = State("list军团[0].listAttribute[2].attribute");
+  ASSERT_TRUE(h.press("军团Ctl.equipSkill军团.listGoEquip[2]"));
+  ASSERT_TRUE(h.press("GoodsCtl.bt强化"));
+  ASSERT_TRUE(h.press("GoodsCtl.panel强化.btMoney"));
+  EXPECT_EQ(State("list军团[0].listEquip[2].level"), "2");
+  // The armour at level 2 now counts: 2 x (5 + 1) on top of the legion's own defence.
+  EXPECT_EQ(std::stoi(State("list军团[0].listAttribute[2].attribute")), std::stoi(before) + 12);
+}
+
+TEST_F(InventoryPages, DamagedRecordsAreShownAndEveryActionOnThemIsSafe) {
+  RecruitGeneral();
+  Tab(kBagTab);
+  auto odd = std::make_shared<DataGoods>();
+  odd->type类型 = "法宝";  // unknown kind
+  odd->name = "无名";
+  odd->品阶 = 7;
+  odd->attributeIndex = 12;
+  odd->amount = 1;
+  Put(0, odd);
+  auto heap = Put(1, Fresh(0, "剑"));
+  heap->amount = 500;
+  auto bare = Put(2, Fresh(0, "头盔"));
+  bare->listAttribute附加 = nullptr;
+  bare->品阶 = -2;
+  bare->amount = 0;
+  Put(3, inventory::MakeChest("魔杖", 2));
+  Put(4, inventory::MakeChest("剑", 9));
+  h.frames(1);
+
+  ASSERT_TRUE(Slot(0));
+  EXPECT_TRUE(h.visible("GoodsCtl.panelEquipInfo"));
+  ASSERT_TRUE(h.press("GoodsCtl.bt强化"));
+  ASSERT_TRUE(h.press("GoodsCtl.bt精铸"));
+  ASSERT_TRUE(h.press("GoodsCtl.bt附魔"));
+  ASSERT_TRUE(h.press("GoodsCtl.panel附魔.btMoney"));
+  EXPECT_EQ(State("listInventory[0].listAttribute附加.length"), "7");
+  ASSERT_TRUE(h.press("GoodsCtl.bt分配"));
+  ASSERT_TRUE(h.press("GoodsCtl.panel分配武将.listGo[0]"));
+  EXPECT_EQ(Tip(), "这件物品无法装备");
+  ASSERT_TRUE(h.press("GoodsCtl.btClose"));
+
+  ASSERT_TRUE(Slot(1));
+  EXPECT_TRUE(h.visible("GoodsCtl.panel分离"));
+  ASSERT_TRUE(h.press("GoodsCtl.panel分离.bt分离"));
+  EXPECT_EQ(State("listInventory[1].amount"), "499");
+
+  ASSERT_TRUE(Slot(2));
+  ASSERT_TRUE(h.press("GoodsCtl.bt附魔"));
+  Random::Queue({1, 3, 0});
+  ASSERT_TRUE(h.press("GoodsCtl.panel附魔.btMoney"));
+  EXPECT_EQ(State("listInventory[2].listAttribute附加.length"), "7");
+  ASSERT_TRUE(h.press("GoodsCtl.btClose"));
+
+  for (int chest : {3, 4}) {
+    ASSERT_TRUE(Slot(chest));
+    EXPECT_EQ(Tip(), "宝箱已损坏,无法打开");
+    EXPECT_EQ(State("listInventory[" + std::to_string(chest) + "].amount"), "1");
+  }
+  h.restart();
+  EXPECT_EQ(State("listInventory[0].品阶"), "7") << "saved as it was";
+  EXPECT_EQ(State("listInventory[1].amount"), "499");
+}
