@@ -4,6 +4,6 @@
 # on one display steal each other's focus). Usage: run-ctest.sh JOBS
 jobs="${1:-2}"
 failed=0
-ctest --output-on-failure --timeout 300 -E '^WindowTest\.' -j "$jobs" || failed=1
-ctest --output-on-failure --timeout 300 -R '^WindowTest\.' || failed=1
+ctest --output-on-failure --timeout 300 -E '^Window' -j "$jobs" || failed=1
+ctest --output-on-failure --timeout 300 -R '^Window' || failed=1
 exit $failed

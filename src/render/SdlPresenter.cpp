@@ -21,6 +21,7 @@
 #include "render/Presenter.h"
 #include "render/SdlAudio.h"
 #include "render/WidgetPainter.h"
+#include "render/WorldRenderer.h"
 
 namespace {
 
@@ -233,6 +234,7 @@ class SdlPresenter final : public Presenter {
     ImGui_ImplSDL2_NewFrame();
     ImGui::NewFrame();
     framesBegun_ = true;
+    DrawWorld(world, box);
 
     InputField* field = SyncFocus(world, ui, box);
     PaintContext ctx;
@@ -291,6 +293,10 @@ class SdlPresenter final : public Presenter {
 
   void Close() {
     audio_.reset();
+    if (gl_) {
+      SDL_GL_MakeCurrent(window_, gl_);
+      world3d_.Release();  // its GPU objects go with the context
+    }
     if (glBackendUp_) ImGui_ImplOpenGL3_Shutdown();
     if (sdlBackendUp_) ImGui_ImplSDL2_Shutdown();
     if (imgui_) ImGui::DestroyContext(imgui_);
@@ -350,12 +356,32 @@ class SdlPresenter final : public Presenter {
     return true;
   }
 
+  // The arena under the widgets, in the letterboxed picture's pixels.
+  void DrawWorld(World& world, const Letterbox& box) {
+    int ww = 0, wh = 0, pw = 0, ph = 0;
+    SDL_GetWindowSize(window_, &ww, &wh);
+    SDL_GL_GetDrawableSize(window_, &pw, &ph);
+    const float sx = ww > 0 ? static_cast<float>(pw) / static_cast<float>(ww) : 1.0f;
+    const float sy = wh > 0 ? static_cast<float>(ph) / static_cast<float>(wh) : 1.0f;
+    ScreenRect v = box.Viewport();
+    const int x = static_cast<int>(std::lround(v.x * sx)), w = static_cast<int>(std::lround(v.w * sx));
+    const int top = static_cast<int>(std::lround(v.y * sy)), h = static_cast<int>(std::lround(v.h * sy));
+    worldX_ = x;
+    worldY_ = ph - (top + h);  // OpenGL counts rows from the bottom
+    std::string error;
+    if (!world3d_.Render(world, w, h, error) && !worldErrorLogged_) {
+      Log::Error("{}", error);
+      worldErrorLogged_ = true;
+    }
+  }
+
   void RenderDrawData(ImDrawData* dd, int* outW = nullptr, int* outH = nullptr) {
     int w = static_cast<int>(dd->DisplaySize.x * dd->FramebufferScale.x);
     int h = static_cast<int>(dd->DisplaySize.y * dd->FramebufferScale.y);
     glViewport(0, 0, std::max(w, 0), std::max(h, 0));
     glClearColor(0.0f, 0.0f, 0.0f, 1.0f);  // the letterbox bars
     glClear(GL_COLOR_BUFFER_BIT);
+    world3d_.Composite(worldX_, worldY_);
     ImGui_ImplOpenGL3_RenderDrawData(dd);
     if (outW) *outW = w;
     if (outH) *outH = h;
@@ -476,6 +502,9 @@ class SdlPresenter final : public Presenter {
   bool drawn_ = false;
   bool paused_ = false;
   bool fontErrorLogged_ = false;
+  WorldRenderer world3d_;
+  int worldX_ = 0, worldY_ = 0;
+  bool worldErrorLogged_ = false;
   std::vector<unsigned char> fontBytes_;
   GameFonts fonts_;
   std::set<ImWchar> extraGlyphs_;   // added to the body face for texts on screen

@@ -1,7 +1,10 @@
 #include "platform/scene/Visual.h"
 
+#include "platform/core/World.h"
+
 void Visual::OnCreate() {
   Registry<Visual>::Add(this);
+  bornAt = world().Time();
   registered_ = true;
 }
 

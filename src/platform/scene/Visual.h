@@ -1,22 +1,29 @@
 // What the world pass draws at a node: a generated model, drawn at the node's world
 // position and rotation, scaled by `size` (and the node's own scale), in the tint's colour.
 //
-// Models (the renderer makes each from a few boxes, wedges and cones):
-//   "general"                 a mounted-looking officer with a plume
-//   "legion:<name or kind>"   a soldier; the kind word in the name picks the silhouette
-//                             ("步" foot, "骑" rider, "弓" archer, "枪" pikeman, "盾" shield
-//                             bearer, "法"/"术" caster); other names fall back to foot
-//   "monster:melee", "monster:ranged"
-//   "arrow"                   points along the node's forward
-//   "effect:<skill name>"     the three skill effects (whirlwind ring, arrow rain, heal)
-//   "hand:<model name>"       one of the nine hand models (twig, sword, sabre, axe, spear,
-//                             arrow, wooden shield, ultimate shield, bow), on a unit's hand node
-//   "ground"                  the arena floor with its edges; `size` is its half width
+// Models (the renderer makes each from a few boxes, prisms and cones):
+//   "general"                 an officer with a plumed helmet and a cape
+//   "legion:<legion name>"    the nine legions: 尖刺龟 蟹将军 史莱姆 骷髅怪 蝙蝠 胖龙 狼战士 恶魔
+//                             神箭手; a name holding one of their words (龟, 蟹, 骷髅, 龙, 狼,
+//                             箭, ...) draws that one, any other name the wolf warrior
+//   "monster:melee", "monster:ranged"   the tower's two enemies (a club brute, a hooded archer)
+//   "arrow"                   points along the node's forward, centred on the node
+//   "effect:<skill name>"     "effect:旋风斩", "effect:横扫千军", "effect:命疗术"; each plays
+//                             over one second from its creation and fades out
+//   "hand:<model name>"       the nine hand models: 树枝 剑 刀 斧 枪 箭 (main hand), 木盾 终极盾
+//                             弓箭 (off hand); the field names work too ("hand:go主手剑"). Put
+//                             them on nodes anywhere under the unit's node: they are drawn in
+//                             the unit model's fist and follow its arm, so their own node's
+//                             position does not matter (its rotation and scale do)
+//   "ground"                  the arena floor with its rim: a square from -size to +size
 // An unknown name draws a plain marker box, so a typo shows instead of vanishing.
 //
 // Motion: when the node (or the nearest node above it) has an Animator, the drawing reads
 // its current state and the time in it; otherwise `motion` and `motionTime` below, which
-// the game may set itself. States: "idle", "run", "attack", "skill", "death", "victory".
+// the game may set itself. A state is read by the words in its name, in any case: "run"
+// (or walk, move, 跑), "attack" (攻击: "Attack2" too), "skill" or a skill's name, "death"
+// (die, 死亡), "victory" (win, 胜利); anything else is idle. The time drives the motion:
+// an attack swings through about 0.7 s and lands its blow at about 0.3 s.
 #pragma once
 
 #include <string>
@@ -36,6 +43,9 @@ class Visual : public Component {
   // Used when there is no Animator to read.
   std::string motion = "idle";
   float motionTime = 0.0f;  // seconds in `motion`
+
+  // The world time when it was created: effects play by their age.
+  double bornAt = 0.0;
 
   void Reflect(Fields& f) override {
     f("model", model)("size", size)("visible", visible)("motion", motion)("motionTime", motionTime);

@@ -1,0 +1,311 @@
+#include "render/WorldRenderer.h"
+
+#define GL_GLEXT_PROTOTYPES 1
+#include <SDL_opengl.h>
+#include <SDL_opengl_glext.h>
+
+#include <algorithm>
+#include <cstddef>
+
+#include <glm/geometric.hpp>
+#include <glm/gtc/type_ptr.hpp>
+
+#include "platform/core/World.h"
+
+namespace {
+
+const char* kVertexShader = R"(#version 330 core
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec4 aColor;
+layout(location = 3) in float aBone;
+uniform samplerBuffer uInstances;
+uniform int uBase;
+uniform int uStride;
+uniform mat4 uViewProj;
+out vec3 vNormal;
+out vec4 vColor;
+out vec3 vWorld;
+void main() {
+  int base = uBase + gl_InstanceID * uStride;
+  vec4 tint = texelFetch(uInstances, base);
+  int b = base + 1 + int(aBone + 0.5) * 3;
+  vec4 r0 = texelFetch(uInstances, b);
+  vec4 r1 = texelFetch(uInstances, b + 1);
+  vec4 r2 = texelFetch(uInstances, b + 2);
+  vec4 p = vec4(aPos, 1.0);
+  vec3 w = vec3(dot(r0, p), dot(r1, p), dot(r2, p));
+  vNormal = vec3(dot(r0.xyz, aNormal), dot(r1.xyz, aNormal), dot(r2.xyz, aNormal));
+  vColor = vec4(aColor.rgb * mix(vec3(1.0), tint.rgb, aColor.a), tint.a);
+  vWorld = w;
+  gl_Position = uViewProj * vec4(w, 1.0);
+}
+)";
+
+const char* kFragmentShader = R"(#version 330 core
+in vec3 vNormal;
+in vec4 vColor;
+in vec3 vWorld;
+uniform vec3 uLight;   // towards the light
+uniform vec3 uCamera;
+uniform float uGlow;   // 1: effects light themselves
+uniform vec3 uHaze;
+out vec4 fragColor;
+void main() {
+  vec3 n = normalize(vNormal);
+  float diffuse = max(dot(n, uLight), 0.0);
+  float sky = 0.5 + 0.5 * n.y;
+  vec3 lit = vColor.rgb * (0.32 + 0.28 * sky + 0.62 * diffuse);
+  vec3 toEye = normalize(uCamera - vWorld);
+  lit += vec3(0.22) * pow(1.0 - max(dot(n, toEye), 0.0), 3.0);  // a rim keeps silhouettes clear
+  vec3 c = mix(lit, vColor.rgb * 1.15, uGlow);
+  float haze = clamp((length(uCamera - vWorld) - 35.0) / 90.0, 0.0, 0.6);
+  fragColor = vec4(mix(c, uHaze, haze), vColor.a);
+}
+)";
+
+GLuint Compile(GLenum type, const char* src, std::string& error) {
+  GLuint s = glCreateShader(type);
+  glShaderSource(s, 1, &src, nullptr);
+  glCompileShader(s);
+  GLint ok = 0;
+  glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+  if (!ok) {
+    char log[1024] = {};
+    glGetShaderInfoLog(s, sizeof log, nullptr, log);
+    error = std::string("world shader: ") + log;
+    glDeleteShader(s);
+    return 0;
+  }
+  return s;
+}
+
+}  // namespace
+
+struct WorldRenderer::Gl {
+  GLuint program = 0, vao = 0, vbo = 0;
+  GLuint instanceBuffer = 0, instanceTexture = 0;
+  GLsizeiptr instanceCapacity = 0;
+  GLuint fbo = 0, colour = 0, depth = 0;
+  GLuint resolveFbo = 0, resolveColour = 0;
+  int width = 0, height = 0, samples = 0;
+  GLint uInstances = -1, uBase = -1, uStride = -1, uViewProj = -1, uLight = -1, uCamera = -1, uGlow = -1, uHaze = -1;
+  bool failed = false;
+
+  ~Gl() {
+    if (program) glDeleteProgram(program);
+    if (vbo) glDeleteBuffers(1, &vbo);
+    if (vao) glDeleteVertexArrays(1, &vao);
+    if (instanceBuffer) glDeleteBuffers(1, &instanceBuffer);
+    if (instanceTexture) glDeleteTextures(1, &instanceTexture);
+    DropTarget();
+  }
+  void DropTarget() {
+    if (fbo) glDeleteFramebuffers(1, &fbo);
+    if (resolveFbo) glDeleteFramebuffers(1, &resolveFbo);
+    GLuint rbs[] = {colour, depth, resolveColour};
+    for (GLuint rb : rbs)
+      if (rb) glDeleteRenderbuffers(1, &rb);
+    fbo = resolveFbo = colour = depth = resolveColour = 0;
+    width = height = 0;
+  }
+};
+
+WorldRenderer::WorldRenderer() : builder_(library_) {}
+WorldRenderer::~WorldRenderer() = default;
+
+void WorldRenderer::Release() {
+  gl_.reset();
+  shown_ = false;
+}
+
+bool WorldRenderer::EnsureGl(std::string& error) {
+  if (gl_) return !gl_->failed;
+  gl_ = std::make_unique<Gl>();
+  Gl& g = *gl_;
+  GLuint vs = Compile(GL_VERTEX_SHADER, kVertexShader, error);
+  GLuint fs = vs ? Compile(GL_FRAGMENT_SHADER, kFragmentShader, error) : 0;
+  if (!vs || !fs) {
+    if (vs) glDeleteShader(vs);
+    g.failed = true;
+    return false;
+  }
+  g.program = glCreateProgram();
+  glAttachShader(g.program, vs);
+  glAttachShader(g.program, fs);
+  glLinkProgram(g.program);
+  glDeleteShader(vs);
+  glDeleteShader(fs);
+  GLint ok = 0;
+  glGetProgramiv(g.program, GL_LINK_STATUS, &ok);
+  if (!ok) {
+    char log[1024] = {};
+    glGetProgramInfoLog(g.program, sizeof log, nullptr, log);
+    error = std::string("world shader link: ") + log;
+    g.failed = true;
+    return false;
+  }
+  g.uInstances = glGetUniformLocation(g.program, "uInstances");
+  g.uBase = glGetUniformLocation(g.program, "uBase");
+  g.uStride = glGetUniformLocation(g.program, "uStride");
+  g.uViewProj = glGetUniformLocation(g.program, "uViewProj");
+  g.uLight = glGetUniformLocation(g.program, "uLight");
+  g.uCamera = glGetUniformLocation(g.program, "uCamera");
+  g.uGlow = glGetUniformLocation(g.program, "uGlow");
+  g.uHaze = glGetUniformLocation(g.program, "uHaze");
+
+  const auto& verts = library_.Vertices();
+  glGenVertexArrays(1, &g.vao);
+  glBindVertexArray(g.vao);
+  glGenBuffers(1, &g.vbo);
+  glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(verts.size() * sizeof(MeshVertex)), verts.data(), GL_STATIC_DRAW);
+  const GLsizei stride = sizeof(MeshVertex);
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(MeshVertex, position)));
+  glEnableVertexAttribArray(1);
+  glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(MeshVertex, normal)));
+  glEnableVertexAttribArray(2);
+  glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(MeshVertex, color)));
+  glEnableVertexAttribArray(3);
+  glVertexAttribPointer(3, 1, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(MeshVertex, bone)));
+  glBindVertexArray(0);
+  glBindBuffer(GL_ARRAY_BUFFER, 0);
+
+  glGenBuffers(1, &g.instanceBuffer);
+  glGenTextures(1, &g.instanceTexture);
+  return true;
+}
+
+bool WorldRenderer::EnsureTarget(int width, int height, std::string& error) {
+  Gl& g = *gl_;
+  if (g.fbo && g.width == width && g.height == height) return true;
+  g.DropTarget();
+  // Four samples smooth the low-poly edges; a driver that cannot gets a plain target.
+  for (int samples : {4, 0}) {
+    glGenFramebuffers(1, &g.fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, g.fbo);
+    glGenRenderbuffers(1, &g.colour);
+    glBindRenderbuffer(GL_RENDERBUFFER, g.colour);
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, width, height);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, g.colour);
+    glGenRenderbuffers(1, &g.depth);
+    glBindRenderbuffer(GL_RENDERBUFFER, g.depth);
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH_COMPONENT24, width, height);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, g.depth);
+    bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    if (complete && samples > 0) {
+      // The window's framebuffer takes no multisampled blit into an offset rectangle on
+      // every driver: resolve into a plain target first.
+      glGenFramebuffers(1, &g.resolveFbo);
+      glBindFramebuffer(GL_FRAMEBUFFER, g.resolveFbo);
+      glGenRenderbuffers(1, &g.resolveColour);
+      glBindRenderbuffer(GL_RENDERBUFFER, g.resolveColour);
+      glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
+      glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, g.resolveColour);
+      complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glBindRenderbuffer(GL_RENDERBUFFER, 0);
+    if (complete) {
+      g.width = width;
+      g.height = height;
+      g.samples = samples;
+      return true;
+    }
+    g.DropTarget();
+  }
+  error = "the world's off-screen target cannot be made";
+  return false;
+}
+
+bool WorldRenderer::Render(const World& world, int width, int height, std::string& error) {
+  shown_ = false;
+  drawCalls_ = 0;
+  if (width <= 0 || height <= 0) return true;
+  builder_.Build(world, static_cast<float>(width) / static_cast<float>(height), frame_);
+  if (!frame_.hasCamera) return true;
+  while (glGetError() != GL_NO_ERROR) {
+  }
+  if (!EnsureGl(error) || !EnsureTarget(width, height, error)) return false;
+  Gl& g = *gl_;
+
+  glBindBuffer(GL_TEXTURE_BUFFER, g.instanceBuffer);
+  const GLsizeiptr bytes = static_cast<GLsizeiptr>(frame_.texels.size() * sizeof(glm::vec4));
+  if (bytes > g.instanceCapacity) {
+    g.instanceCapacity = std::max<GLsizeiptr>(bytes * 2, 64 * 1024);
+    glBufferData(GL_TEXTURE_BUFFER, g.instanceCapacity, nullptr, GL_STREAM_DRAW);
+  } else {
+    glBufferData(GL_TEXTURE_BUFFER, g.instanceCapacity, nullptr, GL_STREAM_DRAW);  // orphan the last frame's
+  }
+  if (bytes > 0) glBufferSubData(GL_TEXTURE_BUFFER, 0, bytes, frame_.texels.data());
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_BUFFER, g.instanceTexture);
+  glTexBuffer(GL_TEXTURE_BUFFER, GL_RGBA32F, g.instanceBuffer);
+
+  glBindFramebuffer(GL_FRAMEBUFFER, g.fbo);
+  glViewport(0, 0, width, height);
+  const glm::vec3 haze{0.58f, 0.66f, 0.72f};
+  glClearColor(haze.r, haze.g, haze.b, 1.0f);
+  glClearDepth(1.0);
+  glDepthMask(GL_TRUE);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
+  glDisable(GL_CULL_FACE);
+  glDisable(GL_SCISSOR_TEST);
+  glDisable(GL_BLEND);
+
+  glUseProgram(g.program);
+  glUniform1i(g.uInstances, 0);
+  glUniformMatrix4fv(g.uViewProj, 1, GL_FALSE, glm::value_ptr(frame_.viewProjection));
+  const glm::vec3 light = glm::normalize(glm::vec3(-0.45f, 1.0f, -0.35f));
+  glUniform3fv(g.uLight, 1, glm::value_ptr(light));
+  glUniform3fv(g.uCamera, 1, glm::value_ptr(frame_.cameraPosition));
+  glUniform3fv(g.uHaze, 1, glm::value_ptr(haze));
+  glBindVertexArray(g.vao);
+  bool blending = false;
+  for (const WorldBatch& b : frame_.batches) {
+    if (b.blended && !blending) {
+      blending = true;
+      glEnable(GL_BLEND);
+      glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+      glDepthMask(GL_FALSE);
+    }
+    const Model& m = library_.Get(b.model);
+    glUniform1f(g.uGlow, m.rig == Rig::Effect || b.model == library_.Shadow() ? 1.0f : 0.0f);
+    glUniform1i(g.uBase, b.firstTexel);
+    glUniform1i(g.uStride, b.stride);
+    glDrawArraysInstanced(GL_TRIANGLES, m.first, m.count, b.instances);
+    ++drawCalls_;
+  }
+  glBindVertexArray(0);
+  glUseProgram(0);
+  glDepthMask(GL_TRUE);
+  glDisable(GL_BLEND);
+  glDisable(GL_DEPTH_TEST);
+  glBindTexture(GL_TEXTURE_BUFFER, 0);
+  glBindBuffer(GL_TEXTURE_BUFFER, 0);
+
+  if (g.samples > 0) {
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, g.fbo);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, g.resolveFbo);
+    glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  }
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  if (GLenum e = glGetError(); e != GL_NO_ERROR) {
+    error = "the world pass failed (OpenGL error " + std::to_string(e) + ")";
+    return false;
+  }
+  shown_ = true;
+  return true;
+}
+
+void WorldRenderer::Composite(int x, int y) const {
+  if (!shown_ || !gl_) return;
+  const Gl& g = *gl_;
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, g.samples > 0 ? g.resolveFbo : g.fbo);
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+  glBlitFramebuffer(0, 0, g.width, g.height, x, y, x + g.width, y + g.height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}

@@ -1,0 +1,50 @@
+// The world pass: draws the live Visuals seen by the main camera into an off-screen
+// multisampled colour + depth target the size of the letterboxed picture; the presenter
+// then copies it into the window under the widgets. Keeping the picture means a
+// screenshot redraws exactly what was shown. Nothing is drawn (and nothing copied) while
+// the world has no camera, so the screens without an arena cost nothing.
+//
+// Needs the window's OpenGL 3.3 context to be current for every call.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "render/Meshes.h"
+#include "render/WorldFrame.h"
+
+class World;
+
+class WorldRenderer {
+ public:
+  WorldRenderer();
+  ~WorldRenderer();
+  WorldRenderer(const WorldRenderer&) = delete;
+  WorldRenderer& operator=(const WorldRenderer&) = delete;
+
+  // Builds the frame's instance lists and draws them into a target of width x height
+  // pixels (the letterboxed 16:9 picture). False with `error` when the GPU side failed;
+  // the window then shows the widgets alone.
+  bool Render(const World& world, int width, int height, std::string& error);
+  // Copies the last picture into the bound window framebuffer with its lower left corner
+  // at (x, y) pixels; does nothing when the last frame had no camera.
+  void Composite(int x, int y) const;
+
+  // Frees the GPU objects; the context must still be current. The next Render makes them again.
+  void Release();
+
+  const WorldFrame& LastFrame() const { return frame_; }
+  int DrawCalls() const { return drawCalls_; }
+
+ private:
+  struct Gl;
+  bool EnsureGl(std::string& error);
+  bool EnsureTarget(int width, int height, std::string& error);
+
+  MeshLibrary library_;
+  WorldFrameBuilder builder_;
+  WorldFrame frame_;
+  std::unique_ptr<Gl> gl_;
+  bool shown_ = false;
+  int drawCalls_ = 0;
+};
