@@ -1,40 +1,351 @@
-// Whole battles in a headless game: set-up, fights that end, determinism, the result panel.
+// Whole battles in a headless game: set-up, hits and skills on real units, arrows, the
+// camera, the result panel, and fights that end the same way for the same seed.
 #include <gtest/gtest.h>
 
+#include <glm/geometric.hpp>
+
+#include "battle/ArrowCtl.h"
 #include "battle/BattleRun.h"
+#include "battle/CameraManager.h"
+#include "battle/ChaAttack.h"
+#include "battle/ChaHealthBar.h"
+#include "battle/Damage飘字.h"
 #include "battle/FightManager.h"
+#include "battle/MoTaPanel.h"
+#include "battle/MoveAuto.h"
+#include "battle/MoveHand.h"
+#include "battle/CombatRules.h"
 #include "battle/TrialArmy.h"
+#include "battle/UnitAgent.h"
 #include "platform/core/Random.h"
+#include "platform/physics/BoxCollider.h"
 #include "state/DataManager.h"
 #include "support/Harness.h"
 
 namespace {
 
+constexpr float kStep = 1.0f / 60.0f;
+
 class BattleField : public ::testing::Test {
  protected:
-  // Deploys the army and loads the battle of that floor.
-  void Enter(const TrialArmy& army, int floor, int highest) {
+  // Deploys the army and loads the battle of that floor; the units have had their first frame.
+  void Enter(const TrialArmy& army, int floor, int highest, int current = 0) {
     DataManager& dm = *DataManager::Instance;
     DeployTrialArmy(dm, army);
     dm.Player().moTa最高层 = highest;
-    dm.Player().moTa当前层 = floor;
+    dm.Player().moTa当前层 = current ? current : floor;
     HandOverFloor(dm, floor);
     ASSERT_TRUE(h.run("scene BattleField").ok);
+    h.frames(1);
+  }
+  FightManager& Fm() { return *FightManager::Instance; }
+  ChaCtl& Ally(int i) { return *Fm().list我军[i].Get(); }
+  ChaCtl& Enemy(int i) { return *Fm().list敌军[i].Get(); }
+  static DataCha& Record(ChaCtl& u) { return *u.chaAttack->dataCha; }
+  // Gives a unit its own copy of its totals, so a test can change them.
+  static void Totals(ChaCtl& u, std::vector<int> v) {
+    auto list = MakeList<DataAttribute>();
+    for (int i = 0; i < 9; ++i) list->push_back(std::make_shared<DataAttribute>(i, v[i]));
+    DataCha& old = Record(u);
+    auto fresh = std::make_shared<DataCha>(old);
+    fresh->listAttribute = list;
+    u.chaAttack->dataCha = fresh;
+    u.chaAttack->currentHP = v[0];
+  }
+  // The texts of the floating numbers now over a unit.
+  static std::vector<std::string> Numbers(ChaCtl& u) {
+    std::vector<std::string> out;
+    for (auto& child : u.damageTf->children())
+      if (auto* d = child->Get<Damage飘字>(); d && !child->Destroyed()) out.push_back(d->textDamage->text);
+    return out;
+  }
+  DataPlayer& Player() { return DataManager::Instance->Player(); }
+  // Nobody moves or attacks by themselves.
+  void Still() {
+    for (UnitList* side : {&Fm().list我军, &Fm().list敌军})
+      for (auto& u : *side) {
+        u.Get()->moveAuto->enabled = false;
+        u.Get()->agent->SetEnabled(false);
+      }
   }
 
   GameHarness h{HarnessOptions{.firstScene = "GameMain"}};
 };
 
+TEST_F(BattleField, SetUpPlacesEveryUnitOfTheFloor) {
+  Enter({2, 12, true}, 12, 12);
+  FightManager& fm = Fm();
+  ASSERT_EQ(fm.list我军武将.size(), 2u);
+  ASSERT_EQ(fm.list我军.size(), 2u + 11 + 11);
+  ASSERT_EQ(fm.list敌军.size(), 40u);
+  EXPECT_EQ(Ally(0).node().name, "关羽");
+  EXPECT_EQ(Ally(0).Position(), glm::vec3(-22, 0, 0));
+  EXPECT_EQ(Ally(1).Position(), glm::vec3(-11, 0, 0));
+  EXPECT_EQ(Ally(2).Position(), glm::vec3(-27, 0, -1)) << "the first soldier of the first general";
+  EXPECT_EQ(Ally(12).Position(), glm::vec3(-27, 0, -2)) << "the eleventh starts the second row";
+  EXPECT_EQ(Ally(2).node().tag, "Player军团");
+  EXPECT_EQ(Enemy(0).Position(), glm::vec3(-20, 0, 15));
+  EXPECT_EQ(Enemy(39).Position(), glm::vec3(19, 0, 15));
+  int ranged = 0;
+  for (auto& e : fm.list敌军) ranged += e.Get()->chaAttack->dataCha->attackDistance == 4.0f;
+  EXPECT_EQ(ranged, 14);
+  EXPECT_EQ(Record(Enemy(0)).listAttribute, Record(Enemy(1)).listAttribute) << "one attribute list for all";
+  EXPECT_EQ(Enemy(5).chaAttack->currentHP, 120);
+  EXPECT_EQ(Enemy(5).node().tag, "Enemy");
+  EXPECT_EQ(Record(Ally(0)).listAttribute, DataManager::Instance->listTeam->at(0)->listAttribute)
+      << "a general fights with its roster record";
+  EXPECT_EQ(Ally(0).listGo军队, &fm.list敌军);
+  EXPECT_EQ(Enemy(0).listGo军队, &fm.list我军);
+}
+
+TEST_F(BattleField, ALegionWithoutARecordStaysHome) {
+  DataManager& dm = *DataManager::Instance;
+  DeployTrialArmy(dm, {2, 1, true});
+  dm.list军团->at(1)->name = "无名军";  // the second general's legion record is gone
+  dm.Player().moTa最高层 = 1;
+  HandOverFloor(dm, 1);
+  ASSERT_TRUE(h.run("scene BattleField").ok);
+  EXPECT_EQ(Fm().list我军.size(), 2u + 10);
+}
+
+TEST_F(BattleField, NormalHitsShowTheirOutcomeAndKill) {
+  Enter({1, 1, false}, 1, 1);
+  ChaCtl& general = Ally(0);
+  ChaCtl& target = Enemy(3);
+  Totals(general, {100, 30, 0, 50, 0, 0, 0, 0, 0});
+  Totals(target, {50, 0, 10, 0, 0, 0, 20, 0, 20});
+  general.goTarget = RefOf(target);
+  const int money = Player().money;
+
+  Random::Queue({20, 100});  // dodged (20 <= 20 - 0)
+  general.chaAttack->普通攻击();
+  Random::Queue({21, 20});  // blocked
+  general.chaAttack->普通攻击();
+  Random::Queue({21, 21, 51});  // plain: 30 - 10, no number
+  general.chaAttack->普通攻击();
+  EXPECT_EQ(Numbers(target), (std::vector<std::string>{"闪避", "格挡"}));
+  EXPECT_EQ(target.chaAttack->currentHP, 30);
+  EXPECT_FLOAT_EQ(target.chaHealthBar->barImage->fillAmount, 0.6f);
+  EXPECT_EQ(target.damageTf->children()[0]->children()[0]->Get<Text>()->color, (Color{1, 0, 0, 1}));
+
+  Random::Queue({21, 21, 50, 10, 4});  // critical 40 kills; the chest roll hits, kind 4
+  general.chaAttack->普通攻击();
+  EXPECT_EQ(Numbers(target).back(), "爆 -40");
+  EXPECT_TRUE(target.isDeath);
+  EXPECT_FALSE(target.collider->enabled);
+  EXPECT_FALSE(target.agent->Enabled());
+  EXPECT_EQ(Fm().list敌军.size(), 19u);
+  EXPECT_EQ(Player().money, money + 1);
+  ASSERT_EQ(DataManager::Instance->listDataGoods临时->size(), 1u);
+  EXPECT_EQ(DataManager::Instance->listDataGoods临时->back()->name, "宝箱0");
+  EXPECT_EQ(h.text("MoTaPanel.textChest"), "获得宝箱: 1个");
+  EXPECT_EQ(h.text("MoTaPanel.textMoney"), "获得银两: 1");
+
+  Random::Queue({100});
+  general.chaAttack->普通攻击();  // the target is dead: nothing is drawn or shown
+  EXPECT_EQ(Random::Queued(), 1u);
+  Random::ClearQueue();
+  const UnitRef dead = RefOf(target);
+  h.seconds(1.4);
+  EXPECT_TRUE(dead);
+  h.seconds(0.2);
+  EXPECT_FALSE(dead) << "the dead unit is removed 1.5 s after death";
+}
+
+TEST_F(BattleField, SkillsOnRealUnits) {
+  Enter({1, 1, false}, 1, 1);
+  ChaCtl& general = Ally(0);
+  Totals(general, {100, 40, 0, 0, 0, 0, 0, 0, 0});
+  // Three enemies around the general: two within 2.0, one just outside.
+  ChaCtl* near1 = &Enemy(1);
+  ChaCtl* near2 = &Enemy(2);
+  ChaCtl* far = &Enemy(3);
+  const glm::vec3 g = general.Position();
+  near1->node().position = g + glm::vec3(1.0f, 0, 0);
+  near2->node().position = g + glm::vec3(0, 0, 1.5f);
+  far->node().position = g + glm::vec3(0, 0, 3.5f);
+  for (ChaCtl* e : {near1, near2, far}) Totals(*e, {100, 0, 10, 0, 0, 0, 0, 0, 0});
+  Still();
+  h.frames(1);
+  general.chaAttack->AnimatorEvent_旋风斩();
+  EXPECT_EQ(near1->chaAttack->currentHP, 70);
+  EXPECT_EQ(near2->chaAttack->currentHP, 70);
+  EXPECT_EQ(far->chaAttack->currentHP, 100);
+  EXPECT_EQ(Numbers(*near1), (std::vector<std::string>{"-30"}));
+
+  general.goTarget = RefOf(*far);
+  general.chaAttack->AnimatorEvent_横扫千军();
+  EXPECT_EQ(far->chaAttack->currentHP, -50) << "5 x (40 - 10); health may go below zero";
+  EXPECT_TRUE(far->isDeath);
+
+  general.chaAttack->currentHP = 95;
+  general.chaAttack->AnimatorEvent_命疗术();
+  EXPECT_EQ(general.chaAttack->currentHP, 100);
+  EXPECT_EQ(Numbers(general), (std::vector<std::string>{"+30"}));
+}
+
+TEST_F(BattleField, ArrowsPassThroughTheirOwnSideAndTimeTheShootersHit) {
+  Enter({1, 1, false}, 1, 1);
+  ChaCtl& shooter = Enemy(0);  // ranged
+  ChaCtl& target = Ally(0);
+  Totals(target, {100, 0, 0, 0, 0, 0, 0, 0, 0});
+  Totals(shooter, {100, 7, 0, 0, 0, 0, 0, 0, 0});
+  // Another enemy stands in the line of fire, then the general.
+  const glm::vec3 s = shooter.Position();
+  Enemy(1).node().position = s + glm::vec3(0, 0, -1.0f);
+  target.node().position = s + glm::vec3(0, 0, -2.5f);
+  shooter.node().rotation = glm::angleAxis(glm::pi<float>(), glm::vec3(0, 1, 0));
+  for (auto& u : Fm().list我军) u.Get()->agent->SetEnabled(false);
+  for (auto& u : Fm().list敌军) u.Get()->agent->SetEnabled(false);
+  for (auto& u : Fm().list敌军) u.Get()->moveAuto->enabled = false;
+  target.moveAuto->enabled = false;
+  shooter.goTarget = RefOf(target);
+  shooter.chaAttack->AnimatorEvent_Attack2();
+  Random::Queue({100, 100, 100});
+  h.seconds(1.0);
+  EXPECT_EQ(target.chaAttack->currentHP, 93) << "the arrow flew through the enemy in the way";
+  EXPECT_EQ(Enemy(1).chaAttack->currentHP, Attr(Record(Enemy(1)), 0));
+  EXPECT_TRUE(shooter.chaAttack->tfArrowPos->children().empty() || shooter.chaAttack->tfArrowPos->children()[0]->Destroyed());
+}
+
+TEST_F(BattleField, AReachOfTwoStandsAtTwoAndWalksBeyond) {
+  Enter({1, 1, false}, 1, 1);
+  ChaCtl& soldier = Enemy(1);  // melee, reach 2.0
+  for (auto& u : Fm().list敌军) u.Get()->moveAuto->enabled = false;
+  Ally(0).moveAuto->enabled = false;
+  Ally(0).agent->SetEnabled(false);
+  struct Case {
+    float gap;
+    bool stands;
+  };
+  for (const Case& c : {Case{2.0f, true}, Case{2.01f, false}}) {
+    soldier.node().position = Ally(0).Position() + glm::vec3(0, 0, c.gap);
+    MoveAuto& ai = *soldier.moveAuto;
+    ai.enabled = true;
+    ai.attackTime = 5.0f;
+    ai.findTime = 0.49f;
+    soldier.agent->SetEnabled(true);
+    ai.OnFrame(0.02f);
+    EXPECT_EQ(!soldier.agent->Enabled(), c.stands) << c.gap;
+    EXPECT_EQ(ai.attackTime == 0.0f, c.stands) << "attacks in its first frame within reach, " << c.gap;
+    ai.enabled = false;
+  }
+}
+
+TEST_F(BattleField, CameraOverviewFollowAndTheFollowedGeneralsDeath) {
+  Enter({2, 1, false}, 1, 1);
+  h.frames(2);
+  EXPECT_EQ(h.value("CameraManager.cameraMode"), "上帝");
+  EXPECT_EQ(CameraManager::Instance->node().position, CameraManager::kOverview);
+
+  DataManager::Instance->camera跟随哪个武将 = "张飞";
+  ASSERT_TRUE(h.run("scene BattleField").ok);
+  h.frames(2);
+  CameraManager& cam = *CameraManager::Instance;
+  EXPECT_EQ(cam.cameraMode, "跟随");
+  EXPECT_EQ(cam.currentIndex, 1);
+  h.seconds(3);
+  const glm::vec3 goal = Ally(1).Position() + glm::vec3(0, 10, -7);
+  EXPECT_LT(glm::distance(cam.node().position, goal), 1.0f);
+  EXPECT_TRUE(Ally(1).moveHand->enabled);
+  EXPECT_FALSE(Ally(1).moveAuto->enabled);
+
+  ChaCtl& followed = Ally(1);
+  Ally(0).chaAttack->Death逻辑(followed);
+  h.frames(1);
+  EXPECT_EQ(cam.cameraMode, "上帝");
+  EXPECT_EQ(cam.node().position, CameraManager::kOverview);
+}
+
+TEST_F(BattleField, VictoryWaitsThenOffersTheNextFloor) {
+  Enter({1, 1, false}, 12, 12);
+  while (!Fm().list敌军.empty()) Ally(0).chaAttack->Death逻辑(Enemy(0));
+  h.seconds(4.9);
+  EXPECT_FALSE(h.visible("MoTaPanel.panel结束"));
+  h.seconds(0.2);
+  EXPECT_TRUE(h.visible("MoTaPanel.panel结束"));
+  EXPECT_TRUE(h.visible("MoTaPanel.bt下一层"));
+  EXPECT_TRUE(h.visible("MoTaPanel.bt继续本层"));
+  EXPECT_EQ(h.text("MoTaPanel.textCountdown"), "9 秒后重新开始本层");
+  EXPECT_EQ(h.text("MoTaPanel.text层数"), "第 12 层");
+  ASSERT_TRUE(h.press("MoTaPanel.bt下一层"));
+  h.frames(1);
+  EXPECT_EQ(Player().moTa最高层, 13);
+  EXPECT_EQ(DataManager::Instance->层数, 13);
+  EXPECT_EQ(h.text("MoTaPanel.text层数"), "第 13 层");
+}
+
+TEST_F(BattleField, DefeatHidesTheNextFloorAndRestartsTheFloorFought) {
+  Enter({1, 1, false}, 12, 12, 5);
+  while (!Fm().list我军.empty()) Enemy(0).chaAttack->Death逻辑(Ally(0));
+  h.seconds(5.1);
+  EXPECT_FALSE(h.visible("MoTaPanel.bt下一层"));
+  h.seconds(10.0);
+  EXPECT_EQ(DataManager::Instance->层数, 12) << "the automatic restart fights the same floor";
+  EXPECT_EQ(h.text("MoTaPanel.textExp"), "获得经验: 0");
+  while (!Fm().list我军.empty()) Enemy(0).chaAttack->Death逻辑(Ally(0));
+  h.seconds(5.1);
+  ASSERT_TRUE(h.press("MoTaPanel.bt继续本层"));
+  h.frames(1);
+  EXPECT_EQ(DataManager::Instance->层数, 5) << "replay starts the current floor";
+}
+
+TEST_F(BattleField, BackReturnsToTheMainScreenKeepingTheRewards) {
+  Enter({1, 1, false}, 250, 250);
+  const int money = Player().money;
+  Ally(0).chaAttack->Death逻辑(Enemy(0));
+  Ally(0).chaAttack->Death逻辑(Enemy(0));
+  EXPECT_EQ(h.text("MoTaPanel.textExp"), "获得经验: 4");
+  EXPECT_EQ(h.text("MoTaPanel.textMoney"), "获得银两: 4");
+  while (!Fm().list敌军.empty()) Ally(0).chaAttack->Death逻辑(Enemy(0));
+  h.seconds(5.1);
+  ASSERT_TRUE(h.press("MoTaPanel.btBack"));
+  h.frames(1);
+  EXPECT_EQ(h.world().SceneName(), "GameMain");
+  EXPECT_EQ(Player().moTa最高层, 250);
+  EXPECT_EQ(Player().money, money + 2 * 100) << "100 enemies from the highest floor 200 on";
+}
+
 TEST_F(BattleField, FullFloorEnds) {
+  Random::Seed(5);
   Enter({5, 100, true}, 1, 1);
-  const FightManager& fm = *FightManager::Instance;
-  EXPECT_EQ(fm.list我军武将.size(), 5u);
-  EXPECT_EQ(fm.list我军.size(), 105u);
-  EXPECT_EQ(fm.list敌军.size(), 100u);
-  FloorOutcome o = FightFloor(h.world(), 1.0f / 60.0f, 300.0);
-  std::printf("%s\n", SummaryLine(o).c_str());
-  EXPECT_TRUE(o.decided);
+  EXPECT_EQ(Fm().list我军.size(), 105u);
+  EXPECT_EQ(Fm().list敌军.size(), 100u);
+  FloorOutcome o = FightFloor(h.world(), kStep, 120.0);
+  EXPECT_TRUE(o.decided) << SummaryLine(o);
   EXPECT_EQ(o.winner, "我军");
+  EXPECT_EQ(o.enemiesKilled, 100);
+  EXPECT_EQ(o.silver, 100);
+  EXPECT_EQ(o.exp, 100);
+}
+
+TEST_F(BattleField, TheSameSeedAndSaveFightTheSameBattle) {
+  std::vector<std::string> lines;
+  for (std::uint64_t seed : {7u, 7u, 8u}) {
+    Player().money = 10000;
+    Player().exp = 0;
+    Player().levelTeam = 1;
+    DataManager::Instance->listDataGoods临时->clear();
+    Random::Seed(seed);
+    Enter({2, 10, true}, 5, 5);
+    FloorOutcome o = FightFloor(h.world(), kStep, 120.0);
+    EXPECT_TRUE(o.decided) << SummaryLine(o);
+    lines.push_back(SummaryLine(o));
+  }
+  EXPECT_EQ(lines[0], lines[1]);
+  EXPECT_NE(lines[0], lines[2]);
+}
+
+TEST_F(BattleField, SmallBattlesEndOverSeveralSeeds) {
+  for (std::uint64_t seed : {1u, 2u, 3u}) {
+    for (int floor : {1, 300}) {
+      Random::Seed(seed);
+      Enter({1, 1, false}, floor, floor);
+      FloorOutcome o = FightFloor(h.world(), kStep, 60.0);
+      EXPECT_TRUE(o.decided) << "seed " << seed << " floor " << floor << ": " << SummaryLine(o);
+      EXPECT_EQ(o.winner, "敌军");
+    }
+  }
 }
 
 }  // namespace
