@@ -4,7 +4,6 @@
 
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
-#include "platform/physics/StepHook.h"
 
 namespace {
 const std::string kNoState;
@@ -166,7 +165,10 @@ AnimationSystem& AnimationSystem::Install(World& world) {
   Node& node = world.CreateRoot("AnimationSystem");
   auto& system = node.Add<AnimationSystem>();
   world.Provide<AnimationSystem>(&system);
-  AddStepOnce<AnimationSystem>(world, [](AnimationSystem& s, float dt) { s.Step(dt); });
+  // The service is looked up each step: it is gone once its node is, even mid-scene.
+  world.AddSceneSystem(SystemOrder::Animation, [&world](float dt) {
+    if (auto* s = world.Service<AnimationSystem>()) s->Step(dt);
+  });
   return system;
 }
 

@@ -25,7 +25,6 @@
 #include "platform/core/World.h"
 #include "platform/nav/NavAgent.h"
 #include "platform/nav/NavObstacle.h"
-#include "platform/physics/StepHook.h"
 
 namespace {
 
@@ -433,7 +432,10 @@ NavWorld& NavWorld::Install(World& world, const NavArena& arena, const NavSettin
   auto& nav = node.Add<NavWorld>();
   nav.impl_ = std::move(impl);
   world.Provide<NavWorld>(&nav);
-  AddStepOnce<NavWorld>(world, [](NavWorld& n, float dt) { n.Step(dt); });
+  // The service is looked up each step: it is gone once its node is, even mid-scene.
+  world.AddSceneSystem(SystemOrder::Navigation, [&world](float dt) {
+    if (auto* s = world.Service<NavWorld>()) s->Step(dt);
+  });
   return nav;
 }
 

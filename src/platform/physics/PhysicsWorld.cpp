@@ -7,7 +7,6 @@
 
 #include "platform/core/World.h"
 #include "platform/physics/BoxCollider.h"
-#include "platform/physics/StepHook.h"
 #include <glm/geometric.hpp>
 #include <glm/mat4x4.hpp>
 
@@ -122,7 +121,10 @@ PhysicsWorld& PhysicsWorld::Install(World& world, float cellSize) {
   auto& physics = node.Add<PhysicsWorld>();
   physics.cellSize_ = cellSize > 0.0f ? cellSize : 2.0f;
   world.Provide<PhysicsWorld>(&physics);
-  AddStepOnce<PhysicsWorld>(world, [](PhysicsWorld& p, float) { p.Step(); });
+  // The service is looked up each step: it is gone once its node is, even mid-scene.
+  world.AddSceneSystem(SystemOrder::Physics, [&world](float dt) {
+    if (auto* s = world.Service<PhysicsWorld>()) s->Step();
+  });
   return physics;
 }
 

@@ -1,8 +1,9 @@
-// One frame step per world for a scene service (physics, navigation, animation).
+// A run-wide frame step for a scene service, registered once per world.
 //
-// The world's late systems outlive scenes, so each module registers one step per world, the
-// first time a scene installs it, and that step finds the current scene's service each frame
-// (doing nothing while no scene has one).
+// Scene systems (World::AddSceneSystem) are the way to step a scene's service; this older
+// form adds a late system the first time a scene installs the service, and that step finds
+// the current scene's service each frame (doing nothing while no scene has one). It runs
+// after the scene systems.
 #pragma once
 
 #include <functional>
