@@ -306,6 +306,7 @@ void Server::OnRequest(const std::shared_ptr<Session>& s, net::Frame request) {
     spdlog::info("{}: request {} refused: {}", s->peer, op, reason);
     Queue(Pending{s, false, rc, reason, FixedResponse(op, rc, reason), false, {}});
   };
+  if (accounts_ && Accounts::Handles(op)) return AccountRequest(s, request);
   if (op != proto::kOpUpload) return refuse(proto::kUnknownOperation, "unknown operation");
   const std::string* text = net::TextAt(request.parameters, proto::kParamText);
   const std::string* token = net::TextAt(request.parameters, proto::kParamToken);
@@ -391,9 +392,26 @@ void Server::Flush() {
   }
 }
 
+void Server::AccountRequest(const std::shared_ptr<Session>& s, const net::Frame& request) {
+  AccountCaller caller;
+  caller.session = reinterpret_cast<std::uintptr_t>(s.get());
+  caller.address = s->address;
+  caller.peer = s->peer;
+  // Events travel like responses, so they count against the same unread limit.
+  caller.push = [weak = std::weak_ptr<Session>(s)](net::Frame event) {
+    auto live = weak.lock();
+    if (!live || live->Closed()) return;
+    ++live->awaiting;
+    live->Send(MessageOf(net::Encode(event)));
+  };
+  net::Frame response = accounts_->Handle(caller, request);
+  Queue(Pending{s, false, response.returnCode, "", MessageOf(net::Encode(response)), false, {}});
+}
+
 void Server::Remove(Session* s) {
   auto it = sessions_.find(s);
   if (it == sessions_.end()) return;
+  if (accounts_) accounts_->SessionClosed(reinterpret_cast<std::uintptr_t>(s));
   if (auto count = perAddress_.find(s->address); count != perAddress_.end() && --count->second <= 0)
     perAddress_.erase(count);
   // The session may be running its own handler: keep it alive until that returns.

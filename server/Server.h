@@ -21,6 +21,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "Accounts.h"
 #include "Board.h"
 
 namespace lb {
@@ -57,6 +58,8 @@ class Server {
   // io_context then runs out of work. Call from any thread.
   void Stop();
   std::size_t Connections() const { return sessions_.size(); }
+  // Serves the sign-in and compliance operations too (before Listen; not owned).
+  void SetAccounts(Accounts* accounts) { accounts_ = accounts; }
   // What per-address limits count an address as: IPv4 as it is, IPv6 by its /64 network.
   static std::string AddressKey(const asio::ip::address& address);
 
@@ -75,6 +78,7 @@ class Server {
 
   void Accept();
   void OnRequest(const std::shared_ptr<Session>& s, net::Frame request);
+  void AccountRequest(const std::shared_ptr<Session>& s, const net::Frame& request);
   void Queue(Pending p);
   void Flush();
   void Remove(Session* s);
@@ -87,6 +91,7 @@ class Server {
 
   asio::io_context& io_;
   Board& board_;
+  Accounts* accounts_ = nullptr;
   ServerOptions options_;
   asio::ip::tcp::acceptor acceptor_;
   asio::steady_timer acceptRetry_;

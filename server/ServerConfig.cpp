@@ -2,6 +2,9 @@
 
 #include <toml++/toml.h>
 
+#include <algorithm>
+#include <cctype>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -36,7 +39,27 @@ Setter Into(T& target) {
   };
 }
 
+// An array of texts.
+Setter IntoList(std::vector<std::string>& target) {
+  return [&target](const toml::node& n) {
+    const toml::array* a = n.as_array();
+    if (!a) return false;
+    std::vector<std::string> out;
+    for (const toml::node& e : *a) {
+      auto v = e.value<std::string>();
+      if (!v) return false;
+      out.push_back(*v);
+    }
+    target = std::move(out);
+    return true;
+  };
+}
+
 std::vector<std::string> Apply(const toml::table& root, ServerSettings& s) {
+  AccountSettings& acc = s.accounts;
+  std::vector<std::string> windows;
+  std::string holidayWindow = "20:00-21:00";
+  bool windowsSet = false;
   std::string synchronous = s.fullSync ? "full" : "normal";
   int maxFrame = static_cast<int>(s.net.limits.maxFrameBytes);
   const std::map<std::string, std::map<std::string, Setter>> keys = {
@@ -59,6 +82,23 @@ std::vector<std::string> Apply(const toml::table& root, ServerSettings& s) {
         {"new_names_per_hour", Into(s.net.limits.newNamesPerHour)},
         {"frame_seconds", Into(s.net.limits.frameSeconds)}}},
       {"log", {{"level", Into(s.logLevel)}, {"file", Into(s.logFile)}}},
+      {"accounts",
+       {{"enabled", Into(acc.enabled)},
+        {"file", Into(acc.file)},
+        {"client_id", Into(acc.clientId)},
+        {"client_token", Into(acc.clientToken)},
+        {"token_days", Into(acc.tokenDays)},
+        {"hash_ops", Into(acc.hashOps)},
+        {"hash_memory_kib", Into(acc.hashMemoryKib)},
+        {"failures_before_lock", Into(acc.failuresBeforeLock)},
+        {"lock_seconds", Into(acc.lockSeconds)},
+        {"failures_per_address_minute", Into(acc.failuresPerAddressMinute)}}},
+      {"compliance",
+       {{"utc_offset_minutes", Into(acc.compliance.utcOffsetMinutes)},
+        {"adult_age", Into(acc.compliance.adultAge)},
+        {"windows", [&](const toml::node& n) { return windowsSet = IntoList(windows)(n); }},
+        {"holidays", IntoList(acc.compliance.holidays)},
+        {"holiday_window", Into(holidayWindow)}}},
   };
   std::vector<std::string> problems;
   for (const auto& [section, node] : root) {
@@ -79,6 +119,19 @@ std::vector<std::string> Apply(const toml::table& root, ServerSettings& s) {
       }
     }
   }
+  if (windowsSet) {
+    acc.compliance.windows.clear();
+    for (const std::string& w : windows) {
+      if (auto parsed = ParsePlayWindow(w))
+        acc.compliance.windows.push_back(*parsed);
+      else
+        problems.push_back("compliance.windows: \"" + w + "\" is not like \"Fri 20:00-21:00\"");
+    }
+  }
+  for (const std::string& h : acc.compliance.holidays)
+    if (!ParseCivilDate(h)) problems.push_back("compliance.holidays: \"" + h + "\" is not a day like \"2027-10-01\"");
+  if (!ParseTimeRange(holidayWindow, acc.compliance.holidayStart, acc.compliance.holidayEnd))
+    problems.push_back("compliance.holiday_window: \"" + holidayWindow + "\" is not like \"20:00-21:00\"");
   if (synchronous != "normal" && synchronous != "full")
     problems.push_back("store.synchronous must be \"normal\" or \"full\"");
   s.fullSync = synchronous == "full";
@@ -132,6 +185,23 @@ std::vector<std::string> CheckSettings(const ServerSettings& s) {
   if (s.redis.port < 1 || s.redis.port > 65535) p.push_back("store.redis_port must be 1 to 65535");
   if (s.redis.address.empty()) p.push_back("store.redis_address must not be empty");
   if (s.storeFile.empty()) p.push_back("store.file must not be empty");
+  const AccountSettings& a = s.accounts;
+  if (a.file.empty()) p.push_back("accounts.file must not be empty");
+  if (a.clientId.empty()) p.push_back("accounts.client_id must not be empty");
+  if (!a.clientToken.empty() && (a.clientToken.size() != 40 ||
+                                 !std::all_of(a.clientToken.begin(), a.clientToken.end(),
+                                              [](char c) { return std::isalnum(static_cast<unsigned char>(c)); })))
+    p.push_back("accounts.client_token must be empty or 40 letters and digits");
+  if (a.tokenDays < 1 || a.tokenDays > 3650) p.push_back("accounts.token_days must be 1 to 3650");
+  if (a.hashOps < 1 || a.hashOps > 10) p.push_back("accounts.hash_ops must be 1 to 10");
+  if (a.hashMemoryKib < 8 || a.hashMemoryKib > 1048576) p.push_back("accounts.hash_memory_kib must be 8 to 1048576");
+  if (a.failuresBeforeLock < 1 || a.failuresBeforeLock > 100) p.push_back("accounts.failures_before_lock must be 1 to 100");
+  if (!(a.lockSeconds > 0)) p.push_back("accounts.lock_seconds must be above 0");
+  if (a.failuresPerAddressMinute < 1 || a.failuresPerAddressMinute > 10000)
+    p.push_back("accounts.failures_per_address_minute must be 1 to 10000");
+  if (a.compliance.utcOffsetMinutes < -720 || a.compliance.utcOffsetMinutes > 840)
+    p.push_back("compliance.utc_offset_minutes must be -720 to 840");
+  if (a.compliance.adultAge < 1 || a.compliance.adultAge > 150) p.push_back("compliance.adult_age must be 1 to 150");
   static const char* levels[] = {"trace", "debug", "info", "warn", "error", "critical", "off"};
   bool levelKnown = false;
   for (const char* lv : levels) levelKnown = levelKnown || s.logLevel == lv;
@@ -144,6 +214,12 @@ std::string ResolveDataDir(const ServerSettings& s) {
   if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::string(xdg) + "/legions-server";
   if (const char* home = std::getenv("HOME"); home && *home) return std::string(home) + "/.local/share/legions-server";
   return "legions-server-data";
+}
+
+std::string ResolveAccountsPath(const ServerSettings& s) {
+  std::filesystem::path file(s.accounts.file);
+  if (file.is_absolute()) return file.string();
+  return (std::filesystem::path(ResolveDataDir(s)) / file).string();
 }
 
 std::string ResolveStorePath(const ServerSettings& s) {

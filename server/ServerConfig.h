@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "Accounts.h"
 #include "RankingStore.h"
 #include "Server.h"
 
@@ -19,6 +20,7 @@ struct ServerSettings {
   bool fullSync = false;
   std::string logLevel = "info";  // trace, debug, info, warn, error, critical, off
   std::string logFile;            // empty: standard error
+  AccountSettings accounts;       // sign-in and compliance
 };
 
 // Reads a TOML file over the settings. Returns the problems found (unknown keys, wrong
@@ -31,5 +33,6 @@ std::vector<std::string> CheckSettings(const ServerSettings& settings);
 // The data directory to use: the configured one, or the per-user default.
 std::string ResolveDataDir(const ServerSettings& settings);
 std::string ResolveStorePath(const ServerSettings& settings);
+std::string ResolveAccountsPath(const ServerSettings& settings);
 
 }  // namespace lb

@@ -42,6 +42,15 @@ bool ServerHost::Open(const ServerSettings& settings, std::string* error) {
     return false;
   }
   server_ = std::make_unique<Server>(io_, *board_, settings.net);
+  if (settings.accounts.enabled) {
+    accounts_ = std::make_unique<Accounts>(io_, settings.accounts);
+    if (!accounts_->Open(ResolveAccountsPath(settings), error)) {
+      server_.reset();
+      accounts_.reset();
+      return false;
+    }
+    server_->SetAccounts(accounts_.get());
+  }
   if (!server_->Listen(error)) {
     server_.reset();
     return false;

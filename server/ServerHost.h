@@ -38,11 +38,13 @@ class ServerHost {
   asio::io_context& io() { return io_; }
   RankingStore& store() { return *store_; }
   Board& board() { return *board_; }
+  Accounts* accounts() { return accounts_.get(); }
 
  private:
   asio::io_context io_;
   std::unique_ptr<RankingStore> store_;
   std::unique_ptr<Board> board_;
+  std::unique_ptr<Accounts> accounts_;
   std::unique_ptr<Server> server_;
   std::thread thread_;
 };

@@ -39,6 +39,13 @@ const ConfigSchema& GameConfigKeys() {
       ConfigKey::Text("leaderboard.host", "127.0.0.1", "address of the leaderboard server; empty: no leaderboard"),
       ConfigKey::Int("leaderboard.port", 10001, 1, 65535, "TCP port of the leaderboard server"),
 
+      ConfigKey::Text("account.host", "",
+                      "address of the sign-in and compliance service (legions-server); empty: no sign-in"),
+      ConfigKey::Int("account.port", 10001, 1, 65535, "TCP port of the sign-in service"),
+      ConfigKey::Text("account.client_id", "legions", "the game's client identifier at the sign-in service"),
+      ConfigKey::Text("account.client_token", "", "the game's client secret at the sign-in service (40 letters and digits); empty: none"),
+      ConfigKey::Text("account.region", "CN", "the region given to the sign-in service"),
+
       ConfigKey::Text("rewards.date_url", "https://example.com/",
                       "web server whose HTTP Date header is the day of the video limit; empty: no date"),
       ConfigKey::Int("rewards.date_timeout_ms", 3000, 100, 60000, "time-out of the date request, in milliseconds"),

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -212,17 +213,32 @@ bool GameApp::StartServices() {
   if (std::find(std::begin(kFailures), std::end(kFailures), v.failure) == std::end(kFailures))
     return Fail(2, "bad config: rewarded_video.failure is \"" + v.failure +
                        "\"; it must be \"\", \"load\", \"fill\", \"render\", \"show\" or \"play\"");
+  AccountSettings account;
+  account.host = config_.GetString("account.host", "");
+  account.port = config_.GetInt("account.port", 10001);
+  account.clientId = config_.GetString("account.client_id", "legions");
+  account.clientToken = config_.GetString("account.client_token", "");
+  account.region = config_.GetString("account.region", "CN");
+  account.tokenFile = dataDir_ + "/account.token";
+  const bool tokenOk = std::all_of(account.clientToken.begin(), account.clientToken.end(),
+                                   [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; });
+  // Never show the value: it is a secret.
+  if (!account.clientToken.empty() && (account.clientToken.size() != 40 || !tokenOk))
+    return Fail(2, "bad config: account.client_token must be empty or 40 letters and digits");
+  accounts_ = std::make_unique<AccountClient>(std::move(account));
   netDate_ = std::make_unique<NetDate>();
   clipboard_ = presenter_ ? CreateSdlClipboard() : std::make_unique<MemoryClipboard>();
   world_.Provide<RewardedVideo>(rewardedVideo_.get());
   world_.Provide<NetDate>(netDate_.get());
   world_.Provide<Clipboard>(clipboard_.get());
+  world_.Provide<AccountClient>(accounts_.get());
   return true;
 }
 
 // Answers of outside services reach the game here, on the main thread, before the frame.
 void GameApp::PumpServices(float dt) {
   netDate_->Deliver();
+  accounts_->Service();
   rewardedVideo_->Update(dt);
 }
 

@@ -13,6 +13,7 @@
 
 #include "platform/audio/Audio.h"
 #include "platform/config/Config.h"
+#include "platform/services/AccountClient.h"
 #include "platform/services/Clipboard.h"
 #include "platform/services/NetDate.h"
 #include "platform/services/RewardedVideo.h"
@@ -90,6 +91,7 @@ class GameApp {
   RewardedVideo& rewardedVideo() { return *rewardedVideo_; }
   NetDate& netDate() { return *netDate_; }
   Clipboard& clipboard() { return *clipboard_; }
+  AccountClient& accounts() { return *accounts_; }
 
  private:
   bool Fail(int code, const std::string& message);
@@ -119,6 +121,7 @@ class GameApp {
   std::unique_ptr<RewardedVideo> rewardedVideo_;
   std::unique_ptr<NetDate> netDate_;
   std::unique_ptr<Clipboard> clipboard_;
+  std::unique_ptr<AccountClient> accounts_;
   float fixedStep_ = 1.0f / 60.0f;
   FixedStepper stepper_{1.0 / 60.0};  // a window's real time in simulation steps
   std::chrono::steady_clock::time_point lastFrame_{};

@@ -455,7 +455,8 @@ class SdlPresenter final : public Presenter {
     }
     ImGui::SetNextItemWidth(std::max(win.w, 1.0f));
     const bool enter =
-        ImGui::InputText("##text", &edit_.buffer, ImGuiInputTextFlags_EnterReturnsTrue | ImGuiInputTextFlags_CallbackEdit,
+        ImGui::InputText("##text", &edit_.buffer, ImGuiInputTextFlags_EnterReturnsTrue | ImGuiInputTextFlags_CallbackEdit |
+                             (field.password ? ImGuiInputTextFlags_Password : 0),
                          &FilterTyping, &field);
     const bool deactivated = ImGui::IsItemDeactivated();
     if (!composition_.empty() && g_caret.position.x >= 0) DrawComposition();

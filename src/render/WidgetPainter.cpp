@@ -149,7 +149,10 @@ class Painter {
   void PaintField(const InputField& f, const ScreenRect& win, const ScreenRect& clip, Shade shade) {
     if (!c_.fonts || !c_.fonts->body) return;
     const bool empty = f.TextValue().empty();
-    const std::string& s = empty ? f.placeholder : f.TextValue();
+    std::string dots;
+    if (f.password && !empty)
+      for (int i = 0; i < Utf8Length(f.TextValue()); ++i) dots += "*";
+    const std::string& s = empty ? f.placeholder : f.password ? dots : f.TextValue();
     if (s.empty()) return;
     const float px = f.fontSize * c_.box.scale;
     const float pad = kFieldPadding * c_.box.scale;

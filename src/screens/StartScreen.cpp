@@ -1,7 +1,42 @@
 #include "platform/config/Config.h"
 #include "platform/core/World.h"
 #include "screens/Ui.h"
+#include "shell/ButtonKivo登录.h"
+#include "shell/KivoLoginController.h"
+#include "shell/KivoLoginDialog.h"
 #include "shell/开始Panel.h"
+
+namespace {
+
+// The account service's sign-in dialog, over the whole start screen while it is open.
+KivoLoginDialog& BuildSignInDialog(Node& canvas) {
+  Image& overlay = ui::Overlay(canvas, "KivoLoginDialog", Color{0, 0, 0, 0.7f});
+  auto& dialog = overlay.node().Add<KivoLoginDialog>();
+  Node& card = ui::Panel(overlay.node(), "Card", {{0, 0}, {900, 640}, {0.5f, 0.5f}, {0.5f, 0.5f}}).node();
+  ui::Label(card, "Title", "账号登录", {{0, 30}, {900, 70}}, 48.0f, Align::Centre, ui::palette::Gold);
+  const char* labels[] = {"账号", "密码", "出生日期"};
+  InputField** fields[] = {&dialog.input账号, &dialog.input密码, &dialog.input出生日期};
+  const char* hints[] = {"3 到 32 个字母或数字", "至少 6 位", "注册时填写,如 2000-01-31"};
+  const char* names[] = {"Input账号", "Input密码", "Input出生日期"};
+  for (int i = 0; i < 3; ++i) {
+    const float y = 130.0f + i * 100.0f;
+    ui::Label(card, std::string("Label") + names[i], labels[i], {{60, y}, {200, 76}}, 34.0f);
+    *fields[i] = &ui::MakeInput(card, names[i], hints[i], {{260, y}, {580, 76}});
+  }
+  dialog.input账号->characterLimit = 32;
+  dialog.input密码->characterLimit = 64;
+  dialog.input密码->password = true;
+  dialog.input出生日期->characterLimit = 10;
+  dialog.textMessage = &ui::Label(card, "TextMessage", "", {{0, 430}, {900, 60}}, 30.0f, Align::Centre,
+                                  Color{1.0f, 0.55f, 0.4f, 1.0f});
+  dialog.bt登录 = &ui::MakeButton(card, "Bt登录", "登录", {{60, 520}, {240, 80}}, ui::palette::Button, 36.0f);
+  dialog.bt注册 = &ui::MakeButton(card, "Bt注册", "注册", {{330, 520}, {240, 80}}, ui::palette::ButtonAlt, 36.0f);
+  dialog.bt取消 = &ui::MakeButton(card, "Bt取消", "取消", {{600, 520}, {240, 80}}, ui::palette::PanelLight, 36.0f);
+  overlay.node().SetActive(false);
+  return dialog;
+}
+
+}  // namespace
 
 void BuildStartScreen(World& world, const Config&) {
   Node& canvas = world.CreateRoot("Start");
@@ -19,4 +54,16 @@ void BuildStartScreen(World& world, const Config&) {
   start.input名字->characterLimit = 12;
   start.buttonBegin = &ui::MakeButton(panel, "ButtonBegin", "开始", {{0, 200}, {260, 76}, {0.5f, 0}, {0.5f, 0}},
                                       ui::palette::Button, 36.0f);
+
+  // The sign-in, in front of the name entry.
+  auto& login = canvas.AddChild("KivoLoginController").Add<KivoLoginController>();
+  login.gameStarGo = &panel;
+  Button& signIn = ui::MakeButton(canvas, "ButtonKivo登录", "登录账号", {{0, 620}, {420, 96}, {0.5f, 0}, {0.5f, 0}},
+                                  ui::palette::Button, 40.0f);
+  signIn.node().Add<ButtonKivo登录>().kivoLoginController = &login;
+  login.kivoLoginGo = &signIn.node();
+  login.textMessage = &ui::Label(canvas, "TextLoginMessage", "", {{0, 740}, {1600, 60}, {0.5f, 0}, {0.5f, 0}}, 32.0f,
+                                 Align::Centre, Color{1.0f, 0.55f, 0.4f, 1.0f});
+  login.textMessage->node().SetActive(false);
+  login.dialog = &BuildSignInDialog(canvas);
 }

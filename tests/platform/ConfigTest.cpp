@@ -134,7 +134,7 @@ TEST(ConfigTest, UnknownKeysWrongTypesAndValuesOutOfRangeAreRefusedWithTheFileKe
       {"[window]\nwidth = [1, 2]\n", "window.width must be a whole number from 320 to 16384, not a list"},
       {"[window.width]\nx = 1\n", "window.width must be a whole number from 320 to 16384, not a table"},
       {"[windows]\nwidth = 1\n",
-       "unknown section [windows] (the sections are: [new_game], [window], [developer], [headless], [leaderboard], [rewards], [rewarded_video], [gift_codes], [audio])"},
+       "unknown section [windows] (the sections are: [new_game], [window], [developer], [headless], [leaderboard], [account], [rewards], [rewarded_video], [gift_codes], [audio])"},
       {"money = 5\n", "unknown key money"},
   };
   for (const Case& c : cases) {

@@ -147,6 +147,7 @@ class InputField : public Component {
   bool editable = true;
   bool integerOnly = false;
   int characterLimit = 0;  // in characters (code points); 0 for none
+  bool password = false;   // drawn as dots, so a password is never shown
   std::string placeholder;
   Color textColor = Colors::Black;
   float fontSize = 30.0f;

@@ -1,0 +1,312 @@
+#include "Accounts.h"
+
+#include <sodium.h>
+#include <spdlog/spdlog.h>
+
+#include <algorithm>
+#include <cctype>
+#include <nlohmann/json.hpp>
+
+#include "platform/services/AccountProtocol.h"
+
+namespace lb {
+
+namespace proto = account;
+
+namespace {
+
+constexpr const char* kSchema =
+    "CREATE TABLE IF NOT EXISTS accounts(name TEXT PRIMARY KEY, hash TEXT NOT NULL, birth TEXT NOT NULL,"
+    " unionid TEXT NOT NULL UNIQUE, created INTEGER NOT NULL);"
+    "CREATE TABLE IF NOT EXISTS tokens(hash TEXT PRIMARY KEY, unionid TEXT NOT NULL, expires INTEGER NOT NULL);";
+constexpr const char* kProbe = "SELECT name, hash, birth, unionid, created FROM accounts LIMIT 0";
+constexpr double kMaxLockSeconds = 15 * 60;
+
+std::string Hex(const unsigned char* p, std::size_t n) {
+  std::string out(n * 2 + 1, '\0');
+  sodium_bin2hex(out.data(), out.size(), p, n);
+  out.pop_back();
+  return out;
+}
+
+std::string RandomHex(std::size_t bytes) {
+  std::vector<unsigned char> b(bytes);
+  randombytes_buf(b.data(), b.size());
+  return Hex(b.data(), b.size());
+}
+
+// Tokens are kept only as a hash: a copy of the file signs nobody in.
+std::string TokenHash(const std::string& token) {
+  unsigned char h[32];
+  crypto_generichash(h, sizeof h, reinterpret_cast<const unsigned char*>(token.data()), token.size(), nullptr, 0);
+  return Hex(h, sizeof h);
+}
+
+const std::string* Text(const net::Frame& r, std::int16_t key) { return net::TextAt(r.parameters, key); }
+
+net::Frame Answer(std::int16_t op, std::int16_t rc, const std::string& message, net::ParameterMap more = {}) {
+  more.emplace(proto::kParamMessage, message);
+  return net::MakeResponse(op, rc, std::move(more));
+}
+
+// Account names: 3 to 32 letters, digits, "_", "-" or ".", so they read the same everywhere.
+bool ValidName(const std::string& n) {
+  if (n.size() < 3 || n.size() > 32) return false;
+  return std::all_of(n.begin(), n.end(), [](char ch) {
+    const auto c = static_cast<unsigned char>(ch);
+    return std::isalnum(c) || c == '_' || c == '-' || c == '.';
+  });
+}
+
+std::string ProfileJson(const std::string& unionid, const std::string& name) {
+  return nlohmann::json{{"unionid", unionid}, {"name", name}}.dump();
+}
+
+bool SameSecret(const std::string& a, const std::string& b) {
+  return a.size() == b.size() && sodium_memcmp(a.data(), b.data(), a.size()) == 0;
+}
+
+}  // namespace
+
+Accounts::Accounts(asio::io_context& io, AccountSettings settings) : io_(io), settings_(std::move(settings)) {
+  if (sodium_init() < 0) throw std::runtime_error("libsodium cannot start");
+}
+
+Accounts::~Accounts() {
+  for (auto& [id, w] : watches_)
+    if (w.timer) w.timer->cancel();
+}
+
+bool Accounts::Open(const std::string& path, std::string* error) {
+  db_ = store::OpenChecked(path, "accounts", kSchema, kProbe, "account store", store::Sync::kEveryCommit);
+  if (!db_) {
+    if (error) *error = "cannot open the account file " + path;
+    return false;
+  }
+  const std::string sample = RandomHex(16);
+  char hash[crypto_pwhash_STRBYTES];
+  if (crypto_pwhash_str(hash, sample.data(), sample.size(), static_cast<unsigned long long>(settings_.hashOps),
+                        static_cast<std::size_t>(settings_.hashMemoryKib) * 1024) != 0) {
+    if (error) *error = "cannot hash passwords with the configured cost (out of memory?)";
+    return false;
+  }
+  dummyHash_ = hash;
+  return true;
+}
+
+bool Accounts::Handles(std::int16_t op) { return op >= proto::kOpRegister && op <= proto::kOpSignOut; }
+
+bool Accounts::ClientKnown(const net::Frame& r) const {
+  const std::string* id = Text(r, proto::kParamClientId);
+  if (!id || *id != settings_.clientId) return false;
+  if (settings_.clientToken.empty()) return true;
+  const std::string* token = Text(r, proto::kParamClientToken);
+  return token && SameSecret(*token, settings_.clientToken);
+}
+
+net::Frame Accounts::Handle(const AccountCaller& c, const net::Frame& r) {
+  if (!settings_.enabled || !db_) return Answer(r.code, proto::kAccountsOff, "this server serves no accounts");
+  if (!ClientKnown(r)) {
+    spdlog::warn("{}: account request {} from an unknown client", c.peer, r.code);
+    return Answer(r.code, proto::kUnknownClient, "the client identifier or client token is not this server's");
+  }
+  try {
+    switch (r.code) {
+      case proto::kOpRegister: return Register(c, r);
+      case proto::kOpSignIn: return SignIn(c, r);
+      case proto::kOpProfile: return Profile(r);
+      case proto::kOpComplianceStart: return ComplianceStart(c, r);
+      case proto::kOpComplianceEnter: return ComplianceEnter(c, r);
+      case proto::kOpSignOut: return SignOut(r);
+      default: break;
+    }
+  } catch (const std::exception& e) {
+    spdlog::error("{}: account request {} failed: {}", c.peer, r.code, e.what());
+    return Answer(r.code, proto::kServerError, "the server could not answer; try again later");
+  }
+  return Answer(r.code, proto::kUnknownOperation, "unknown operation");
+}
+
+std::optional<Accounts::Account> Accounts::FindByName(const std::string& name) {
+  store::Stmt st(db_.get(), "SELECT name, hash, birth, unionid FROM accounts WHERE name = ?");
+  sqlite3_bind_text(st.get(), 1, name.data(), static_cast<int>(name.size()), SQLITE_TRANSIENT);
+  if (sqlite3_step(st.get()) != SQLITE_ROW) return std::nullopt;
+  auto col = [&](int i) { return std::string(reinterpret_cast<const char*>(sqlite3_column_text(st.get(), i))); };
+  return Account{col(0), col(1), col(2), col(3)};
+}
+
+std::optional<Accounts::Account> Accounts::FindByToken(const std::string& token) {
+  if (token.empty() || token.size() > 256) return std::nullopt;
+  store::Stmt st(db_.get(),
+                 "SELECT a.name, a.hash, a.birth, a.unionid FROM tokens t JOIN accounts a ON a.unionid = t.unionid"
+                 " WHERE t.hash = ? AND t.expires > ?");
+  const std::string h = TokenHash(token);
+  sqlite3_bind_text(st.get(), 1, h.data(), static_cast<int>(h.size()), SQLITE_TRANSIENT);
+  sqlite3_bind_int64(st.get(), 2, Clock::to_time_t(now()));
+  if (sqlite3_step(st.get()) != SQLITE_ROW) return std::nullopt;
+  auto col = [&](int i) { return std::string(reinterpret_cast<const char*>(sqlite3_column_text(st.get(), i))); };
+  return Account{col(0), col(1), col(2), col(3)};
+}
+
+std::string Accounts::IssueToken(const std::string& unionid) {
+  const std::string token = RandomHex(32);
+  const std::string h = TokenHash(token);
+  store::Stmt st(db_.get(), "INSERT INTO tokens(hash, unionid, expires) VALUES(?, ?, ?)");
+  sqlite3_bind_text(st.get(), 1, h.data(), static_cast<int>(h.size()), SQLITE_TRANSIENT);
+  sqlite3_bind_text(st.get(), 2, unionid.data(), static_cast<int>(unionid.size()), SQLITE_TRANSIENT);
+  sqlite3_bind_int64(st.get(), 3, Clock::to_time_t(now()) + static_cast<std::int64_t>(settings_.tokenDays) * 86400);
+  if (sqlite3_step(st.get()) != SQLITE_DONE) throw std::runtime_error(sqlite3_errmsg(db_.get()));
+  // Expired tokens go as new ones come.
+  store::Stmt old(db_.get(), "DELETE FROM tokens WHERE expires <= ?");
+  sqlite3_bind_int64(old.get(), 1, Clock::to_time_t(now()));
+  sqlite3_step(old.get());
+  return token;
+}
+
+net::Frame Accounts::Register(const AccountCaller& c, const net::Frame& r) {
+  const std::string* name = Text(r, proto::kParamName);
+  const std::string* password = Text(r, proto::kParamPassword);
+  const std::string* birth = Text(r, proto::kParamBirthDate);
+  if (!name || !ValidName(*name))
+    return Answer(r.code, proto::kBadRequest, "the account name must be 3 to 32 letters, digits, _ - or .");
+  if (!password || password->size() < 6 || password->size() > 128)
+    return Answer(r.code, proto::kBadRequest, "the password must be 6 to 128 bytes");
+  const std::optional<Civil> born = birth ? ParseCivilDate(*birth) : std::nullopt;
+  if (!born || AgeOn(settings_.compliance, *born, Clock::to_time_t(now())) < 0)
+    return Answer(r.code, proto::kBadRequest, "the birth date must be a real day, YYYY-MM-DD, not in the future");
+  if (FindByName(*name)) return Answer(r.code, proto::kNameTaken, "the account name is taken");
+
+  char hash[crypto_pwhash_STRBYTES];
+  if (crypto_pwhash_str(hash, password->data(), password->size(), static_cast<unsigned long long>(settings_.hashOps),
+                        static_cast<std::size_t>(settings_.hashMemoryKib) * 1024) != 0)
+    throw std::runtime_error("hashing the password failed");
+  const std::string unionid = RandomHex(16);
+  store::Stmt st(db_.get(), "INSERT INTO accounts(name, hash, birth, unionid, created) VALUES(?, ?, ?, ?, ?)");
+  sqlite3_bind_text(st.get(), 1, name->data(), static_cast<int>(name->size()), SQLITE_TRANSIENT);
+  sqlite3_bind_text(st.get(), 2, hash, -1, SQLITE_TRANSIENT);
+  sqlite3_bind_text(st.get(), 3, birth->data(), static_cast<int>(birth->size()), SQLITE_TRANSIENT);
+  sqlite3_bind_text(st.get(), 4, unionid.data(), static_cast<int>(unionid.size()), SQLITE_TRANSIENT);
+  sqlite3_bind_int64(st.get(), 5, Clock::to_time_t(now()));
+  if (sqlite3_step(st.get()) != SQLITE_DONE) throw std::runtime_error(sqlite3_errmsg(db_.get()));
+  spdlog::info("{}: account \"{}\" registered", c.peer, *name);
+  return Answer(r.code, proto::kOk, "",
+                {{proto::kParamToken, IssueToken(unionid)}, {proto::kParamProfile, ProfileJson(unionid, *name)}});
+}
+
+int Accounts::LockedFor(const std::string& name, const std::string& address) {
+  const auto t = now();
+  auto& recent = addressFailures_[address];
+  std::erase_if(recent, [&](Clock::time_point p) { return t - p > std::chrono::minutes(1); });
+  if (static_cast<int>(recent.size()) >= settings_.failuresPerAddressMinute) {
+    const auto wait = std::chrono::minutes(1) - (t - recent.front());
+    return std::max(1, static_cast<int>(std::chrono::ceil<std::chrono::seconds>(wait).count()));
+  }
+  auto it = locks_.find(name);
+  if (it == locks_.end() || it->second.until <= t) return 0;
+  return std::max(1, static_cast<int>(std::chrono::ceil<std::chrono::seconds>(it->second.until - t).count()));
+}
+
+void Accounts::Failed(const std::string& name, const std::string& address) {
+  const auto t = now();
+  addressFailures_[address].push_back(t);
+  Lock& l = locks_[name];
+  if (++l.failures < settings_.failuresBeforeLock) return;
+  const double seconds = std::min(kMaxLockSeconds, settings_.lockSeconds * static_cast<double>(1 << std::min(l.locks, 20)));
+  l.until = t + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+  ++l.locks;
+  l.failures = 0;
+  spdlog::warn("sign-in of \"{}\" locked for {} s after repeated wrong passwords", name, seconds);
+}
+
+net::Frame Accounts::SignIn(const AccountCaller& c, const net::Frame& r) {
+  const std::string* name = Text(r, proto::kParamName);
+  const std::string* password = Text(r, proto::kParamPassword);
+  if (!name || !password || name->size() > 64 || password->size() > 128)
+    return Answer(r.code, proto::kBadRequest, "an account name and a password are needed");
+  if (int wait = LockedFor(*name, c.address); wait > 0)
+    return Answer(r.code, proto::kTooManyAttempts, "too many wrong passwords; try again later",
+                  {{proto::kParamRetryAfter, static_cast<std::int32_t>(wait)}});
+  const std::optional<Account> a = FindByName(*name);
+  // An unknown name costs the same hash as a known one, so the time does not tell them apart.
+  const std::string& hash = a ? a->hash : dummyHash_;
+  const bool ok = crypto_pwhash_str_verify(hash.c_str(), password->data(), password->size()) == 0 && a;
+  if (!ok) {
+    Failed(*name, c.address);
+    spdlog::info("{}: sign-in of \"{}\" refused: wrong name or password", c.peer, *name);
+    return Answer(r.code, proto::kWrongPassword, "wrong account name or password");
+  }
+  locks_.erase(*name);
+  spdlog::info("{}: \"{}\" signed in", c.peer, *name);
+  return Answer(r.code, proto::kOk, "",
+                {{proto::kParamToken, IssueToken(a->unionid)}, {proto::kParamProfile, ProfileJson(a->unionid, a->name)}});
+}
+
+net::Frame Accounts::Profile(const net::Frame& r) {
+  const std::string* token = Text(r, proto::kParamToken);
+  const std::optional<Account> a = token ? FindByToken(*token) : std::nullopt;
+  if (!a) return Answer(r.code, proto::kInvalidToken, "the sign-in has expired; sign in again");
+  return Answer(r.code, proto::kOk, "", {{proto::kParamProfile, ProfileJson(a->unionid, a->name)}});
+}
+
+net::Frame Accounts::ComplianceStart(const AccountCaller& c, const net::Frame& r) {
+  const std::string* token = Text(r, proto::kParamToken);
+  const std::string* unionid = Text(r, proto::kParamUnionId);
+  const std::optional<Account> a = token ? FindByToken(*token) : std::nullopt;
+  const std::optional<Civil> born = a ? ParseCivilDate(a->birth) : std::nullopt;
+  auto verdict = [&](int code, const std::string& message) {
+    return Answer(r.code, proto::kOk, message, {{proto::kParamVerdict, static_cast<std::int32_t>(code)}});
+  };
+  if (!a || !unionid || *unionid != a->unionid || !born) {
+    spdlog::info("{}: compliance: account cannot be verified", c.peer);
+    return verdict(proto::kVerdictUnverified, "账号无法验证");
+  }
+  const Verdict v = Judge(settings_.compliance, *born, Clock::to_time_t(now()));
+  spdlog::info("{}: compliance for \"{}\": {}", c.peer, a->name, v.code);
+  if (v.code == proto::kVerdictPlay && v.until > 0) WatchUntil(c, a->unionid, v.until);
+  return verdict(v.code, v.message);
+}
+
+void Accounts::WatchUntil(const AccountCaller& c, const std::string& unionid, std::time_t until) {
+  SessionClosed(c.session);
+  auto timer = std::make_shared<asio::steady_timer>(io_);
+  const auto left = std::chrono::seconds(std::max<std::time_t>(0, until - Clock::to_time_t(now())));
+  timer->expires_after(left);
+  const std::uint64_t session = c.session;
+  auto push = c.push;
+  timer->async_wait([this, session, push](std::error_code ec) {
+    if (ec) return;
+    watches_.erase(session);
+    net::ParameterMap p;
+    p.emplace(proto::kParamVerdict, static_cast<std::int32_t>(proto::kVerdictTimeUp));
+    p.emplace(proto::kParamMessage, std::string("本时段游戏时间已结束"));
+    if (push) push(net::MakeEvent(proto::kEventVerdict, std::move(p)));
+  });
+  watches_[session] = Watch{unionid, std::move(timer)};
+}
+
+void Accounts::SessionClosed(std::uint64_t session) {
+  auto it = watches_.find(session);
+  if (it == watches_.end()) return;
+  if (it->second.timer) it->second.timer->cancel();
+  watches_.erase(it);
+}
+
+net::Frame Accounts::ComplianceEnter(const AccountCaller& c, const net::Frame& r) {
+  const std::string* token = Text(r, proto::kParamToken);
+  const std::optional<Account> a = token ? FindByToken(*token) : std::nullopt;
+  if (!a) return Answer(r.code, proto::kInvalidToken, "the sign-in has expired; sign in again");
+  spdlog::info("{}: \"{}\" entered the game", c.peer, a->name);
+  return Answer(r.code, proto::kOk, "");
+}
+
+net::Frame Accounts::SignOut(const net::Frame& r) {
+  const std::string* token = Text(r, proto::kParamToken);
+  if (!token) return Answer(r.code, proto::kBadRequest, "a token is needed");
+  store::Stmt st(db_.get(), "DELETE FROM tokens WHERE hash = ?");
+  const std::string h = TokenHash(*token);
+  sqlite3_bind_text(st.get(), 1, h.data(), static_cast<int>(h.size()), SQLITE_TRANSIENT);
+  sqlite3_step(st.get());
+  return Answer(r.code, proto::kOk, "");
+}
+
+}  // namespace lb

@@ -1,0 +1,108 @@
+// Sign-in and play-time compliance, served beside the leaderboard on the same port.
+//
+// Accounts are a name, a password kept only as an Argon2id hash (libsodium's crypto_pwhash),
+// a birth date and a random "unionid". A sign-in hands out an access token that the game
+// keeps for its silent sign-in; the server keeps only a hash of it. Wrong passwords are
+// rate limited per account and per address. Compliance verdicts follow the rules of
+// Compliance.h; a minor playing inside a window hears 1000 when it closes.
+//
+// Everything runs on the server's one io thread; nothing here is locked.
+#pragma once
+
+#include <asio.hpp>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "Compliance.h"
+#include "platform/net/Frame.h"
+#include "platform/store/SqliteFile.h"
+
+namespace lb {
+
+struct AccountSettings {
+  bool enabled = true;
+  std::string file = "accounts.db";  // relative to the data directory unless absolute
+  std::string clientId = "legions";  // the game's client identifier
+  std::string clientToken;           // the game's client secret; empty: not checked
+  int tokenDays = 30;                // [Limit: 1..3650] an access token's life
+  // Argon2id cost: libsodium's "interactive" level by default (64 MiB, 2 passes).
+  int hashOps = 2;                   // [Limit: 1..10]
+  int hashMemoryKib = 64 * 1024;     // [Limit: 8..1048576]
+  int failuresBeforeLock = 5;        // [Limit: 1..100] wrong passwords in a row per account
+  double lockSeconds = 30;           // [Limit: > 0] first lock; each further one doubles, up to 15 minutes
+  int failuresPerAddressMinute = 20; // [Limit: 1..10000] wrong passwords a minute from one address
+  ComplianceRules compliance = DefaultComplianceRules();
+};
+
+// Who is asking, as the network front knows it.
+struct AccountCaller {
+  std::uint64_t session = 0;  // one per connection
+  std::string address;        // what per-address limits count it as
+  std::string peer;           // for logs
+  std::function<void(net::Frame)> push;  // sends an event on this connection while it is open
+};
+
+class Accounts {
+ public:
+  using Clock = std::chrono::system_clock;
+
+  Accounts(asio::io_context& io, AccountSettings settings);
+  ~Accounts();
+  Accounts(const Accounts&) = delete;
+  Accounts& operator=(const Accounts&) = delete;
+
+  // Opens (or creates) the account file; false with the reason.
+  bool Open(const std::string& path, std::string* error);
+
+  static bool Handles(std::int16_t op);
+  // The response to one request.
+  net::Frame Handle(const AccountCaller& caller, const net::Frame& request);
+  // The connection is gone: its compliance watch ends.
+  void SessionClosed(std::uint64_t session);
+
+  // For tests: the clock the verdicts and tokens use.
+  std::function<Clock::time_point()> now = [] { return Clock::now(); };
+
+ private:
+  struct Account {
+    std::string name, hash, birth, unionid;
+  };
+  struct Lock {
+    int failures = 0;
+    int locks = 0;
+    Clock::time_point until{};
+  };
+  struct Watch {
+    std::string unionid;
+    std::shared_ptr<asio::steady_timer> timer;
+  };
+
+  net::Frame Register(const AccountCaller& c, const net::Frame& r);
+  net::Frame SignIn(const AccountCaller& c, const net::Frame& r);
+  net::Frame Profile(const net::Frame& r);
+  net::Frame ComplianceStart(const AccountCaller& c, const net::Frame& r);
+  net::Frame ComplianceEnter(const AccountCaller& c, const net::Frame& r);
+  net::Frame SignOut(const net::Frame& r);
+
+  bool ClientKnown(const net::Frame& r) const;
+  std::optional<Account> FindByName(const std::string& name);
+  std::optional<Account> FindByToken(const std::string& token);
+  std::string IssueToken(const std::string& unionid);
+  void Failed(const std::string& name, const std::string& address);
+  int LockedFor(const std::string& name, const std::string& address);
+  void WatchUntil(const AccountCaller& c, const std::string& unionid, std::time_t until);
+
+  asio::io_context& io_;
+  AccountSettings settings_;
+  store::Db db_;
+  std::string dummyHash_;  // verified against for unknown names, so they cost what real ones do
+  std::map<std::string, Lock> locks_;  // by account name
+  std::map<std::string, std::vector<Clock::time_point>> addressFailures_;
+  std::map<std::uint64_t, Watch> watches_;
+};
+
+}  // namespace lb

@@ -1,0 +1,264 @@
+#include "platform/services/AccountClient.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+#include "platform/core/Log.h"
+#include "platform/services/AccountProtocol.h"
+
+namespace proto = account;
+
+namespace {
+
+bool LooksLikeToken(const std::string& t) {
+  if (t.size() < 16 || t.size() > 256) return false;
+  for (char c : t)
+    if (!std::isxdigit(static_cast<unsigned char>(c))) return false;
+  return true;
+}
+
+AccountResult ResultOf(const ReceiveResponse* r) {
+  AccountResult out;
+  if (!r) {
+    out.error = AccountError::Unreachable;
+    out.message = "the account service cannot be reached";
+    return out;
+  }
+  if (const std::string* m = net::TextAt(r->parameters, proto::kParamMessage)) out.message = *m;
+  if (const std::string* p = net::TextAt(r->parameters, proto::kParamProfile)) out.profileJson = *p;
+  if (auto it = r->parameters.find(proto::kParamRetryAfter); it != r->parameters.end())
+    if (auto* v = std::get_if<std::int32_t>(&it->second)) out.retryAfter = *v;
+  if (r->returnCode != 0) {
+    out.error = AccountError::Refused;
+    out.code = r->returnCode;
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string DescribeAccountResult(const AccountResult& r) {
+  switch (r.error) {
+    case AccountError::None: return "";
+    case AccountError::Unreachable: return "账号服务无法连接,请检查网络后重试";
+    case AccountError::NotSignedIn: return "请登录";
+    case AccountError::Refused: break;
+  }
+  switch (r.code) {
+    case proto::kWrongPassword: return "账号或密码错误";
+    case proto::kTooManyAttempts: return "密码错误次数过多,请 " + std::to_string(r.retryAfter) + " 秒后再试";
+    case proto::kNameTaken: return "账号名已被注册";
+    case proto::kInvalidToken: return "登录已过期,请重新登录";
+    case proto::kBadRequest: return "账号名须为 3 到 32 个字母或数字,密码至少 6 位,出生日期如 2000-01-31";
+    case proto::kUnknownClient: return "游戏未获账号服务认可,请更新游戏";
+    case proto::kAccountsOff: return "服务器未开启账号服务";
+    default: return "账号服务暂时不可用,请稍后重试";
+  }
+}
+
+AccountClient::AccountClient(AccountSettings settings) : settings_(std::move(settings)) {}
+
+AccountClient::~AccountClient() = default;
+
+net::ParameterMap AccountClient::ClientParams() const {
+  net::ParameterMap p;
+  p.emplace(proto::kParamClientId, settings_.clientId);
+  if (!settings_.clientToken.empty()) p.emplace(proto::kParamClientToken, settings_.clientToken);
+  p.emplace(proto::kParamRegion, settings_.region);
+  return p;
+}
+
+void AccountClient::Send(std::int16_t op, net::ParameterMap params, std::function<void(const ReceiveResponse*)> done) {
+  if (!Enabled()) {
+    local_.push_back([done] { done(nullptr); });
+    return;
+  }
+  if (!IsConnected() && !connecting_) {
+    connecting_ = true;
+    Connect(settings_.host, settings_.port);
+  }
+  for (auto& [k, v] : ClientParams()) params.emplace(k, v);
+  if (!SendRequest(op, params)) {
+    local_.push_back([done] { done(nullptr); });
+    return;
+  }
+  waiting_.push_back(Waiting{op, std::move(done)});
+  lastSent_ = std::chrono::steady_clock::now();
+}
+
+void AccountClient::Service() {
+  PeerBase::Service();
+  // The server closes quiet connections, and with the connection goes the watch that tells
+  // a minor's game when its play window closes: speak now and then while it matters.
+  if (!watchedUnionid_.empty() && std::chrono::steady_clock::now() - lastSent_ > kKeepAlive) {
+    if (IsConnected())
+      GetProfile([](const AccountResult&) {});
+    else
+      StartCompliance(watchedUnionid_);
+  }
+  auto local = std::move(local_);
+  local_.clear();
+  for (auto& fn : local) fn();
+}
+
+void AccountClient::FailAll() {
+  auto waiting = std::move(waiting_);
+  waiting_.clear();
+  for (auto& w : waiting)
+    if (w.done) w.done(nullptr);
+}
+
+void AccountClient::OnConnected(std::string) { connecting_ = false; }
+
+void AccountClient::OnException(const PeerError& error) {
+  connecting_ = false;
+  Log::Info("account service: {}", error.message);
+  FailAll();
+}
+
+void AccountClient::OnDisConnect(const PeerError& error) {
+  connecting_ = false;
+  FailAll();
+}
+
+void AccountClient::OnOperationResponse(short opCode, const ReceiveResponse& response) {
+  if (waiting_.empty()) return;
+  Waiting w = std::move(waiting_.front());
+  waiting_.pop_front();
+  if (w.op != opCode) Log::Warn("account service answered operation {} to a request {}", opCode, w.op);
+  if (w.done) w.done(&response);
+}
+
+void AccountClient::OnEvent(short eventCode, const net::ParameterMap& parameters) {
+  if (eventCode != proto::kEventVerdict) return;
+  auto it = parameters.find(proto::kParamVerdict);
+  const auto* code = it == parameters.end() ? nullptr : std::get_if<std::int32_t>(&it->second);
+  const std::string* message = net::TextAt(parameters, proto::kParamMessage);
+  if (code && onVerdict_) onVerdict_(*code, message ? *message : std::string());
+}
+
+// --- the stored sign-in ----------------------------------------------------------------------
+
+std::optional<std::string> AccountClient::LoadToken() const {
+  if (settings_.tokenFile.empty()) return std::nullopt;
+  std::ifstream in(settings_.tokenFile);
+  std::string token;
+  if (!(in >> token) || !LooksLikeToken(token)) return std::nullopt;
+  return token;
+}
+
+bool AccountClient::HasStoredToken() const { return LoadToken().has_value(); }
+
+void AccountClient::StoreToken(const std::string& token) {
+  if (settings_.tokenFile.empty()) return;
+  const std::string tmp = settings_.tokenFile + ".tmp";
+  // Only the player may read it: it signs the player in.
+  const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  if (fd < 0) {
+    Log::Warn("cannot keep the sign-in in {}", tmp);
+    return;
+  }
+  const std::string line = token + "\n";
+  const bool ok = ::write(fd, line.data(), line.size()) == static_cast<ssize_t>(line.size()) && ::fsync(fd) == 0;
+  ::close(fd);
+  if (!ok || std::rename(tmp.c_str(), settings_.tokenFile.c_str()) != 0) {
+    ::unlink(tmp.c_str());
+    Log::Warn("cannot keep the sign-in in {}", settings_.tokenFile);
+  }
+}
+
+void AccountClient::ForgetToken() {
+  if (!settings_.tokenFile.empty()) ::unlink(settings_.tokenFile.c_str());
+}
+
+void AccountClient::GetAccessToken(std::function<void(std::optional<std::string>)> done) {
+  std::optional<std::string> token = LoadToken();
+  local_.push_back([done = std::move(done), token] { done(token); });
+}
+
+void AccountClient::SignIn(const std::string& name, const std::string& password, Callback done) {
+  net::ParameterMap p;
+  p.emplace(proto::kParamName, name);
+  p.emplace(proto::kParamPassword, password);
+  Send(proto::kOpSignIn, std::move(p), [this, done = std::move(done)](const ReceiveResponse* r) {
+    if (r && r->returnCode == 0)
+      if (const std::string* token = net::TextAt(r->parameters, proto::kParamToken)) StoreToken(*token);
+    done(ResultOf(r));
+  });
+}
+
+void AccountClient::Register(const std::string& name, const std::string& password, const std::string& birthDate,
+                             Callback done) {
+  net::ParameterMap p;
+  p.emplace(proto::kParamName, name);
+  p.emplace(proto::kParamPassword, password);
+  p.emplace(proto::kParamBirthDate, birthDate);
+  Send(proto::kOpRegister, std::move(p), [this, done = std::move(done)](const ReceiveResponse* r) {
+    if (r && r->returnCode == 0)
+      if (const std::string* token = net::TextAt(r->parameters, proto::kParamToken)) StoreToken(*token);
+    done(ResultOf(r));
+  });
+}
+
+void AccountClient::GetProfile(Callback done) {
+  std::optional<std::string> token = LoadToken();
+  if (!token) {
+    AccountResult r;
+    r.error = AccountError::NotSignedIn;
+    local_.push_back([done = std::move(done), r] { done(r); });
+    return;
+  }
+  net::ParameterMap p;
+  p.emplace(proto::kParamToken, *token);
+  Send(proto::kOpProfile, std::move(p), [this, done = std::move(done)](const ReceiveResponse* r) {
+    if (r && r->returnCode == proto::kInvalidToken) ForgetToken();
+    done(ResultOf(r));
+  });
+}
+
+void AccountClient::SignOut() {
+  watchedUnionid_.clear();
+  std::optional<std::string> token = LoadToken();
+  ForgetToken();
+  if (!token || !Enabled()) return;
+  net::ParameterMap p;
+  p.emplace(proto::kParamToken, *token);
+  Send(proto::kOpSignOut, std::move(p), [](const ReceiveResponse*) {});
+}
+
+void AccountClient::InitCompliance(VerdictCallback onVerdict, ErrorCallback onError) {
+  onVerdict_ = std::move(onVerdict);
+  onError_ = std::move(onError);
+}
+
+void AccountClient::StartCompliance(const std::string& unionid) {
+  watchedUnionid_ = unionid;
+  std::optional<std::string> token = LoadToken();
+  net::ParameterMap p;
+  p.emplace(proto::kParamToken, token.value_or(""));
+  p.emplace(proto::kParamUnionId, unionid);
+  Send(proto::kOpComplianceStart, std::move(p), [this](const ReceiveResponse* r) {
+    const AccountResult result = ResultOf(r);
+    auto it = r ? r->parameters.find(proto::kParamVerdict) : net::ParameterMap::const_iterator{};
+    const std::int32_t* code = r && it != r->parameters.end() ? std::get_if<std::int32_t>(&it->second) : nullptr;
+    if (!result.ok() || !code) {
+      if (onError_) onError_(result.ok() ? std::string("no verdict in the answer") : DescribeAccountResult(result));
+      return;
+    }
+    if (onVerdict_) onVerdict_(*code, result.message);
+  });
+}
+
+void AccountClient::EnterGame() {
+  std::optional<std::string> token = LoadToken();
+  if (!token) return;
+  net::ParameterMap p;
+  p.emplace(proto::kParamToken, *token);
+  Send(proto::kOpComplianceEnter, std::move(p), [](const ReceiveResponse*) {});
+}

@@ -1,0 +1,113 @@
+// The account client: sign-in and play-time compliance, served by legions-server.
+//
+// Calls return at once; each result comes back through its callback from Service() (the
+// main thread, once per frame). Requests go out in order on one connection, made when the
+// first one is sent; a connection that fails or breaks fails every request waiting on it
+// with Unreachable, and the next request connects again.
+//
+// The access token of the last sign-in is the client's own: it lives in a file of the data
+// directory that only the player can read, never in the preference store, and is never
+// logged. So is the client token of the configuration.
+#pragma once
+
+#include <chrono>
+#include <deque>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "platform/net/PeerBase.h"
+
+struct AccountSettings {
+  std::string host;  // empty: no account service (sign-in is off)
+  int port = 10001;
+  std::string clientId;
+  std::string clientToken;  // secret
+  std::string region;
+  std::string tokenFile;  // where the access token is kept
+};
+
+// Why a call failed.
+enum class AccountError {
+  None,
+  Unreachable,   // no connection to the service
+  NotSignedIn,   // no stored sign-in
+  Refused,       // the service answered no (see code and message)
+};
+
+struct AccountResult {
+  AccountError error = AccountError::None;
+  int code = 0;             // the service's return code when Refused
+  std::string message;      // for people
+  int retryAfter = 0;       // seconds, when sign-in is locked
+  std::string profileJson;  // sign-in, registration and profile: the profile, with "unionid"
+  bool ok() const { return error == AccountError::None; }
+};
+
+class AccountClient : public PeerBase {
+ public:
+  using Callback = std::function<void(const AccountResult&)>;
+  // A compliance verdict: the code and a message for people.
+  using VerdictCallback = std::function<void(int code, const std::string& message)>;
+  using ErrorCallback = std::function<void(const std::string& message)>;
+
+  explicit AccountClient(AccountSettings settings);
+  ~AccountClient() override;
+
+  bool Enabled() const { return !settings_.host.empty(); }
+  const AccountSettings& settings() const { return settings_; }
+
+  // The stored access token, if any (answers from the next Service()).
+  void GetAccessToken(std::function<void(std::optional<std::string> token)> done);
+  // Interactive sign-in and registration: on success the token is stored.
+  void SignIn(const std::string& name, const std::string& password, Callback done);
+  void Register(const std::string& name, const std::string& password, const std::string& birthDate, Callback done);
+  // The signed-in account's profile; an expired sign-in is forgotten.
+  void GetProfile(Callback done);
+  // Forgets the stored sign-in here and on the service.
+  void SignOut();
+
+  // The compliance service: verdicts and errors go to these (replacing earlier ones).
+  void InitCompliance(VerdictCallback onVerdict, ErrorCallback onError);
+  // Starts compliance for the account; the verdict comes back through the verdict callback,
+  // and later verdicts (a play window closing) the same way.
+  void StartCompliance(const std::string& unionid);
+  // Tells the service that the game is entered.
+  void EnterGame();
+
+  bool HasStoredToken() const;
+
+  // From PeerBase.
+  void OnOperationResponse(short opCode, const ReceiveResponse& response) override;
+  void OnEvent(short eventCode, const net::ParameterMap& parameters) override;
+  void OnDisConnect(const PeerError& error) override;
+  void OnConnected(std::string message) override;
+  void OnException(const PeerError& error) override;
+
+  void Service();
+
+ private:
+  struct Waiting {
+    std::int16_t op = 0;
+    std::function<void(const ReceiveResponse*)> done;  // nullptr response: unreachable
+  };
+  void Send(std::int16_t op, net::ParameterMap params, std::function<void(const ReceiveResponse*)> done);
+  void FailAll();
+  net::ParameterMap ClientParams() const;
+  std::optional<std::string> LoadToken() const;
+  void StoreToken(const std::string& token);
+  void ForgetToken();
+  static constexpr std::chrono::seconds kKeepAlive{45};
+
+  AccountSettings settings_;
+  std::deque<Waiting> waiting_;
+  std::deque<std::function<void()>> local_;  // answers that need no service, for the next Service()
+  VerdictCallback onVerdict_;
+  ErrorCallback onError_;
+  bool connecting_ = false;
+  std::string watchedUnionid_;  // the account whose play time is being watched
+  std::chrono::steady_clock::time_point lastSent_{};
+};
+
+// Ours, for the player: what a failed call means.
+std::string DescribeAccountResult(const AccountResult& r);

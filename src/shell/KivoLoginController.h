@@ -1,0 +1,52 @@
+// The start screen's sign-in controller: starts the account and compliance services, checks
+// at start whether the player is already signed in, and switches the start screen between
+// the sign-in button and the start object (the name entry) by the compliance verdicts.
+//
+// With no account service configured the start object shows at once: offline play needs
+// no sign-in. A stored sign-in shows the start object at once while the account is checked;
+// with none, only the sign-in button shows.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/core/Component.h"
+
+class Node;
+class Text;
+class AccountClient;
+class KivoLoginDialog;
+
+class KivoLoginController : public Component {
+  LEGIONS_COMPONENT(KivoLoginController)
+ public:
+  static KivoLoginController* Instance;
+
+  Node* kivoLoginGo = nullptr;   // the sign-in button's object
+  Node* gameStarGo = nullptr;    // the start object
+  std::string clientID;
+  Text* textMessage = nullptr;   // why the sign-in button is back
+  KivoLoginDialog* dialog = nullptr;
+
+  void RefreshUI(bool login, bool gameStar);
+  void InitKivoSdk();
+  void Init防沉迷();
+  void LoginState();
+  // Starts compliance for the profile's "unionid"; false when the profile has none.
+  bool Start防沉迷(const std::string& profileJson);
+  void On防沉迷Verdict(int code, const std::string& message);
+  void On防沉迷Error(const std::string& message);
+  void ShowMessage(const std::string& text);
+
+  void OnCreate() override;
+  void OnFirstFrame() override;
+  void OnDestroy() override;
+  void Reflect(Fields& f) override;
+
+  AccountClient* client() const;
+  bool SignInOff() const { return off_; }
+
+ private:
+  bool off_ = false;
+  std::shared_ptr<int> alive_ = std::make_shared<int>(0);  // answers after destroy are dropped
+};

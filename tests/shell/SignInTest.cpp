@@ -1,0 +1,383 @@
+// Sign-in and play-time compliance: the verdict rules, and the start screen against the
+// real legions-server program on loopback.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include <nlohmann/json.hpp>
+
+#include "Compliance.h"
+#include "platform/core/Log.h"
+#include "platform/services/AccountClient.h"
+#include "platform/services/AccountProtocol.h"
+#include "shell/KivoLoginController.h"
+#include "support/ConfigFile.h"
+#include "support/Harness.h"
+#include "support/HttpDateServer.h"
+
+extern char** environ;
+
+namespace {
+
+using namespace std::chrono_literals;
+
+bool WaitFor(const std::function<bool()>& cond, std::chrono::milliseconds deadline = 10s) {
+  const auto until = std::chrono::steady_clock::now() + deadline;
+  while (std::chrono::steady_clock::now() < until) {
+    if (cond()) return true;
+    std::this_thread::sleep_for(5ms);
+  }
+  return cond();
+}
+
+// --- the verdict rules -------------------------------------------------------------------------
+
+std::time_t Utc(int y, int mo, int d, int h, int mi) {
+  std::tm tm{};
+  tm.tm_year = y - 1900;
+  tm.tm_mon = mo - 1;
+  tm.tm_mday = d;
+  tm.tm_hour = h;
+  tm.tm_min = mi;
+  return timegm(&tm);
+}
+
+TEST(Compliance, MinorsPlayOnlyInsideTheWindowsAdultsAlways) {
+  lb::ComplianceRules rules = lb::DefaultComplianceRules();  // UTC+8, Fri/Sat/Sun 20:00-21:00
+  rules.holidays = {"2026-12-24"};
+  const lb::Civil adult{1990, 5, 5}, minor{2012, 1, 1}, eighteenToday{2008, 12, 25};
+  struct Case {
+    const char* what;
+    lb::Civil birth;
+    std::time_t now;
+    int code;
+    std::time_t until;
+  };
+  const Case cases[] = {
+      {"adult, a Tuesday morning", adult, Utc(2026, 12, 22, 2, 0), 500, 0},
+      {"minor, Friday 20:30 local", minor, Utc(2026, 12, 25, 12, 30), 500, Utc(2026, 12, 25, 13, 0)},
+      {"minor, Friday 21:00 local: the window has closed", minor, Utc(2026, 12, 25, 13, 0), 1000, 0},
+      {"minor, Friday 19:59 local", minor, Utc(2026, 12, 25, 11, 59), 1000, 0},
+      {"minor, Tuesday 20:30 local", minor, Utc(2026, 12, 22, 12, 30), 1000, 0},
+      {"minor, a configured holiday (Thursday) 20:10", minor, Utc(2026, 12, 24, 12, 10), 500, Utc(2026, 12, 24, 13, 0)},
+      {"eighteen on this local day", eighteenToday, Utc(2026, 12, 24, 16, 30), 500, 0},
+      {"eighteen tomorrow", eighteenToday, Utc(2026, 12, 24, 15, 30), 1000, 0},
+  };
+  for (const Case& c : cases) {
+    const lb::Verdict v = lb::Judge(rules, c.birth, c.now);
+    EXPECT_EQ(v.code, c.code) << c.what;
+    EXPECT_EQ(v.until, c.until) << c.what;
+  }
+}
+
+TEST(Compliance, WindowsAndDatesAreReadStrictly) {
+  auto w = lb::ParsePlayWindow("Fri 20:00-21:00");
+  ASSERT_TRUE(w);
+  EXPECT_EQ(w->weekday, 5);
+  EXPECT_EQ(w->startSecond, 72000);
+  EXPECT_EQ(w->endSecond, 75600);
+  EXPECT_TRUE(lb::ParsePlayWindow("Sun 08:00:30-08:00:45"));
+  for (const char* bad : {"", "Fri", "fri 20:00-21:00", "Fri 21:00-20:00", "Fri 20:00-25:00", "Fri 20:00 - 21:00",
+                          "Fri 20:0-21:00", "Fri 20:00-21:00x"})
+    EXPECT_FALSE(lb::ParsePlayWindow(bad)) << bad;
+  EXPECT_TRUE(lb::ParseCivilDate("2024-02-29"));
+  for (const char* bad : {"2025-02-29", "2000-13-01", "1899-01-01", "2000-1-01", "20000101", "2000-01-01 "})
+    EXPECT_FALSE(lb::ParseCivilDate(bad)) << bad;
+}
+
+// --- the real server ---------------------------------------------------------------------------
+
+// legions-server as a child process, with cheap password hashes and the given play windows.
+class AccountServer {
+ public:
+  AccountServer(const std::string& dir, const std::string& windows, int port = 0) {
+    std::filesystem::create_directories(dir);
+    const std::string config = dir + "/server.toml";
+    std::ofstream(config) << "[accounts]\nhash_ops = 1\nhash_memory_kib = 8\nfailures_before_lock = 3\n"
+                             "lock_seconds = 30\n[compliance]\nutc_offset_minutes = 0\nwindows = ["
+                          << windows << "]\n";
+    const std::string portFile = dir + "/port";
+    std::filesystem::remove(portFile);
+    std::vector<std::string> args = {LEGIONS_BINARY_DIR "/legions-server", "--config", config, "--port",
+                                     std::to_string(port), "--data-dir", dir, "--port-file", portFile,
+                                     "--log-level", "warn"};
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    if (posix_spawn(&pid_, argv[0], nullptr, nullptr, argv.data(), environ) != 0) {
+      pid_ = -1;
+      ADD_FAILURE() << "cannot start " << argv[0];
+      return;
+    }
+    if (!WaitFor([&] { return std::filesystem::exists(portFile); })) {
+      ADD_FAILURE() << "legions-server did not start listening";
+      return;
+    }
+    std::ifstream(portFile) >> port_;
+  }
+  ~AccountServer() {
+    if (pid_ <= 0) return;
+    ::kill(pid_, SIGTERM);
+    int status = 0;
+    if (!WaitFor([&] { return ::waitpid(pid_, &status, WNOHANG) == pid_; })) {
+      ::kill(pid_, SIGKILL);
+      ::waitpid(pid_, &status, 0);
+    }
+  }
+  int port() const { return port_; }
+
+ private:
+  pid_t pid_ = -1;
+  int port_ = 0;
+};
+
+// A window of the server's (UTC) clock that opened a minute ago and closes in `seconds`.
+std::string WindowClosingIn(int seconds) {
+  const std::time_t now = std::time(nullptr);
+  std::tm tm{};
+  gmtime_r(&now, &tm);
+  static const char* kDays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+  const int sec = tm.tm_hour * 3600 + tm.tm_min * 60 + tm.tm_sec;
+  auto clock = [](int s) {
+    char b[16];
+    std::snprintf(b, sizeof b, "%02d:%02d:%02d", s / 3600, s / 60 % 60, s % 60);
+    return std::string(b);
+  };
+  return std::string("\"") + kDays[tm.tm_wday] + " " + clock(std::max(0, sec - 60)) + "-" +
+         clock(std::min(86399, sec + seconds)) + "\"";
+}
+
+class SignIn : public ::testing::Test {
+ protected:
+  void StartServer(const std::string& windows = "") {
+    server = std::make_unique<AccountServer>(temp.File("server"), windows);
+  }
+  void StartGame(int port) {
+    h.reset();
+    h = std::make_unique<GameHarness>(HarnessOptions{
+        .configPath = ConfigWith(temp, {{"account.host", "\"127.0.0.1\""}, {"account.port", std::to_string(port)}})});
+  }
+  void Restart() { h->restart(); }
+  bool FramesUntil(const std::function<bool()>& cond) {
+    return WaitFor([&] {
+      h->frames(1);
+      return cond();
+    });
+  }
+  bool SignInShown() { return h->visible("KivoLoginController.kivoLoginGo"); }
+  bool StartShown() { return h->visible("KivoLoginController.gameStarGo"); }
+  std::string Message() { return h->visible("KivoLoginController.textMessage") ? h->text("KivoLoginController.textMessage") : ""; }
+
+  // Fills the dialog and presses one of its buttons.
+  void Dialog(const std::string& name, const std::string& password, const std::string& birth, const char* button) {
+    if (!h->visible("KivoLoginDialog")) ASSERT_TRUE(h->press("ButtonKivo登录.btLogin"));
+    ASSERT_TRUE(h->type("KivoLoginDialog.input账号", name));
+    ASSERT_TRUE(h->type("KivoLoginDialog.input密码", password));
+    ASSERT_TRUE(h->type("KivoLoginDialog.input出生日期", birth));
+    ASSERT_TRUE(h->press(std::string("KivoLoginDialog.") + button));
+    ASSERT_TRUE(FramesUntil([&] { return h->value("KivoLoginDialog.textMessage.text").find("中...") == std::string::npos; }));
+  }
+  std::string DialogMessage() { return h->text("KivoLoginDialog.textMessage"); }
+  std::string TokenFile() { return h->dataDir() + "/account.token"; }
+
+  TempDir temp{"legions-signin"};
+  std::unique_ptr<AccountServer> server;
+  std::unique_ptr<GameHarness> h;
+};
+
+TEST_F(SignIn, WithoutAServerTheStartObjectShowsAtOnce) {
+  h = std::make_unique<GameHarness>();
+  EXPECT_TRUE(StartShown());
+  EXPECT_FALSE(SignInShown());
+  EXPECT_TRUE(h->visible("开始Panel.buttonBegin") || h->visible("开始Panel.input名字"));
+}
+
+TEST_F(SignIn, AnAdultRegistersPlaysAndIsSignedInSilentlyNextTime) {
+  StartServer();
+  StartGame(server->port());
+  ASSERT_TRUE(FramesUntil([&] { return SignInShown(); }));
+  EXPECT_FALSE(StartShown()) << "no earlier sign-in: only the sign-in button";
+
+  Dialog("zhaoyun", "s3cret-pass", "1990-05-05", "bt注册");
+  ASSERT_TRUE(FramesUntil([&] { return StartShown(); })) << DialogMessage();
+  EXPECT_FALSE(SignInShown());
+  EXPECT_FALSE(h->visible("KivoLoginDialog"));
+  EXPECT_EQ(h->value("KivoLoginDialog.input密码.text"), "") << "the password is not kept in the field";
+
+  // The token is the client's own: a file only the player can read, nowhere in the prefs.
+  struct stat st {};
+  ASSERT_EQ(::stat(TokenFile().c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  std::string token;
+  std::ifstream(TokenFile()) >> token;
+  EXPECT_EQ(token.size(), 64u);
+  for (const std::string& line : Log::History()) {
+    EXPECT_EQ(line.find(token), std::string::npos) << line;
+    EXPECT_EQ(line.find("s3cret-pass"), std::string::npos) << line;
+  }
+
+  Restart();
+  EXPECT_FALSE(SignInShown());
+  ASSERT_TRUE(FramesUntil([&] { return StartShown(); }));
+  // The stored sign-in shows the start object at once; the button never comes back.
+  for (int i = 0; i < 30; ++i) {
+    h->frames(1);
+    ASSERT_FALSE(SignInShown());
+    std::this_thread::sleep_for(5ms);
+  }
+  EXPECT_TRUE(StartShown());
+}
+
+TEST_F(SignIn, WrongPasswordsSayWhyAndAreRateLimited) {
+  StartServer();
+  StartGame(server->port());
+  ASSERT_TRUE(FramesUntil([&] { return SignInShown(); }));
+  Dialog("guanyu", "right-password", "1985-03-03", "bt注册");
+  ASSERT_TRUE(FramesUntil([&] { return StartShown(); }));
+  std::filesystem::remove(TokenFile());
+  Restart();
+  ASSERT_TRUE(FramesUntil([&] { return SignInShown(); }));
+
+  for (int i = 0; i < 3; ++i) {
+    Dialog("guanyu", "wrong-password", "", "bt登录");
+    EXPECT_EQ(DialogMessage(), "账号或密码错误");
+    EXPECT_TRUE(SignInShown());
+    EXPECT_FALSE(StartShown());
+  }
+  Dialog("guanyu", "right-password", "", "bt登录");
+  EXPECT_NE(DialogMessage().find("密码错误次数过多"), std::string::npos) << DialogMessage();
+  EXPECT_FALSE(StartShown());
+  EXPECT_FALSE(std::filesystem::exists(TokenFile()));
+
+  // Other accounts are not locked by it; bad registrations are refused with the rule.
+  Dialog("x", "short", "2000-01-01", "bt注册");
+  EXPECT_NE(DialogMessage().find("3 到 32"), std::string::npos) << DialogMessage();
+  Dialog("guanyu", "another-one", "2000-01-01", "bt注册");
+  EXPECT_EQ(DialogMessage(), "账号名已被注册");
+  Dialog("zhangfei", "another-one", "2000-02-30", "bt注册");
+  EXPECT_NE(DialogMessage().find("出生日期"), std::string::npos) << DialogMessage();
+  ASSERT_TRUE(h->press("KivoLoginDialog.bt取消"));
+  EXPECT_FALSE(h->visible("KivoLoginDialog"));
+  EXPECT_TRUE(SignInShown());
+}
+
+TEST_F(SignIn, AMinorOutsideThePlayWindowsIsSentBackToSignIn) {
+  StartServer();  // no windows at all
+  StartGame(server->port());
+  ASSERT_TRUE(FramesUntil([&] { return SignInShown(); }));
+  Dialog("xiaoqiao", "minor-pass", "2016-06-01", "bt注册");
+  ASSERT_TRUE(FramesUntil([&] { return !Message().empty(); }));
+  EXPECT_TRUE(SignInShown());
+  EXPECT_FALSE(StartShown());
+  EXPECT_EQ(Message(), "未成年人仅可在规定时段游戏");
+}
+
+TEST_F(SignIn, AWindowClosingDuringPlayEndsThePlay) {
+  StartServer(WindowClosingIn(3));
+  StartGame(server->port());
+  ASSERT_TRUE(FramesUntil([&] { return SignInShown(); }));
+  Dialog("daqiao", "minor-pass", "2014-06-01", "bt注册");
+  ASSERT_TRUE(FramesUntil([&] { return StartShown(); }));
+  ASSERT_TRUE(h->type("开始Panel.input名字", "大乔"));
+  ASSERT_TRUE(h->press("开始Panel.buttonBegin"));
+  h->frames(2);
+  ASSERT_EQ(h->world().SceneName(), "GameMain");
+  ASSERT_TRUE(FramesUntil([&] { return h->world().SceneName() == "Start"; })) << "the window closed";
+  ASSERT_TRUE(FramesUntil([&] { return SignInShown(); }));
+  EXPECT_FALSE(StartShown());
+  // The closed window's message, or the verdict of the check the start screen makes again.
+  EXPECT_NE(Message().find("时段"), std::string::npos) << Message();
+}
+
+TEST_F(SignIn, AnUnreachableOrGarbledServiceBringsTheButtonBackWithARetry) {
+  // A stored sign-in against a service that is down: the start object first, then the button.
+  HttpDateServer notOurs(HttpDateServer::Mode::NoDate);
+  for (int port : {notOurs.port(), 1}) {
+    SCOPED_TRACE(port);
+    StartGame(port);
+    {
+      std::ofstream(TokenFile()) << std::string(64, 'a') << "\n";
+    }
+    Restart();
+    ASSERT_TRUE(FramesUntil([&] { return SignInShown(); }));
+    EXPECT_FALSE(StartShown());
+    EXPECT_EQ(Message(), "账号服务无法连接,请检查网络后重试");
+    // Retrying while it is still down says so again and changes nothing.
+    Dialog("zhaoyun", "s3cret-pass", "", "bt登录");
+    EXPECT_EQ(DialogMessage(), "账号服务无法连接,请检查网络后重试");
+    EXPECT_FALSE(StartShown());
+  }
+
+  // The same game retries once the service is up.
+  StartServer();
+  StartGame(server->port());
+  ASSERT_TRUE(FramesUntil([&] { return SignInShown(); }));
+  Dialog("zhaoyun", "s3cret-pass", "1990-05-05", "bt注册");
+  ASSERT_TRUE(FramesUntil([&] { return StartShown(); }));
+}
+
+TEST_F(SignIn, TheControllerFollowsTheVerdictCodes) {
+  StartServer();
+  StartGame(server->port());
+  ASSERT_TRUE(FramesUntil([&] { return SignInShown(); }));
+  auto* ctl = h->world().FindComponent<KivoLoginController>();
+  ctl->On防沉迷Verdict(500, "");
+  EXPECT_TRUE(StartShown());
+  ctl->On防沉迷Verdict(1234, "");
+  EXPECT_TRUE(StartShown()) << "an unknown code leaves the screen as it is";
+  EXPECT_FALSE(SignInShown());
+  ctl->On防沉迷Verdict(9002, "");
+  EXPECT_TRUE(SignInShown());
+  EXPECT_EQ(Message(), "账号无法验证,请重新登录");
+  ctl->On防沉迷Error("x");
+  EXPECT_TRUE(SignInShown());
+}
+
+TEST_F(SignIn, TheServiceVerifiesTheAccountItJudges) {
+  StartServer();
+  AccountSettings s;
+  s.host = "127.0.0.1";
+  s.port = server->port();
+  s.clientId = "legions";
+  s.tokenFile = temp.File("token");
+  AccountClient client(s);
+  std::vector<int> verdicts;
+  client.InitCompliance([&](int code, const std::string&) { verdicts.push_back(code); }, [](const std::string&) {});
+  std::optional<AccountResult> got;
+  client.Register("liubei", "password1", "1980-01-01", [&](const AccountResult& r) { got = r; });
+  ASSERT_TRUE(WaitFor([&] {
+    client.Service();
+    return got.has_value();
+  }));
+  ASSERT_TRUE(got->ok()) << got->message;
+  EXPECT_NE(got->profileJson.find("\"unionid\""), std::string::npos);
+
+  client.StartCompliance("not-this-account");
+  client.StartCompliance(nlohmann::json::parse(got->profileJson)["unionid"].get<std::string>());
+  ASSERT_TRUE(WaitFor([&] {
+    client.Service();
+    return verdicts.size() == 2;
+  }));
+  EXPECT_EQ(verdicts, (std::vector<int>{9002, 500}));
+
+  // Another client identifier is not served.
+  s.clientId = "someone-else";
+  AccountClient stranger(s);
+  got.reset();
+  stranger.SignIn("liubei", "password1", [&](const AccountResult& r) { got = r; });
+  ASSERT_TRUE(WaitFor([&] {
+    stranger.Service();
+    return got.has_value();
+  }));
+  EXPECT_EQ(got->code, account::kUnknownClient);
+}
+
+}  // namespace
