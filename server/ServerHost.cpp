@@ -44,7 +44,10 @@ bool ServerHost::Open(const ServerSettings& settings, std::string* error) {
   server_ = std::make_unique<Server>(io_, *board_, settings.net);
   if (settings.accounts.enabled) {
     accounts_ = std::make_unique<Accounts>(io_, settings.accounts);
-    if (!accounts_->Open(ResolveAccountsPath(settings), error)) {
+    const std::string accountsPath = ResolveAccountsPath(settings);
+    std::error_code ec;
+    std::filesystem::create_directories(std::filesystem::path(accountsPath).parent_path(), ec);
+    if (!accounts_->Open(accountsPath, error)) {
       server_.reset();
       accounts_.reset();
       return false;

@@ -70,6 +70,7 @@ struct SharedServer {
     s.net.port = 0;
     s.net.limits = limits;
     s.storeEngine = "redis";
+    s.accounts.enabled = false;  // the ranking store alone; accounts keep a file of their own
     s.redis = OptionsFor(redis);
     std::string error;
     if (!host.Open(s, &error)) throw std::runtime_error(error);
@@ -216,6 +217,7 @@ TEST(RedisStore, AServerThatCannotReachRedisDoesNotStart) {
   lb::ServerSettings s;
   s.net.port = 0;
   s.storeEngine = "redis";
+  s.accounts.enabled = false;
   s.redis.port = 1;  // nothing listens there
   lb::ServerHost host;
   std::string error;

@@ -264,6 +264,12 @@ TEST(ServerSettings, TheShippedConfigFileReadsAsTheDefaults) {
   EXPECT_EQ(read.redisPasswordFile, defaults.redisPasswordFile);
   EXPECT_EQ(read.fullSync, defaults.fullSync);
   EXPECT_EQ(read.logLevel, defaults.logLevel);
+  EXPECT_EQ(read.accounts.enabled, defaults.accounts.enabled);
+  EXPECT_EQ(read.accounts.clientId, defaults.accounts.clientId);
+  EXPECT_EQ(read.accounts.hashOps, defaults.accounts.hashOps);
+  EXPECT_EQ(read.accounts.hashMemoryKib, defaults.accounts.hashMemoryKib);
+  EXPECT_EQ(read.accounts.compliance.windows.size(), defaults.accounts.compliance.windows.size());
+  EXPECT_EQ(read.accounts.compliance.utcOffsetMinutes, defaults.accounts.compliance.utcOffsetMinutes);
   EXPECT_TRUE(lb::CheckSettings(read).empty());
 }
 
