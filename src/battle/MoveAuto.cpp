@@ -26,6 +26,7 @@ void MoveAuto::OnCreate() {
 
 void MoveAuto::OnFrame(float dt) {
   if (!enabled || !chaCtl || chaCtl->isDeath) return;
+  if (agent) agent->FaceVelocity(dt);
   if (chaCtl->listGo军队->empty()) {
     if (animator) {
       animator->SetBool("Run", false);

@@ -21,6 +21,7 @@ void MoveHand::OnFrame(float dt) {
   if (!enabled || !chaCtl) return;
   attackTime += dt;
   if (chaCtl->isDeath) return;
+  if (agent) agent->FaceVelocity(dt);
   Move();
   if (horizontal == 0.0f && vertical == 0.0f) {
     if (animator) animator->SetBool("Run", false);

@@ -8,12 +8,13 @@
 #include "platform/core/Node.h"
 #include "platform/core/Transform.h"
 #include "platform/core/World.h"
+#include "platform/nav/NavAgent.h"
+#include "platform/nav/NavObstacle.h"
 
 namespace {
 constexpr float kCell = 2.0f;
 constexpr int kCols = 64, kRows = 40;  // 128 x 80 arena units of cells
 constexpr float kOriginX = -64.0f, kOriginZ = -36.0f;
-constexpr float kTurnDegreesPerSecond = 540.0f;
 
 int CellOf(const glm::vec3& p) {
   int cx = std::clamp(static_cast<int>(std::floor((p.x - kOriginX) / kCell)), 0, kCols - 1);
@@ -23,11 +24,51 @@ int CellOf(const glm::vec3& p) {
 }  // namespace
 
 void UnitAgent::SetEnabled(bool on) {
+  if (nav_) return nav_->SetEnabled(on);
   agentOn_ = on;
   if (!on) velocity_ = glm::vec3(0.0f);
 }
 
+bool UnitAgent::Enabled() const { return nav_ ? nav_->Enabled() : agentOn_; }
+
+void UnitAgent::SetObstacleEnabled(bool on) {
+  if (obstacle_) return obstacle_->SetEnabled(on);
+  obstacleOn_ = on;
+}
+
+bool UnitAgent::ObstacleEnabled() const { return obstacle_ ? obstacle_->Enabled() : obstacleOn_; }
+
+void UnitAgent::SetDestination(const glm::vec3& p) {
+  if (nav_) return nav_->SetDestination(p);
+  destination_ = p;
+}
+
+glm::vec3 UnitAgent::Velocity() const { return nav_ ? nav_->Velocity() : velocity_; }
+
+void UnitAgent::FaceVelocity(float dt) {
+  if (!Enabled()) return;
+  glm::vec3 v = Velocity();
+  v.y = 0.0f;
+  if (glm::dot(v, v) < 0.01f) return;
+  Node& n = node();
+  n.rotation = Transform::RotateTowards(n.rotation, Transform::LookRotation(v), 540.0f * dt);
+}
+
 void UnitAgent::OnCreate() {
+  nav_ = node().Get<NavAgent>();
+  obstacle_ = node().Get<NavObstacle>();
+  if (nav_) {
+    nav_->speed = speed;
+    nav_->radius = radius;
+    nav_->acceleration = acceleration;
+    nav_->stoppingDistance = stoppingDistance;
+    nav_->SetEnabled(agentOn_);
+  }
+  if (obstacle_) {
+    obstacle_->radius = radius;
+    obstacle_->SetEnabled(obstacleOn_);
+  }
+  if (nav_) return;
   crowd_ = world().Service<BattleCrowd>();
   if (crowd_) crowd_->agents_.push_back(this);
 }
@@ -159,11 +200,6 @@ void BattleCrowd::Step(float dt) {
     b.p.x = std::clamp(b.p.x, minX, maxX);
     b.p.z = std::clamp(b.p.z, minZ, maxZ);
     b.p.y = 0.0f;
-    Node& n = a.node();
-    n.position = b.p;
-    glm::vec3 v = a.velocity_;
-    v.y = 0.0f;
-    if (glm::dot(v, v) > 0.01f)
-      n.rotation = Transform::RotateTowards(n.rotation, Transform::LookRotation(v), kTurnDegreesPerSecond * dt);
+    a.node().position = b.p;
   }
 }

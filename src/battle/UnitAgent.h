@@ -2,8 +2,10 @@
 // obstacle that walkers go around. At most one of the two should be on (the AI hands over
 // between them with a short pause); a dead unit has both off.
 //
-// The scene's BattleCrowd moves every walking agent once a step, after the units' own
-// frame: straight towards its destination at `speed`, reaching it with `acceleration`,
+// When the unit also carries a NavAgent and a NavObstacle (a scene with a NavWorld), the
+// two are those: the navmesh crowd walks the unit and the obstacle is cut out of the mesh.
+// Otherwise the scene's BattleCrowd moves every walking agent once a step, after the units'
+// own frame: straight towards its destination at `speed`, reaching it with `acceleration`,
 // stepping aside for standing obstacles ahead and pushed apart from other units so that no
 // two overlap. Positions stay on the arena floor (y = 0) inside the arena bounds.
 #pragma once
@@ -16,6 +18,8 @@
 #include "platform/core/Component.h"
 
 class BattleCrowd;
+class NavAgent;
+class NavObstacle;
 
 class UnitAgent : public Component {
   LEGIONS_COMPONENT(UnitAgent)
@@ -27,15 +31,15 @@ class UnitAgent : public Component {
 
   // The walking agent: off takes the unit out of the crowd (its velocity drops to 0).
   void SetEnabled(bool on);
-  bool Enabled() const { return agentOn_; }
+  bool Enabled() const;
   // The standing obstacle.
-  void SetObstacleEnabled(bool on) { obstacleOn_ = on; }
-  bool ObstacleEnabled() const { return obstacleOn_; }
+  void SetObstacleEnabled(bool on);
+  bool ObstacleEnabled() const;
 
-  void SetDestination(const glm::vec3& p) { destination_ = p; }
-  void ClearDestination() { destination_.reset(); }
-  const std::optional<glm::vec3>& Destination() const { return destination_; }
-  glm::vec3 Velocity() const { return velocity_; }
+  void SetDestination(const glm::vec3& p);
+  glm::vec3 Velocity() const;
+  // While walking, turns the unit towards where it is going (at most 540 degrees a second).
+  void FaceVelocity(float dt);
 
   void Reflect(Fields& f) override { f("speed", speed)("radius", radius); }
   void OnCreate() override;
@@ -48,6 +52,8 @@ class UnitAgent : public Component {
   std::optional<glm::vec3> destination_;
   glm::vec3 velocity_{0.0f};
   BattleCrowd* crowd_ = nullptr;
+  NavAgent* nav_ = nullptr;
+  NavObstacle* obstacle_ = nullptr;
 };
 
 class BattleCrowd : public Component {

@@ -19,6 +19,9 @@
 #include "platform/config/Config.h"
 #include "platform/core/Transform.h"
 #include "platform/core/World.h"
+#include "platform/nav/NavAgent.h"
+#include "platform/nav/NavObstacle.h"
+#include "platform/nav/NavWorld.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/StepHook.h"
@@ -33,6 +36,8 @@ namespace {
 constexpr glm::vec4 kAllyTint{0.35f, 0.60f, 1.0f, 1.0f};
 constexpr glm::vec4 kEnemyTint{1.0f, 0.35f, 0.30f, 1.0f};
 constexpr float kEnemySpeed = 3.5f;
+// Units walk the arena's navmesh crowd; without it, the battle's own simple crowd.
+constexpr bool kNavMesh = true;
 
 struct UnitSpec {
   std::string model;
@@ -93,6 +98,10 @@ void BuildUnit(Node& root, const UnitSpec& spec) {
   visual.model = spec.model;
   visual.tint = ally ? kAllyTint : kEnemyTint;
   visual.size = spec.general ? 1.15f : 1.0f;
+  if (root.world().Service<NavWorld>()) {
+    root.Add<NavAgent>();
+    root.Add<NavObstacle>().SetEnabled(false);
+  }
   auto& agent = root.Add<UnitAgent>();
   agent.speed = spec.speed;
   auto& collider = root.Add<BoxCollider>();
@@ -247,8 +256,15 @@ void BuildBattleScreen(World& world, const Config&) {
   world.Clock().SetSceneScaled(true);
 #endif
   PhysicsWorld::Install(world);
-  BattleCrowd::Install(world);
-  AddStepOnce<BattleCrowd>(world, [](BattleCrowd& c, float dt) { c.Step(dt); });
+  if (kNavMesh) {
+    NavSettings nav;
+    nav.agentRadius = 0.45f;
+    nav.maxAgents = 256;
+    NavWorld::Install(world, NavArena{{-48.0f, -20.0f}, {48.0f, 30.0f}, 0.0f}, nav);
+  } else {
+    BattleCrowd::Install(world);
+    AddStepOnce<BattleCrowd>(world, [](BattleCrowd& c, float dt) { c.Step(dt); });
+  }
   AnimationSystem::Install(world);
 
   BuildArena(world);
