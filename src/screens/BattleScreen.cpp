@@ -24,7 +24,6 @@
 #include "platform/nav/NavWorld.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/PhysicsWorld.h"
-#include "platform/physics/StepHook.h"
 #include "platform/scene/Camera.h"
 #include "platform/scene/Visual.h"
 #include "platform/ui/WorldAnchor.h"
@@ -262,8 +261,8 @@ void BuildBattleScreen(World& world, const Config&) {
     nav.maxAgents = 256;
     NavWorld::Install(world, NavArena{{-48.0f, -20.0f}, {48.0f, 30.0f}, 0.0f}, nav);
   } else {
-    BattleCrowd::Install(world);
-    AddStepOnce<BattleCrowd>(world, [](BattleCrowd& c, float dt) { c.Step(dt); });
+    BattleCrowd& crowd = BattleCrowd::Install(world);
+    world.AddSceneSystem(SystemOrder::Navigation, [&crowd](float dt) { crowd.Step(dt); });
   }
   AnimationSystem::Install(world);
 

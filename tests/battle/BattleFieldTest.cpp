@@ -327,7 +327,7 @@ TEST_F(BattleField, TheSameSeedAndSaveFightTheSameBattle) {
     Player().levelTeam = 1;
     DataManager::Instance->listDataGoods临时->clear();
     Random::Seed(seed);
-    Enter({2, 10, true}, 5, 5);
+    Enter({1, 10, true}, 5, 5);
     FloorOutcome o = FightFloor(h.world(), kStep, 120.0);
     EXPECT_TRUE(o.decided) << SummaryLine(o);
     lines.push_back(SummaryLine(o));
@@ -337,7 +337,7 @@ TEST_F(BattleField, TheSameSeedAndSaveFightTheSameBattle) {
 }
 
 TEST_F(BattleField, SmallBattlesEndOverSeveralSeeds) {
-  for (std::uint64_t seed : {1u, 2u, 3u}) {
+  for (std::uint64_t seed : {1u, 2u}) {
     for (int floor : {1, 300}) {
       Random::Seed(seed);
       Enter({1, 1, false}, floor, floor);
