@@ -17,6 +17,15 @@ void InventoryContainer::InitInventory() {
     slot->SetData(static_cast<int>(i), bag);
     listGo.push_back(slot);
   }
+  bound_ = bag.get();
+}
+
+void InventoryContainer::OnFrame(float) {
+  if (!DataManager::Instance || !DataManager::Instance->listInventory || listGo.empty()) return;
+  const ListRef<DataGoods>& bag = DataManager::Instance->listInventory;
+  if (bag.get() == bound_) return;
+  bound_ = bag.get();
+  for (std::size_t i = 0; i < listGo.size(); ++i) listGo[i]->SetData(static_cast<int>(i), bag);
 }
 
 void InventoryContainer::SlotChangeBg(int tempIndex) {

@@ -23,5 +23,10 @@ class InventoryContainer : public Component {
   void SlotChangeBg(int tempIndex);
   void RefreshAll();
   void RefreshSlot(int index);
+  // A load of the state replaces the bag object: the slots then follow the new one.
+  void OnFrame(float dt) override;
   void Reflect(Fields& f) override;
+
+ private:
+  const void* bound_ = nullptr;  // the bag the slots show
 };

@@ -123,5 +123,6 @@ void InventoryManager::调试物品() {
 void InventoryManager::Reflect(Fields& f) {
   f("panelScreen", panelScreen)("container", container)("inventoryScreen", inventoryScreen)(
       "panelChestEffect", panelChestEffect)("toggle全部打开", toggle全部打开)("open全部", open全部)(
-      "panel开箱结果", panel开箱结果)("text开箱结果", text开箱结果);
+      "panel开箱结果", panel开箱结果)("text开箱结果", text开箱结果)("panelChances", panelChances)(
+      "bt几率", bt几率);
 }

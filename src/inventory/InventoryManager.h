@@ -37,6 +37,8 @@ class InventoryManager : public Component {
   bool open全部 = false;
   class Toggle* toggle全部打开 = nullptr;
   Node* panel开箱结果 = nullptr;  // the summary of an open-all
+  Node* panelChances = nullptr;  // the chances of every chest grade
+  class Button* bt几率 = nullptr;  // opens panelChances
   class Text* text开箱结果 = nullptr;
 
   // Adds with stacking (the normal way to give goods). Refuses when they do not all fit.

@@ -78,7 +78,8 @@ void JingZhu::Update资源() {
   ShowButton(btMoney, moneyOpen);
   ShowButton(btGem, gemOpen);
   const int vip = roster::Player().vip;
-  roster::SetText(text几率, "银两" + inventory::RefineChanceText(inventory::RefineMoneyChances()) + "\n宝石" +
+  roster::SetText(text几率, "银两精铸几率:\n" + inventory::RefineChanceText(inventory::RefineMoneyChances()) +
+                                "\n宝石精铸几率 (VIP" + std::to_string(vip) + "):\n" +
                                 inventory::RefineChanceText(inventory::RefineGemChances(vip)));
 }
 

@@ -62,9 +62,9 @@ std::array<double, 5> RefineGemChances(int vip) {
 }
 
 std::string RefineChanceText(const std::array<double, 5>& chances) {
-  std::string s = "几率:";
+  std::string s;
   for (int q = 0; q < 5; ++q)
-    if (chances[q] > 0) s += std::string(" ") + kLetters[q] + " " + PercentText(chances[q]);
+    if (chances[q] > 0) s += std::string(s.empty() ? "" : " ") + kLetters[q] + " " + PercentText(chances[q]);
   return s;
 }
 

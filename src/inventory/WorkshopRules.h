@@ -35,8 +35,8 @@ int RefineGemQuality(int a, int vip);
 // Chance of each candidate quality, in percent.
 std::array<double, 5> RefineMoneyChances();
 std::array<double, 5> RefineGemChances(int vip);
-// "几率: D 84%  C 10%  B 5%  A 1%": the candidates above the item's quality are the ones
-// that improve it.
+// "D 84% C 10% B 5% A 1%": the candidates above the item's quality are the ones that
+// improve it.
 std::string RefineChanceText(const std::array<double, 5>& chances);
 
 // --- enchant -----------------------------------------------------------------------------

@@ -118,6 +118,8 @@ void BuildSide(Node& page, InventoryManager& im) {
   Button& close = ui::MakeButton(panel.node(), "BtClose", "X", {{-10, 10}, {64, 64}, {1, 0}, {1, 0}},
                                  ui::palette::ButtonAlt, 36.0f);
   Node* p = &panel.node();
+  im.panelChances = p;
+  im.bt几率 = &chances;
   chances.AddListener([p, &text] {
     text.text = ChancesText();
     p->SetActive(true);
@@ -130,7 +132,7 @@ void BuildOpenSummary(Node& canvas, InventoryManager& im) {
   Image& cover = ui::Overlay(canvas, "Panel开箱结果", Color{0, 0, 0, 0.6f});
   Node& box = ui::Panel(cover.node(), "Box", {{0, 0}, {1300, 640}, {0.5f, 0.5f}, {0.5f, 0.5f}}).node();
   ui::Label(box, "Title", "开箱结果", {{0, 20}, {1300, 60}}, 44.0f, Align::Centre, ui::palette::Gold);
-  im.text开箱结果 = &ui::Label(box, "Text", "", {{40, 100}, {1220, 420}}, 30.0f, Align::Left);
+  im.text开箱结果 = &ui::Label(box, "Text", "", {{40, 100}, {1220, 240}}, 30.0f, Align::Left);
   Button& ok = ui::MakeButton(box, "BtSure", "确定", {{520, 540}, {260, 76}}, ui::palette::Button, 34.0f);
   Node* n = &cover.node();
   ok.AddListener([n] { n->SetActive(false); });

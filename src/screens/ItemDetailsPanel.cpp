@@ -88,7 +88,7 @@ void BuildWorkshop(Node& root, GoodsCtl& ctl) {
   jz.textGem = &ui::Label(j, "TextGem", "", {{280, 90}, {260, 50}}, 30.0f, Align::Centre);
   jz.btMoney = &ui::MakeButton(j, "BtMoney", "银两精铸", {{30, 160}, {240, 80}}, ui::palette::Button, 32.0f);
   jz.btGem = &ui::MakeButton(j, "BtGem", "宝石精铸", {{290, 160}, {240, 80}}, ui::palette::ButtonAlt, 32.0f);
-  jz.text几率 = &ui::Label(j, "Text几率", "", {{20, 280}, {kSideW - 40, 200}}, 26.0f, Align::Left, ui::palette::TextDim);
+  jz.text几率 = &ui::Label(j, "Text几率", "", {{20, 280}, {kSideW - 40, 200}}, 24.0f, Align::Left, ui::palette::TextDim);
   ctl.panel精铸 = &jz;
   j.SetActive(false);
 

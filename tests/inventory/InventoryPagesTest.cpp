@@ -490,3 +490,18 @@ TEST_F(InventoryPages, DamagedRecordsAreShownAndEveryActionOnThemIsSafe) {
   EXPECT_EQ(State("listInventory[0].品阶"), "7") << "saved as it was";
   EXPECT_EQ(State("listInventory[1].amount"), "499");
 }
+
+TEST_F(InventoryPages, ChancesShownFollowThePlayersVip) {
+  Tab(kBagTab);
+  Set("state.listPlayer[0].vip", "4");
+  ASSERT_TRUE(h.press("InventoryManager.bt几率"));
+  const std::string text = h.text("InventoryManager.panelChances/Text");
+  EXPECT_NE(text.find("VIP4"), std::string::npos);
+  EXPECT_NE(text.find("宝箱4: 技能书 1%  D 42.3%  C 27%  B 18%  A 9%  S 2.7%"), std::string::npos) << text;
+
+  Put(0, Fresh(0, "剑"));
+  ASSERT_TRUE(h.press("InventoryManager.panelChances/BtClose"));
+  ASSERT_TRUE(Slot(0));
+  ASSERT_TRUE(h.press("GoodsCtl.bt精铸"));
+  EXPECT_NE(h.text("GoodsCtl.panel精铸.text几率").find("D 70.91% C 12.73% B 9.09% A 4.55% S 2.73%"), std::string::npos);
+}

@@ -48,6 +48,8 @@ TEST(ChestRules, ShownChancesAreTheRollsOwnAndAddUp) {
   auto s0 = EquipGradeChances(4, 0);
   EXPECT_NEAR(s0[4], 99.0 / 110.0, 1e-9);
   EXPECT_NEAR(EquipGradeChances(4, 2)[4], 2 * 99.0 / 110.0, 1e-9);
+  EXPECT_EQ(ChestChanceText(4, 0), "宝箱4: 技能书 1%  D 44.1%  C 27%  B 18%  A 9%  S 0.9%");
+  EXPECT_EQ(ChestChanceText(0, 0), "宝箱0: 技能书 0.01%  D 99.99%");
   EXPECT_EQ(PercentText(49.0), "49%");
   EXPECT_EQ(PercentText(0.9), "0.9%");
   EXPECT_EQ(PercentText(1.0 / 3), "0.33%");
@@ -93,7 +95,7 @@ TEST(WorkshopRules, RefineCostsAndBands) {
   auto gem0 = RefineGemChances(0);
   EXPECT_NEAR(gem0[0] * 110 / 100, 80, 1e-9);
   EXPECT_NEAR(gem0[4] * 110 / 100, 1, 1e-9);
-  EXPECT_EQ(RefineChanceText(RefineMoneyChances()), "几率: D 84% C 10% B 5% A 1%");
+  EXPECT_EQ(RefineChanceText(RefineMoneyChances()), "D 84% C 10% B 5% A 1%");
 }
 
 namespace {
