@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "platform/core/Random.h"
+
 namespace inventory {
 
 namespace {
@@ -34,6 +36,14 @@ int EquipGradeFromRolls(int chestGrade, int a, int c, int vip) {
     default:
       return 0;
   }
+}
+
+bool RollSkill(int chestGrade, Rng& rng) { return RollGivesSkill(chestGrade, rng.Range(1, SkillThreshold(chestGrade))); }
+
+int RollEquipGrade(int chestGrade, int vip, Rng& rng) {
+  const int a = rng.Range(1, 101);
+  const int c = rng.Range(1, 111);
+  return EquipGradeFromRolls(chestGrade, a, c, vip);
 }
 
 std::array<double, 5> EquipGradeChances(int chestGrade, int vip) {

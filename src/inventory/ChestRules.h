@@ -9,6 +9,8 @@
 #include <array>
 #include <string>
 
+class Rng;
+
 namespace inventory {
 
 // The skill roll's bound n of a chest grade (0..4): a skill comes out when r == n - 1.
@@ -20,6 +22,10 @@ inline int VipStep(int vip) { return vip / 2; }
 
 // The grade of the piece from the two grade draws.
 int EquipGradeFromRolls(int chestGrade, int a, int c, int vip);
+
+// The draws themselves: whether a skill book comes out (r), and the piece's grade (a, c).
+bool RollSkill(int chestGrade, Rng& rng);
+int RollEquipGrade(int chestGrade, int vip, Rng& rng);
 
 // The chance of each result grade, in percent, for a chest of that grade at a VIP level;
 // counted over every pair of draws, so it is exactly what the rolls do.

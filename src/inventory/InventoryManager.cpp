@@ -112,8 +112,8 @@ void InventoryManager::调试物品() {
   if (!dm || dm->listEquipType种类.empty()) return;
   const int kinds = static_cast<int>(dm->listEquipType种类.size());
   for (int i = 0; i < kDebugChests; ++i) {
-    const int kind = Random::Range(0, kinds);
-    const int grade = Random::Range(0, inventory::kGrades);
+    const int kind = Rng::Engine().Range(0, kinds);
+    const int grade = Rng::Engine().Range(0, inventory::kGrades);
     GoodsToInventory总逻辑(inventory::MakeChest(dm->listEquipType种类[kind], grade));
   }
   for (const SkillBook& b : kDebugBooks)

@@ -124,9 +124,7 @@ bool InventorySlot::获得技能还是装备(std::string* gotName) {
     if (GameManager::Instance) GameManager::Instance->Refuse(kBrokenChestTip);
     return false;
   }
-  const int n = inventory::SkillThreshold(chest->品阶);
-  const int r = Random::Range(1, n);
-  return inventory::RollGivesSkill(chest->品阶, r) ? Skill总逻辑(gotName) : Equip总逻辑(gotName);
+  return inventory::RollSkill(chest->品阶, Rng::Engine()) ? Skill总逻辑(gotName) : Equip总逻辑(gotName);
 }
 
 bool InventorySlot::Skill总逻辑(std::string* gotName) {
@@ -153,11 +151,7 @@ bool InventorySlot::Equip总逻辑(std::string* gotName) {
   return true;
 }
 
-int InventorySlot::GetEquip品阶(int 品阶) {
-  const int a = Random::Range(1, 101);
-  const int c = Random::Range(1, 111);
-  return inventory::EquipGradeFromRolls(品阶, a, c, PlayerVip());
-}
+int InventorySlot::GetEquip品阶(int 品阶) { return inventory::RollEquipGrade(品阶, PlayerVip(), Rng::Engine()); }
 
 bool InventorySlot::GiveForChest(const Ref<DataGoods>& result) {
   InventoryManager* im = InventoryManager::Instance;

@@ -87,14 +87,14 @@ void JingZhu::OnButtonMoney() {
   const DataGoods* g = inventory::ItemAt(list, index);
   if (!g || g->品质 > inventory::kRefineMoneyTopQuality) return;
   if (!roster::SpendMoney(upgradeMoney)) return;
-  Apply(inventory::RefineMoneyQuality(Random::Range(1, 101)));
+  Apply(inventory::RollRefineMoney(Rng::Engine()));
 }
 
 void JingZhu::OnButtonGem() {
   const DataGoods* g = inventory::ItemAt(list, index);
   if (!g || g->品质 > inventory::kRefineGemTopQuality) return;
   if (!roster::SpendGem(upgradeGem)) return;
-  Apply(inventory::RefineGemQuality(Random::Range(1, 111), roster::Player().vip));
+  Apply(inventory::RollRefineGem(roster::Player().vip, Rng::Engine()));
 }
 
 void JingZhu::Apply(int candidate) {
@@ -143,19 +143,7 @@ void 附魔::OnButtonMoney() {
   if (!g) return;
   if (!roster::SpendMoney(upgradeMoney)) return;
   Update资源();
-  // A damaged record without its places gets the seven every piece has.
-  if (!g->listAttribute附加 || g->listAttribute附加->size() < inventory::kExtraAttributePlaces)
-    g->listAttribute附加 = MakeList<DataAttribute>(inventory::kExtraAttributePlaces);
-  for (auto& place : *g->listAttribute附加) place = nullptr;
-  const int count = Random::Range(1, inventory::EnchantMaxCount(g->品阶) + 1);
-  const int names = static_cast<int>(DataManager::Instance->listAttributeType.size());
-  const int quality = inventory::GradeIndex(g->品质);
-  for (int i = 0; i < count && i < static_cast<int>(g->listAttribute附加->size()); ++i) {
-    const int attributeIndex = Random::Range(0, names);
-    const int lvl = Random::Range(0, quality + 1);
-    const int value = inventory::GetEquipAttributeBase品质(attributeIndex, g->品阶, lvl);
-    (*g->listAttribute附加)[i] = std::make_shared<DataAttribute>(attributeIndex, value, lvl);
-  }
+  inventory::Enchant(*g, static_cast<int>(DataManager::Instance->listAttributeType.size()), Rng::Engine());
   AfterChange();
   if (EquipInfo* card = Card()) card->Refresh附加属性();
   inventory::ChangedSound();

@@ -5,6 +5,7 @@
 
 #include "inventory/ChestRules.h"
 #include "inventory/InventoryRules.h"
+#include "platform/core/Random.h"
 
 namespace inventory {
 
@@ -47,6 +48,23 @@ int RefineGemQuality(int a, int vip) {
   if (a <= 104 - e) return 2;
   if (a <= 109 - e) return 3;
   return 4;
+}
+
+int RollRefineMoney(Rng& rng) { return RefineMoneyQuality(rng.Range(1, 101)); }
+int RollRefineGem(int vip, Rng& rng) { return RefineGemQuality(rng.Range(1, 111), vip); }
+
+void Enchant(DataGoods& g, int attributeNames, Rng& rng) {
+  if (!g.listAttribute附加 || g.listAttribute附加->size() < kExtraAttributePlaces)
+    g.listAttribute附加 = MakeList<DataAttribute>(kExtraAttributePlaces);
+  for (auto& place : *g.listAttribute附加) place = nullptr;
+  const int count = rng.Range(1, EnchantMaxCount(g.品阶) + 1);
+  const int quality = GradeIndex(g.品质);
+  for (int i = 0; i < count && i < static_cast<int>(g.listAttribute附加->size()); ++i) {
+    const int attributeIndex = rng.Range(0, attributeNames);
+    const int lvl = rng.Range(0, quality + 1);
+    (*g.listAttribute附加)[i] =
+        std::make_shared<DataAttribute>(attributeIndex, GetEquipAttributeBase品质(attributeIndex, g.品阶, lvl), lvl);
+  }
 }
 
 std::array<double, 5> RefineMoneyChances() {

@@ -11,6 +11,8 @@
 
 #include "state/Records.h"
 
+class Rng;
+
 namespace inventory {
 
 inline constexpr int kMaxItemLevel = 100;
@@ -33,6 +35,8 @@ inline constexpr int kRefineGemTopQuality = 3;    // the gem refine stops above 
 int RefineMoneyQuality(int a);
 int RefineGemQuality(int a, int vip);
 // Chance of each candidate quality, in percent.
+int RollRefineMoney(Rng& rng);           // draws a in 1..100
+int RollRefineGem(int vip, Rng& rng);    // draws a in 1..110
 std::array<double, 5> RefineMoneyChances();
 std::array<double, 5> RefineGemChances(int vip);
 // "D 84% C 10% B 5% A 1%": the candidates above the item's quality are the ones that
@@ -43,6 +47,11 @@ std::string RefineChanceText(const std::array<double, 5>& chances);
 int EnchantCost(int 品阶);  // 50 .. 250
 // How many places an enchant fills at most: grade + 1.
 int EnchantMaxCount(int 品阶);
+// Empties every extra-attribute place (a record without its seven gets them) and fills the
+// first ones with new attributes, drawn in this order: the count (1 .. grade + 1), then per
+// place its attribute (0 .. attributeNames - 1) and its level (0 .. quality). The same
+// attribute may come out twice.
+void Enchant(DataGoods& g, int attributeNames, Rng& rng);
 
 // --- texts -------------------------------------------------------------------------------
 std::string CostMoneyText(int money);  // 需银两: 20

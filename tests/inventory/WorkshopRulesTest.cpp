@@ -7,6 +7,7 @@
 #include "inventory/ChestRules.h"
 #include "inventory/InventoryRules.h"
 #include "inventory/WorkshopRules.h"
+#include "platform/core/Random.h"
 
 using namespace inventory;
 
@@ -168,4 +169,55 @@ TEST(AssignRules, SwapPutsTheOldItemIntoTheFreedEntryAndAttackTypeFollowsTheWeap
   auto skillTarget = GeneralTarget(*Skill("命疗术"), g);
   ASSERT_TRUE(skillTarget);
   EXPECT_EQ(skillTarget->list, g.listSkill);
+}
+
+namespace {
+// Hands out the given draws in order and records each range asked for.
+struct ScriptedRng : Rng {
+  std::vector<int> draws;
+  std::vector<std::pair<int, int>> asked;
+  std::size_t next = 0;
+  int Range(int min, int maxExclusive) override {
+    asked.emplace_back(min, maxExclusive);
+    return draws.at(next++);
+  }
+  float Range(float, float) override { return 0; }
+};
+}  // namespace
+
+TEST(WorkshopRules, EnchantDrawsCountThenAttributeAndLevelPerPlace) {
+  DataGoods sword;
+  sword.品阶 = 3;  // A: up to four places
+  sword.品质 = 2;
+  sword.listAttribute附加 = MakeList<DataAttribute>(7);
+  (*sword.listAttribute附加)[6] = std::make_shared<DataAttribute>(0, 1, 0);
+  ScriptedRng rng;
+  rng.draws = {2, 1, 2, 1, 2};  // two places: 攻击 at level 2, twice
+  Enchant(sword, 9, rng);
+  const std::vector<std::pair<int, int>> asked = {{1, 5}, {0, 9}, {0, 3}, {0, 9}, {0, 3}};
+  EXPECT_EQ(rng.asked, asked);
+  auto& places = *sword.listAttribute附加;
+  ASSERT_TRUE(places[0] && places[1]);
+  EXPECT_EQ(places[0]->attribute, GetEquipAttributeBase品质(1, 3, 2));
+  EXPECT_EQ(places[0]->attributeLevel, 2);
+  EXPECT_EQ(places[1]->attributeIndex, 1) << "the same attribute may come twice";
+  for (int i = 2; i < 7; ++i) EXPECT_FALSE(places[i]) << i;
+
+  // Quality 0 only ever draws level 0; a record without its places gets seven.
+  DataGoods plain;
+  ScriptedRng one;
+  one.draws = {1, 4, 0};
+  Enchant(plain, 9, one);
+  EXPECT_EQ(one.asked[2], std::make_pair(0, 1));
+  ASSERT_TRUE(plain.listAttribute附加);
+  EXPECT_EQ(plain.listAttribute附加->size(), 7u);
+}
+
+TEST(ChestRules, DrawsComeInTheirOrder) {
+  ScriptedRng rng;
+  rng.draws = {600, 80, 1};
+  EXPECT_TRUE(RollSkill(2, rng));
+  EXPECT_EQ(RollEquipGrade(2, 0, rng), 2);
+  const std::vector<std::pair<int, int>> asked = {{1, 601}, {1, 101}, {1, 111}};
+  EXPECT_EQ(rng.asked, asked) << "a and c are both drawn, a first, whatever the grade";
 }
