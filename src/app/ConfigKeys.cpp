@@ -32,7 +32,7 @@ const ConfigSchema& GameConfigKeys() {
       ConfigKey::Int("window.height", 900, 240, 16384, "height of the window at start, in pixels"),
       ConfigKey::Bool("window.fullscreen", false, "start in full screen"),
 
-      ConfigKey::Bool("developer.developer_keys", false, "the developer keys on the main screen (D clears the preferences)"),
+      ConfigKey::Bool("developer.developer_keys", false, "the developer keys on the main screen (D clears the preferences, A fills the bag with chests)"),
 
       ConfigKey::Float("headless.step", 1.0 / 60.0, 0, 1, "game time of one headless frame, in seconds", true),
 

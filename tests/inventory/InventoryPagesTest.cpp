@@ -505,3 +505,51 @@ TEST_F(InventoryPages, ChancesShownFollowThePlayersVip) {
   ASSERT_TRUE(h.press("GoodsCtl.bt精铸"));
   EXPECT_NE(h.text("GoodsCtl.panel精铸.text几率").find("D 70.91% C 12.73% B 9.09% A 4.55% S 2.73%"), std::string::npos);
 }
+
+TEST_F(InventoryPages, FilterByTypeAndGrade) {
+  Tab(kBagTab);
+  Put(0, Fresh(0, "剑"));
+  Put(1, Fresh(2, "剑"));
+  Put(2, inventory::MakeChest("剑", 0));
+  Put(3, (*DataManager::Instance->listSkill)[2]);
+  Put(4, Fresh(0, "头盔"));
+  auto shown = [&] {
+    std::string s;
+    for (int i = 0; i < 5; ++i) s += h.visible("InventoryContainer.listGo[" + std::to_string(i) + "].item") ? '1' : '0';
+    return s;
+  };
+  auto type = [&](int i) { ASSERT_TRUE(h.press("InventoryScreen.listScreenType[" + std::to_string(i) + "]")); };
+  auto grade = [&](int i) { ASSERT_TRUE(h.press("InventoryScreen.listScreenLevel[" + std::to_string(i) + "]")); };
+
+  ASSERT_TRUE(h.press("InventoryButton.btScreen"));
+  EXPECT_EQ(shown(), "00000") << "nothing chosen shows nothing";
+  grade(0);
+  EXPECT_EQ(shown(), "10111") << "grade D: D pieces, D chests and every skill book";
+  EXPECT_EQ(h.value("InventoryContainer.listGo[0].imageBg.sprite"), "格子0");
+  type(0);
+  EXPECT_EQ(shown(), "10000") << "weapons of grade D";
+  grade(2);
+  EXPECT_EQ(shown(), "01000");
+  EXPECT_EQ(h.value("InventoryContainer.listGo[0].imageBg.sprite"), "格子2");
+  type(10);  // 技能
+  EXPECT_FALSE(h.visible("InventoryScreen.panelLevel"));
+  EXPECT_EQ(h.value("InventoryScreen.currentLevel"), "-1");
+  EXPECT_EQ(h.value("InventoryContainer.listGo[0].imageBg.sprite"), "格子0");
+  EXPECT_EQ(shown(), "00010");
+  type(9);  // 宝箱: the grade row is back, with no grade chosen
+  EXPECT_TRUE(h.visible("InventoryScreen.panelLevel"));
+  EXPECT_EQ(shown(), "00100");
+  type(9);
+  EXPECT_EQ(shown(), "00000") << "pressing the chosen type again clears it";
+
+  grade(2);
+  type(0);
+  ASSERT_TRUE(h.press("InventoryButton.btAll"));
+  EXPECT_EQ(shown(), "11111");
+  EXPECT_EQ(h.value("InventoryContainer.listGo[0].imageBg.sprite"), "格子0");
+  ASSERT_TRUE(h.press("InventoryButton.btScreen"));
+  EXPECT_EQ(shown(), "01000") << "the choices are kept and applied again";
+  EXPECT_EQ(h.value("InventoryContainer.listGo[0].imageBg.sprite"), "格子0");
+  ASSERT_TRUE(Slot(0));
+  EXPECT_FALSE(h.visible("GoodsCtl")) << "a filtered-out slot ignores presses";
+}
