@@ -12,7 +12,9 @@ namespace {
 KivoLoginDialog& BuildSignInDialog(Node& canvas) {
   Image& overlay = ui::Overlay(canvas, "KivoLoginDialog", Color{0, 0, 0, 0.7f});
   auto& dialog = overlay.node().Add<KivoLoginDialog>();
-  Node& card = ui::Panel(overlay.node(), "Card", {{0, 0}, {900, 640}, {0.5f, 0.5f}, {0.5f, 0.5f}}).node();
+  // Opaque: the start screen must not show through the form.
+  Node& card = ui::Panel(overlay.node(), "Card", {{0, 0}, {900, 640}, {0.5f, 0.5f}, {0.5f, 0.5f}},
+                         Color{0.18f, 0.15f, 0.12f, 1.0f}).node();
   ui::Label(card, "Title", "账号登录", {{0, 30}, {900, 70}}, 48.0f, Align::Centre, ui::palette::Gold);
   const char* labels[] = {"账号", "密码", "出生日期"};
   InputField** fields[] = {&dialog.input账号, &dialog.input密码, &dialog.input出生日期};
