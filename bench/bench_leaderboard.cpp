@@ -1,7 +1,15 @@
 // The leaderboard server under load, on loopback: 100 clients upload as fast as they get
-// answers, against a store pre-filled with 1,000 or 100,000 players. Reports uploads per
-// second and the p50 / p99 time from sending an upload to having read its whole answer
-// (the full ranking, as the protocol has it).
+// answers (or at a paced rate), against a store pre-filled with 1,000 to 1,000,000 players,
+// asking for the whole ranking (as older games do) or the compact answer. Reports uploads
+// per second and the p50 / p99 time from sending an upload to having read its whole answer.
+//
+// BM_UnderAttack replays the two attacks that once broke the board, from other loopback
+// addresses, while ten normal players upload through fresh connections: a name flood
+// (8 threads, each connecting, sending 20 uploads with new names and closing, again and
+// again) and connection exhaustion (2,000 idle sockets held open from one address, and
+// 1,000 more trickling a valid frame at one byte a second). It reports the normal players'
+// p50 / p99, how many of their uploads were answered, and how many rows the attack added
+// against the hourly new-name allowance.
 //
 // The server runs on one thread (so on one core at a time; its CPU time is reported as
 // server_core_busy); the clients run on six threads of their own. Each run is bounded by a
@@ -12,11 +20,19 @@
 #include <pthread.h>
 #include <spdlog/spdlog.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <asio.hpp>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <map>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -50,9 +66,18 @@ double ThreadCpuSeconds(std::thread& t) {
 }
 
 // Writes the players straight into the store, as a long-running server would have them.
+// Each size is written once per run of the program and copied for every benchmark.
 void PreFill(const std::string& path, int players) {
-  auto store = lb::OpenSqliteStore(path);
-  store->Begin();
+  static std::map<int, std::filesystem::path> made;
+  const auto templ = std::filesystem::temp_directory_path() /
+                     ("legions-bench-fill-" + std::to_string(::getpid()) + "-" + std::to_string(players) + ".db");
+  if (made.count(players)) {
+    std::filesystem::copy_file(templ, path, std::filesystem::copy_options::overwrite_existing);
+    return;
+  }
+  {
+    auto store = lb::OpenSqliteStore(templ.string());
+    store->Begin();
   for (int i = 0; i < players; ++i) {
     lb::StoredPlayer p;
     p.name = NameOf(i);
@@ -64,6 +89,15 @@ void PreFill(const std::string& path, int players) {
     store->Insert(p);
   }
   store->Commit();
+  }
+  made[players] = templ;
+  std::filesystem::copy_file(templ, path, std::filesystem::copy_options::overwrite_existing);
+}
+
+void RemoveFills() {
+  for (const auto& e : std::filesystem::directory_iterator(std::filesystem::temp_directory_path()))
+    if (e.path().filename().string().rfind("legions-bench-fill-" + std::to_string(::getpid()) + "-", 0) == 0)
+      std::filesystem::remove(e.path());
 }
 
 // One client: upload, read the whole answer, repeat. Unpaced, the next upload goes as soon
@@ -72,10 +106,10 @@ void PreFill(const std::string& path, int players) {
 // the uploads it held back.
 class Client {
  public:
-  Client(asio::io_context& io, int player, bool changeRow, Clock::duration interval, std::atomic<bool>& stop,
-         std::atomic<long>& budget)
-      : socket_(io), timer_(io), player_(player), changeRow_(changeRow), interval_(interval), stop_(stop),
-        budget_(budget) {}
+  Client(asio::io_context& io, int player, bool changeRow, bool compact, Clock::duration interval,
+         std::atomic<bool>& stop, std::atomic<long>& budget)
+      : socket_(io), timer_(io), player_(player), changeRow_(changeRow), compact_(compact), interval_(interval),
+        stop_(stop), budget_(budget) {}
 
   void Start(const tcp::endpoint& ep, Clock::duration phase) {
     socket_.async_connect(ep, [this, phase](std::error_code ec) {
@@ -113,7 +147,9 @@ class Client {
     const int floor = changeRow_ ? 1000 + ++sent_ : 1 + (player_ * 7) % 500;
     const std::string text = NameOf(player_) + "|" + std::to_string(1 + player_ % 100) + "|" + std::to_string(floor) +
                              "|" + std::to_string(player_ % 21);
-    request_ = net::Encode(net::MakeRequest(leaderboard::kOpUpload, {{1, text}, {2, TokenOf(player_)}}));
+    net::ParameterMap params = {{1, text}, {2, TokenOf(player_)}};
+    if (compact_) params.emplace(leaderboard::kParamCompact, true);
+    request_ = net::Encode(net::MakeRequest(leaderboard::kOpUpload, params));
     started_ = interval_ == Clock::duration::zero() ? Clock::now() : due_;
     due_ += interval_;
     asio::async_write(socket_, asio::buffer(request_), [this](std::error_code ec, std::size_t) {
@@ -157,6 +193,7 @@ class Client {
   asio::steady_timer timer_;
   int player_;
   bool changeRow_;
+  bool compact_;
   Clock::duration interval_;
   Clock::time_point due_;
   std::atomic<bool>& stop_;
@@ -181,10 +218,11 @@ void BM_Uploads(benchmark::State& state) {
   const int players = static_cast<int>(state.range(0));
   const bool changeRow = state.range(1) != 0;
   const double offeredRate = static_cast<double>(state.range(2));  // uploads/s over all clients; 0: unpaced
+  const bool compact = state.range(3) != 0;
   const Clock::duration interval =
       offeredRate > 0 ? std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(kClients / offeredRate))
                       : Clock::duration::zero();
-  const auto duration = std::chrono::seconds(players > 10000 ? 6 : 4);
+  const auto duration = std::chrono::seconds(players > 10000 && !compact ? 6 : 4);
   const long maxUploads = 200000;
   spdlog::set_level(spdlog::level::warn);
 
@@ -198,6 +236,7 @@ void BM_Uploads(benchmark::State& state) {
   settings.dataDir = dir.string();
   settings.net.limits.requestsPerSecond = 1e6;  // the clients here go as fast as they can on purpose
   settings.net.limits.maxPendingResponses = 4;
+  settings.net.limits.maxConnectionsPerAddress = 1000;  // all 100 clients come from 127.0.0.1
   lb::ServerHost host;
   std::string error;
   if (!host.Open(settings, &error)) {
@@ -220,8 +259,8 @@ void BM_Uploads(benchmark::State& state) {
     for (int c = 0; c < kClients; ++c) {
       // Spread the clients over the whole board so their rows sit everywhere in it.
       clients.push_back(std::make_unique<Client>(*ios[static_cast<std::size_t>(c % kClientThreads)],
-                                                 (c * (players / kClients)) % players, changeRow, interval, stop,
-                                                 budget));
+                                                 (c * (players / kClients)) % players, changeRow, compact,
+                                                 interval, stop, budget));
       clients.back()->Start(ep, interval * c / kClients);  // paced clients spread over the interval
     }
     const double cpuBefore = ThreadCpuSeconds(serverThread);
@@ -241,7 +280,7 @@ void BM_Uploads(benchmark::State& state) {
     });
     timer.join();
     // Let answers in flight arrive, then stop the clients.
-    std::this_thread::sleep_for(std::chrono::milliseconds(players > 10000 ? 1500 : 200));
+    std::this_thread::sleep_for(std::chrono::milliseconds(players > 10000 && !compact ? 1500 : 200));
     for (auto& io : ios) io->stop();
     for (auto& w : workers) w.join();
     const double cpu = ThreadCpuSeconds(serverThread) - cpuBefore;
@@ -272,24 +311,284 @@ void BM_Uploads(benchmark::State& state) {
   }
   host.Stop();
   serverThread.join();
-  state.counters["encodes"] = host.board().Rebuilds();
+  state.counters["encodes"] = compact ? host.board().CompactRebuilds() : host.board().Rebuilds();
+  std::filesystem::remove_all(dir);
+}
+
+// --- attacks ---------------------------------------------------------------------------
+
+// A blocking loopback socket bound to a source address, so each attacker is a machine of
+// its own to the server. -1 when the connection is not up within the timeout.
+int ConnectFrom(const char* from, int port, std::chrono::milliseconds timeout, bool wait = true) {
+  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+  if (fd < 0) return -1;
+  sockaddr_in src{};
+  src.sin_family = AF_INET;
+  ::inet_pton(AF_INET, from, &src.sin_addr);
+  sockaddr_in dst{};
+  dst.sin_family = AF_INET;
+  dst.sin_port = htons(static_cast<std::uint16_t>(port));
+  ::inet_pton(AF_INET, "127.0.0.1", &dst.sin_addr);
+  if (::bind(fd, reinterpret_cast<sockaddr*>(&src), sizeof src) != 0) {
+    ::close(fd);
+    return -1;
+  }
+  const int rc = ::connect(fd, reinterpret_cast<sockaddr*>(&dst), sizeof dst);
+  if (rc != 0 && errno != EINPROGRESS) {
+    ::close(fd);
+    return -1;
+  }
+  if (!wait) return fd;
+  pollfd p{fd, POLLOUT, 0};
+  int err = 0;
+  socklen_t len = sizeof err;
+  if (::poll(&p, 1, static_cast<int>(timeout.count())) != 1 || ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &err, &len) != 0 ||
+      err != 0) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+bool SendAll(int fd, const net::Bytes& b) {
+  std::size_t at = 0;
+  while (at < b.size()) {
+    const ssize_t n = ::send(fd, b.data() + at, b.size() - at, MSG_NOSIGNAL);
+    if (n > 0) {
+      at += static_cast<std::size_t>(n);
+      continue;
+    }
+    if (n < 0 && errno == EAGAIN) {
+      pollfd p{fd, POLLOUT, 0};
+      if (::poll(&p, 1, 1000) == 1) continue;
+    }
+    return false;
+  }
+  return true;
+}
+
+// Reads one frame within the deadline; its return code, or -1.
+int ReadAnswer(int fd, net::FrameReader& reader, Clock::time_point until) {
+  std::uint8_t buf[65536];
+  for (;;) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now()).count();
+    if (left <= 0) return -1;
+    pollfd p{fd, POLLIN, 0};
+    if (::poll(&p, 1, static_cast<int>(left)) != 1) return -1;
+    const ssize_t n = ::recv(fd, buf, sizeof buf, 0);
+    if (n <= 0) return -1;
+    std::size_t off = 0;
+    while (off < static_cast<std::size_t>(n)) {
+      off += reader.Feed(buf + off, static_cast<std::size_t>(n) - off);
+      if (reader.Failed()) return -1;
+      if (auto f = reader.Take()) {
+        if (off < static_cast<std::size_t>(n)) return -1;  // more than one frame: not expected here
+        return f->returnCode;
+      }
+    }
+  }
+}
+
+bool Closed(int fd) {
+  pollfd p{fd, POLLIN | POLLRDHUP, 0};
+  if (::poll(&p, 1, 0) != 1) return false;
+  char c;
+  return (p.revents & (POLLRDHUP | POLLHUP | POLLERR)) || ::recv(fd, &c, 1, MSG_PEEK | MSG_DONTWAIT) == 0;
+}
+
+void BM_UnderAttack(benchmark::State& state) {
+  const int attack = static_cast<int>(state.range(0));
+  constexpr int kPlayers = 1000;
+  constexpr int kNormal = 10;  // players, each uploading every 100 ms through a fresh connection
+  const auto duration = std::chrono::seconds(5);
+  spdlog::set_level(spdlog::level::err);
+
+  const auto dir = std::filesystem::temp_directory_path() / ("legions-bench-attack-" + std::to_string(::getpid()));
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  PreFill((dir / "leaderboard.db").string(), kPlayers);
+  lb::ServerSettings settings;  // the shipped limits
+  settings.net.port = 0;
+  settings.dataDir = dir.string();
+  lb::ServerHost host;
+  std::string error;
+  if (!host.Open(settings, &error)) {
+    state.SkipWithError(error.c_str());
+    return;
+  }
+  host.RunInBackground();
+  const int port = host.Port();
+  const std::size_t rowsBefore = host.board().Size();
+
+  for (auto _ : state) {
+    std::atomic<bool> stop{false};
+    std::vector<std::thread> threads;
+    std::atomic<long> attackUploads{0}, attackConnections{0};
+
+    if (attack == 1) {
+      for (int t = 0; t < 8; ++t) {
+        threads.emplace_back([&, t] {
+          for (long round = 0; !stop && round < 100000; ++round) {
+            const int fd = ConnectFrom("127.0.0.2", port, std::chrono::milliseconds(500));
+            if (fd < 0) continue;
+            ++attackConnections;
+            net::Bytes burst;
+            for (int i = 0; i < 20; ++i) {
+              const std::string name = "洪" + std::to_string(t) + "-" + std::to_string(round) + "-" + std::to_string(i);
+              const net::Bytes one = net::Encode(net::MakeRequest(
+                  leaderboard::kOpUpload, {{1, name + "|100|99999|20"}, {2, TokenOf(100000 + t)}}));
+              burst.insert(burst.end(), one.begin(), one.end());
+            }
+            if (SendAll(fd, burst)) {
+              net::FrameReader reader(64u << 20);
+              for (int i = 0; i < 20; ++i)
+                if (ReadAnswer(fd, reader, Clock::now() + std::chrono::milliseconds(500)) < 0) break;
+              attackUploads += 20;
+            }
+            ::close(fd);
+          }
+        });
+      }
+    } else if (attack == 2) {
+      // 2,000 sockets kept open from one address: whatever the server closes is opened again.
+      threads.emplace_back([&] {
+        std::vector<int> fds(2000, -1);
+        while (!stop) {
+          for (int& fd : fds) {
+            if (fd >= 0 && !Closed(fd)) continue;
+            if (fd >= 0) ::close(fd);
+            fd = ConnectFrom("127.0.0.3", port, std::chrono::milliseconds(0), /*wait=*/false);
+            ++attackConnections;
+          }
+          std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        for (int fd : fds)
+          if (fd >= 0) ::close(fd);
+      });
+      // 1,000 more trickling a valid upload at a byte a second.
+      threads.emplace_back([&] {
+        const net::Bytes frame = net::Encode(
+            net::MakeRequest(leaderboard::kOpUpload, {{1, std::string("慢|1|1|0")}, {2, TokenOf(200000)}}));
+        struct Trickle {
+          int fd = -1;
+          std::size_t at = 0;
+        };
+        std::vector<Trickle> ts(1000);
+        auto next = Clock::now();
+        while (!stop) {
+          for (Trickle& t : ts) {
+            if (t.fd >= 0 && Closed(t.fd)) {
+              ::close(t.fd);
+              t.fd = -1;
+            }
+            if (t.fd < 0) {
+              t.fd = ConnectFrom("127.0.0.4", port, std::chrono::milliseconds(0), /*wait=*/false);
+              t.at = 0;
+              ++attackConnections;
+            }
+          }
+          if (Clock::now() >= next) {
+            next += std::chrono::seconds(1);
+            for (Trickle& t : ts)
+              if (t.fd >= 0 && ::send(t.fd, &frame[t.at % frame.size()], 1, MSG_NOSIGNAL | MSG_DONTWAIT) == 1) ++t.at;
+          }
+          std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        for (Trickle& t : ts)
+          if (t.fd >= 0) ::close(t.fd);
+      });
+    }
+
+    std::this_thread::sleep_for(std::chrono::milliseconds(attack ? 500 : 0));  // the attack is under way first
+    std::mutex m;
+    std::vector<double> latencies;
+    std::atomic<int> attempts{0}, answered{0};
+    std::vector<std::thread> normal;
+    const auto start = Clock::now();
+    for (int c = 0; c < kNormal; ++c) {
+      normal.emplace_back([&, c] {
+        const int player = c * 97;
+        const std::string text = NameOf(player) + "|" + std::to_string(1 + player % 100) + "|" +
+                                 std::to_string(1 + (player * 7) % 500) + "|" + std::to_string(player % 21);
+        const net::Bytes request = net::Encode(net::MakeRequest(
+            leaderboard::kOpUpload, {{1, text}, {2, TokenOf(player)}, {leaderboard::kParamCompact, true}}));
+        auto due = start + std::chrono::milliseconds(10 * c);
+        while (Clock::now() - start < duration) {
+          std::this_thread::sleep_until(due);
+          due += std::chrono::milliseconds(100);
+          ++attempts;
+          const auto t0 = Clock::now();
+          // A player's upload waits at most 2 s before it counts as not served.
+          const auto until = t0 + std::chrono::seconds(2);
+          const int fd = ConnectFrom("127.0.0.1", port, std::chrono::milliseconds(2000));
+          if (fd < 0) continue;
+          net::FrameReader reader(64u << 20);
+          const bool ok = SendAll(fd, request) && ReadAnswer(fd, reader, until) == 0;
+          ::close(fd);
+          if (!ok) continue;
+          ++answered;
+          std::lock_guard lock(m);
+          latencies.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+        }
+      });
+    }
+    for (auto& t : normal) t.join();
+    stop = true;
+    for (auto& t : threads) t.join();
+
+    state.counters["normal_p50_ms"] = Percentile(latencies, 0.50);
+    state.counters["normal_p99_ms"] = Percentile(latencies, 0.99);
+    state.counters["normal_served"] = answered.load();
+    state.counters["normal_tried"] = attempts.load();
+    state.counters["attack_connections"] = static_cast<double>(attackConnections.load());
+    state.counters["attack_uploads"] = static_cast<double>(attackUploads.load());
+  }
+  host.Stop();
+  host.Join();
+  state.counters["rows_added"] = static_cast<double>(host.board().Size() - rowsBefore);
+  state.counters["new_names_per_hour"] = settings.net.limits.newNamesPerHour;
   std::filesystem::remove_all(dir);
 }
 
 }  // namespace
 
 // Arguments: stored players, whether each upload changes its row, the offered rate (0: as
-// fast as the answers come back).
+// fast as the answers come back), whether the clients ask for the compact answer.
 BENCHMARK(BM_Uploads)
-    ->ArgNames({"players", "changed", "rate"})
-    ->Args({1000, 1, 0})
-    ->Args({1000, 0, 0})
-    ->Args({1000, 1, 5000})
-    ->Args({100000, 1, 0})
-    ->Args({100000, 0, 0})
-    ->Args({100000, 1, 100})
+    ->ArgNames({"players", "changed", "rate", "compact"})
+    ->Args({1000, 1, 0, 0})
+    ->Args({1000, 0, 0, 0})
+    ->Args({1000, 1, 5000, 0})
+    ->Args({100000, 1, 0, 0})
+    ->Args({100000, 0, 0, 0})
+    ->Args({100000, 1, 100, 0})
+    ->Args({1000000, 1, 0, 1})
+    ->Args({1000000, 0, 0, 1})
+    ->Args({1000000, 1, 5000, 1})
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
-BENCHMARK_MAIN();
+BENCHMARK(BM_UnderAttack)
+    ->ArgNames({"attack"})
+    ->Arg(0)  // none: the normal players alone
+    ->Arg(1)  // name flood
+    ->Arg(2)  // connection exhaustion
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+int main(int argc, char** argv) {
+  // The attack holds 3,000 sockets and the server one for each it accepts.
+  rlimit files{};
+  if (getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < files.rlim_max) {
+    files.rlim_cur = files.rlim_max;
+    setrlimit(RLIMIT_NOFILE, &files);
+  }
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  RemoveFills();
+  return 0;
+}

@@ -49,8 +49,9 @@ int main(int argc, char** argv) {
   CLI::App app{
       "legions-server: the Legions leaderboard server.\n"
       "Records each uploaded name with its team level, tower floor and VIP level and answers every\n"
-      "upload with the whole ranking. Settings come from the defaults, then --config, then the\n"
-      "options below. SIGTERM or SIGINT stops it after answering what has arrived."};
+      "upload with the ranking (the compact one when asked, else the whole board). Settings come\n"
+      "from the defaults, then --config, then the options below. SIGTERM or SIGINT stops it after\n"
+      "answering what has arrived."};
   std::string configPath;
   std::string portFile;
   std::string address;
