@@ -43,10 +43,11 @@ Board::Board(RankingStore& store) : store_(store), shared_(dynamic_cast<SharedRa
 }
 
 void Board::Load() {
+  std::vector<StoredPlayer> all = store_.LoadAll();  // a store that fails leaves the board as it was
   rows_.clear();
   byName_.clear();
   index_.Clear();
-  for (StoredPlayer& p : store_.LoadAll()) {
+  for (StoredPlayer& p : all) {
     std::string json = RowJson(p);
     index_.Insert(static_cast<std::uint32_t>(rows_.size()), ValuesOf(p));
     byName_[p.name] = rows_.size();

@@ -377,17 +377,25 @@ void Server::Flush() {
   const bool committed = board_.Commit(&error);
   if (!committed) spdlog::error("committing {} uploads failed: {}", batch.size(), error);
   std::shared_ptr<const Message> failed;
+  auto fail = [&] {
+    if (!failed) failed = FixedResponse(proto::kOpUpload, proto::kServerError, "the server could not store the upload");
+    return failed;
+  };
   for (Pending& p : batch) {
     if (p.session->Closed()) continue;
     if (!p.ranking) {
       p.session->Send(std::move(p.frame));
-    } else if (committed && p.compact) {
-      p.session->Send(board_.CompactMessage(p.returnCode, p.reason, p.ownName.empty() ? nullptr : &p.ownName));
-    } else if (committed) {
-      p.session->Send(board_.RankingMessage(p.returnCode, p.reason));
+    } else if (!committed) {
+      p.session->Send(fail());
     } else {
-      if (!failed) failed = FixedResponse(proto::kOpUpload, proto::kServerError, "the server could not store the upload");
-      p.session->Send(failed);
+      // A shared store is asked for the ranking now, and may have gone away since the upload.
+      try {
+        p.session->Send(p.compact ? board_.CompactMessage(p.returnCode, p.reason, p.ownName.empty() ? nullptr : &p.ownName)
+                                  : board_.RankingMessage(p.returnCode, p.reason));
+      } catch (const StoreError& e) {
+        spdlog::error("reading the ranking failed: {}", e.what());
+        p.session->Send(fail());
+      }
     }
   }
 }

@@ -224,3 +224,56 @@ TEST(RedisStore, AServerThatCannotReachRedisDoesNotStart) {
   EXPECT_FALSE(host.Open(s, &error));
   EXPECT_NE(error.find("cannot connect to Redis at 127.0.0.1:1"), std::string::npos) << error;
 }
+
+namespace {
+
+// A shared store that records uploads but cannot be read back: the moment between an
+// upload going in and the shared store going away.
+class UnreadableSharedStore : public lb::SharedRankingStore {
+ public:
+  std::vector<lb::StoredPlayer> LoadAll() override { throw lb::StoreError("gone"); }
+  void Begin() override {}
+  void Commit() override {}
+  void Rollback() override {}
+  void UpdateValues(const lb::StoredPlayer&) override {}
+  std::optional<lb::StoredPlayer> Find(const std::string&) override { return std::nullopt; }
+  bool InsertIfAbsent(lb::StoredPlayer& p) override {
+    p.id = ++ids;
+    return true;
+  }
+  std::uint64_t Version() override { throw lb::StoreError("gone"); }
+  std::size_t Count() override { return 0; }
+  std::vector<lb::StoredPlayer> Top(int, std::size_t) override { throw lb::StoreError("gone"); }
+  std::array<std::uint64_t, 3> Ranks(const lb::StoredPlayer&) override { throw lb::StoreError("gone"); }
+  int ids = 0;
+};
+
+}  // namespace
+
+TEST(SharedStore, ARankingThatCannotBeReadIsAServerErrorNotACrash) {
+  spdlog::level::level_enum before = spdlog::get_level();
+  spdlog::set_level(spdlog::level::off);
+  UnreadableSharedStore store;
+  lb::Board board(store);
+  asio::io_context io;
+  lb::ServerOptions options;
+  options.port = 0;
+  lb::Server server(io, board, options);
+  std::string error;
+  ASSERT_TRUE(server.Listen(&error)) << error;
+  std::thread thread([&] { io.run(); });
+  {
+    RawClient c(server.Port());
+    for (bool compact : {true, false}) {
+      SCOPED_TRACE(compact);
+      ASSERT_TRUE(c.Send(net::Encode(net::MakeRequest(
+          leaderboard::kOpUpload, {{1, std::string("甲|1|1|0")}, {2, kTokenA}, {3, compact}}))));
+      std::optional<net::Frame> f = c.ReadFrame();
+      ASSERT_TRUE(f);
+      EXPECT_EQ(f->returnCode, leaderboard::kServerError);
+    }
+  }
+  server.Stop();
+  thread.join();
+  spdlog::set_level(before);
+}
