@@ -113,6 +113,25 @@ TEST_F(NavTest, AgentSwitchedOffStandsStillAndRejoinsWhereItsNodeIs) {
   EXPECT_GT(RunUntil([&] { return a.Arrived(); }, 15.0f), 0.0f);  // the destination was kept
 }
 
+TEST_F(NavTest, DestroyedUnitsLeaveTheCrowdAndTheirHolesFillIn) {
+  auto& walker = Agent("walker", {-5, 0, 0});
+  auto& stander = Obstacle("stander", {5, 0, 0});
+  world.Frame(kStep);
+  ASSERT_EQ(Nav().AgentsInCrowd(), 1u);
+  ASSERT_FALSE(Nav().IsWalkable({5, 0, 0}));
+  world.Destroy(walker.node());
+  world.Destroy(stander.node());
+  world.Frame(kStep);
+  world.Frame(kStep);
+  EXPECT_EQ(Nav().AgentsInCrowd(), 0u);
+  EXPECT_EQ(Nav().ObstaclesCutIn(), 0u);
+  EXPECT_TRUE(Nav().IsWalkable({5, 0, 0}));
+  // The crowd's freed place serves the next unit.
+  auto& next = Agent("next", {0, 0, 0});
+  next.SetDestination({5, 0, 0});
+  EXPECT_GT(RunUntil([&] { return next.Arrived(); }, 5.0f), 0.0f);
+}
+
 TEST_F(NavTest, WarpAndHandMovesPlaceTheAgentAndKeepItsWay) {
   auto& a = Agent("walker", {-10, 0, 0});
   a.SetDestination({10, 0, 0});

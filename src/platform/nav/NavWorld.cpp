@@ -703,8 +703,9 @@ void NavAgent::SetEnabled(bool enabled) {
 }
 
 void NavAgent::SetDestination(const glm::vec3& destination) {
-  // The AI sets its target every few frames: the same point again changes nothing.
-  if (hasDestination_ && FloorDistance(destination, destination_) < 1e-3f) return;
+  // The AI sets its target every few frames: the same point again changes nothing, unless
+  // the agent had arrived (it may have been pushed off since; within reach it arrives again).
+  if (hasDestination_ && !arrived_ && FloorDistance(destination, destination_) < 1e-3f) return;
   destination_ = destination;
   hasDestination_ = true;
   destinationSent_ = false;
