@@ -12,6 +12,7 @@
 #include "app/GameApp.h"
 #include "platform/core/Random.h"
 #include "platform/core/World.h"
+#include "platform/ui/Joystick.h"
 #include "platform/ui/UiSystem.h"
 #include "platform/ui/Widgets.h"
 #include "render/Presenter.h"
@@ -145,6 +146,14 @@ ScriptCommand ParseLine(std::string_view line) {
       throw ParseError{"key takes one letter or digit, not \"" + k + "\""};
     c.args.push_back(k);
     end();
+  } else if (v == "stick") {
+    for (const char* axis : {"X", "Y"}) {
+      std::string n = word("a reading X Y, each from -1 to 1");
+      double d = Number<double>(n, axis);
+      if (!(d >= -1.0 && d <= 1.0)) throw ParseError{std::string(axis) + " must be from -1 to 1"};
+      c.args.push_back(n);
+    }
+    end();
   } else if (v == "rolls") {
     if (rest.empty()) throw ParseError{"rolls needs at least one number"};
     while (!rest.empty()) {
@@ -180,7 +189,7 @@ ScriptCommand ParseLine(std::string_view line) {
     c.args.push_back(TextArg(rest, "FILE"));
   } else {
     throw ParseError{"unknown command \"" + v +
-                     "\" (scene frames seconds press type toggle slide key rolls seed set unset expect print dump "
+                     "\" (scene frames seconds press type toggle slide key stick rolls seed set unset expect print dump "
                      "screenshot)"};
   }
   return c;
@@ -305,13 +314,11 @@ void ScriptRunner::Seconds(double s) {
 
 void ScriptRunner::Press(const std::string& target) {
   Targets::Found f = targets_.Resolve(target);
-  Component* w = Targets::Widget<Button, Toggle>(f);
+  auto* w = dynamic_cast<Pressable*>(Targets::Widget<Button, Toggle>(f));
   if (!w) throw Error("not found: " + f.where + " is not a button or a toggle");
   if (std::string why = app_.ui().WhyNotPressable(*w); !why.empty()) throw Error(why);
-  app_.world().Post([w] {
-    if (!w->Alive()) return;
-    if (auto* b = dynamic_cast<Button*>(w)) b->Click();
-    else if (auto* t = dynamic_cast<Toggle*>(w)) t->Press();
+  app_.world().Post([h = MakeHandle(*w)] {
+    if (Pressable* live = h.Get()) live->OnPress();
   });
   Frames(1);
 }
@@ -359,6 +366,21 @@ void ScriptRunner::Slide(const std::string& target, float value) {
   app_.world().Post([s, value] {
     if (s->Alive()) s->SetValue(value, true);
   });
+  Frames(1);
+}
+
+void ScriptRunner::Stick(float x, float y) {
+  Input& input = app_.world().input();
+  if (x == 0.0f && y == 0.0f) {
+    input.ReleaseStick();  // letting go needs no stick: the battle may be over
+  } else {
+    bool shown = false;
+    app_.world().ForEachComponent([&](Component& c) {
+      if (auto* j = dynamic_cast<Joystick*>(&c)) shown = shown || IsInteractable(*j);
+    });
+    if (!shown) throw Error("there is no shown joystick a player could hold");
+    input.HoldStick({x, y});
+  }
   Frames(1);
 }
 
@@ -418,6 +440,8 @@ ScriptResult ScriptRunner::Execute(const ScriptCommand& c) {
     } else if (v == "key") {
       app_.world().input().PressKey(a[0][0]);
       Frames(1);
+    } else if (v == "stick") {
+      Stick(std::stof(a[0]), std::stof(a[1]));
     } else if (v == "rolls") {
       for (auto& n : a) Random::Queue(std::stod(n));
     } else if (v == "seed") {

@@ -55,6 +55,7 @@ class ScriptRunner {
   void Type(const std::string& target, const std::string& text);
   void ToggleTo(const std::string& target, bool on);
   void Slide(const std::string& target, float value);
+  void Stick(float x, float y);
   void Expect(const ScriptCommand& c);
   void Dump(const std::string& file);
   void Screenshot(const std::string& file);

@@ -361,12 +361,8 @@ json Prop(const Targets::Found& f, const std::string& prop) {
     throw none("text (no Text on it and no child named Text)");
   }
   if (prop == "interactable") {
-    Component* w = Targets::Widget<Button, Toggle, Slider, InputField>(f);
-    if (auto* b = dynamic_cast<Button*>(w)) return b->interactable;
-    if (auto* t = dynamic_cast<Toggle*>(w)) return t->interactable;
-    if (auto* s = dynamic_cast<Slider*>(w)) return s->interactable;
-    if (auto* in = dynamic_cast<InputField*>(w)) return in->editable;
-    throw none("button, toggle, slider or input field");
+    if (auto* p = dynamic_cast<Pressable*>(Targets::Widget<Pressable>(f))) return p->Interactable();
+    throw none("button, toggle, slider, input field or joystick");
   }
   if (prop == "color") {
     Component* w = Targets::Widget<Text, Image, InputField>(f);

@@ -50,6 +50,21 @@ void OnImeCaret(int x, int y) {
   SDL_SetTextInputRect(&r);
 }
 
+// The keys whose held state steers (the joystick's keys): WASD and the arrows; 0 for others.
+int HeldKey(SDL_Keycode k) {
+  switch (k) {
+    case SDLK_w: return 'W';
+    case SDLK_a: return 'A';
+    case SDLK_s: return 'S';
+    case SDLK_d: return 'D';
+    case SDLK_LEFT: return Input::kLeft;
+    case SDLK_RIGHT: return Input::kRight;
+    case SDLK_UP: return Input::kUp;
+    case SDLK_DOWN: return Input::kDown;
+    default: return 0;
+  }
+}
+
 ImU32 ToU32(Color c) {
   auto ch = [](float v) { return static_cast<ImU32>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); };
   return IM_COL32(ch(c.r), ch(c.g), ch(c.b), ch(c.a));
@@ -153,7 +168,11 @@ class SdlPresenter final : public Presenter {
         case SDL_WINDOWEVENT:
           if (e.window.windowID != SDL_GetWindowID(window_)) break;
           if (e.window.event == SDL_WINDOWEVENT_CLOSE) open = false;
-          if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) SetPaused(world, true);
+          if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+            // Key-ups go to the window that has the keyboard: nothing held stays held.
+            world.input().ReleaseKeys();
+            SetPaused(world, true);
+          }
           if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) SetPaused(world, false);
           break;
         case SDL_APP_DIDENTERBACKGROUND:
@@ -197,8 +216,13 @@ class SdlPresenter final : public Presenter {
           if (e.key.keysym.mod & (KMOD_CTRL | KMOD_ALT | KMOD_GUI)) break;
           SDL_Keycode k = e.key.keysym.sym;
           if (k >= SDLK_a && k <= SDLK_z) world.input().PressKey(static_cast<char>('A' + (k - SDLK_a)));
+          if (int held = HeldKey(k)) world.input().SetKeyHeld(held, true);
           break;
         }
+        case SDL_KEYUP:
+          // Always heard, so a key let go while a field took the focus does not stay down.
+          if (int held = HeldKey(e.key.keysym.sym)) world.input().SetKeyHeld(held, false);
+          break;
         case SDL_TEXTEDITING:
           composition_ = e.edit.text;
           break;

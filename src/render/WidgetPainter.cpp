@@ -7,6 +7,7 @@
 #include <imgui_internal.h>  // ImTextCharFromUtf8
 
 #include "platform/core/World.h"
+#include "platform/ui/Joystick.h"
 #include "platform/ui/Sprites.h"
 #include "platform/ui/UiSystem.h"
 #include "platform/ui/Widgets.h"
@@ -80,6 +81,7 @@ class Painter {
         c_.list->PushClipRect(Min(clip), Max(clip), false);
         if (auto* img = n.Get<Image>()) PaintImage(*img, win, shade);
         if (auto* s = n.Get<Slider>()) PaintSlider(*s, win, shade);
+        if (auto* j = n.Get<Joystick>()) PaintJoystick(*j, win, shade);
         if (auto* f = n.Get<InputField>(); f && f != c_.editing) PaintField(*f, win, clip, shade);
         if (auto* t = n.Get<Text>()) PaintText(*t, win, clip, shade);
         c_.list->PopClipRect();
@@ -90,10 +92,8 @@ class Painter {
 
  private:
   static bool Disabled(const Node& n) {
-    if (auto* b = n.Get<Button>(); b && !b->interactable) return true;
-    if (auto* t = n.Get<Toggle>(); t && !t->interactable) return true;
-    if (auto* s = n.Get<Slider>(); s && !s->interactable) return true;
-    return false;
+    auto* p = n.Get<Pressable>();
+    return p && p->DimsWhenLocked() && !p->Interactable();
   }
 
   void PaintImage(const Image& img, const ScreenRect& win, Shade shade) {
@@ -166,6 +166,22 @@ class Painter {
     // One line, like the edit box: a long entry runs out of the field instead of wrapping.
     PaintLines(c_.list, *face, px, {std::string_view(s)}, inner, Align::Left, ToU32(col, shade));
     c_.list->PopClipRect();
+  }
+
+  // A translucent ring with the knob over it, so the arena shows through.
+  void PaintJoystick(const Joystick& j, const ScreenRect& win, Shade shade) {
+    if (Empty(win)) return;
+    const ImVec2 centre{win.x + win.w * 0.5f, win.y + win.h * 0.5f};
+    const float r = std::min(win.w, win.h) * 0.5f;
+    c_.list->AddCircleFilled(centre, r, ToU32(Color{0.05f, 0.05f, 0.05f, 0.35f}, shade), 48);
+    c_.list->AddCircle(centre, r, ToU32(Color{1, 1, 1, 0.45f}, shade), 48, std::max(1.5f, r * 0.03f));
+    const Rect* kr = j.knob ? j.knob->Get<Rect>() : nullptr;
+    if (!kr || !IsShown(*j.knob)) return;
+    ScreenRect kw = c_.box.ToWindowRect(kr->screen);
+    const ImVec2 kc{kw.x + kw.w * 0.5f, kw.y + kw.h * 0.5f};
+    const float kradius = std::min(kw.w, kw.h) * 0.5f;
+    c_.list->AddCircleFilled(kc, kradius, ToU32(Color{0.95f, 0.92f, 0.85f, j.Dragging() ? 0.95f : 0.75f}, shade), 32);
+    c_.list->AddCircle(kc, kradius, ToU32(Color{0.3f, 0.22f, 0.12f, 1}, shade), 32, 2.0f);
   }
 
   void PaintSlider(const Slider& s, const ScreenRect& win, Shade shade) {

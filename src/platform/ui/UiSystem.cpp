@@ -9,11 +9,8 @@ bool IsShown(const Node& n) { return n.Live() && !n.Destroyed() && n.ActiveInHie
 
 bool IsInteractable(Component& widget) {
   if (!IsShown(widget.node())) return false;
-  if (auto* b = dynamic_cast<Button*>(&widget)) return b->interactable;
-  if (auto* t = dynamic_cast<Toggle*>(&widget)) return t->interactable;
-  if (auto* s = dynamic_cast<Slider*>(&widget)) return s->interactable;
-  if (auto* f = dynamic_cast<InputField*>(&widget)) return f->editable;
-  return false;
+  auto* p = dynamic_cast<Pressable*>(&widget);
+  return p && p->Interactable();
 }
 
 namespace {
@@ -102,13 +99,9 @@ void UiSystem::PlaceListed(Node& child, Rect& rect, const ScreenRect& placed, co
     if (IsShown(*gc)) LayoutNode(*gc, placed, clip);
 }
 
-Component* UiSystem::PressableAt(Node* hit) {
-  for (Node* n = hit; n; n = n->parent()) {
-    if (auto* b = n->Get<Button>()) return b;
-    if (auto* t = n->Get<Toggle>()) return t;
-    if (auto* s = n->Get<Slider>()) return s;
-    if (auto* f = n->Get<InputField>()) return f;
-  }
+Pressable* UiSystem::PressableAt(Node* hit) {
+  for (Node* n = hit; n; n = n->parent())
+    if (auto* p = n->Get<Pressable>()) return p;
   return nullptr;
 }
 
@@ -120,7 +113,7 @@ Node* UiSystem::HitNode(Node& n, float x, float y) const {
   const Rect* r = n.Get<Rect>();
   if (!r || !r->screen.Contains(x, y) || !r->clip.Contains(x, y)) return nullptr;
   if (auto* img = n.Get<Image>(); img && img->blocksInput) return &n;
-  if (n.Get<Button>() || n.Get<Toggle>() || n.Get<Slider>() || n.Get<InputField>()) return &n;
+  if (n.Get<Pressable>()) return &n;
   return nullptr;
 }
 
@@ -146,7 +139,7 @@ std::string UiSystem::WhyNotPressable(Component& widget) {
   if (visible.w <= 0 || visible.h <= 0) return "it is outside its view";
   glm::vec2 c = visible.Centre();
   Node* hit = HitTest(c.x, c.y);
-  if (PressableAt(hit) == &widget) return "";
+  if (static_cast<Component*>(PressableAt(hit)) == &widget) return "";
   return "it is covered by " + (hit ? hit->name : std::string("nothing"));
 }
 
@@ -160,33 +153,28 @@ void UiSystem::Focus(InputField* f) {
 
 void UiSystem::PointerDown(float x, float y) {
   Layout();
-  Component* target = PressableAt(HitTest(x, y));
-  pressed_ = (target && IsInteractable(*target)) ? MakeHandle(*target) : Handle<Component>();
-  Component* pressed = pressed_.Get();
-  auto* field = dynamic_cast<InputField*>(pressed);
-  Focus(field);
-  if (auto* s = dynamic_cast<Slider*>(pressed)) PointerMove(x, y), (void)s;
+  Pressable* target = PressableAt(HitTest(x, y));
+  pressed_ = (target && IsInteractable(*target)) ? MakeHandle(*target) : Handle<Pressable>();
+  Pressable* pressed = pressed_.Get();
+  // Pressing anything but the field being edited ends the edit.
+  Focus(dynamic_cast<InputField*>(pressed));
+  if (pressed) pressed->OnPointerDown({x, y});
 }
 
-void UiSystem::PointerMove(float x, float /*y*/) {
-  Component* pressed = pressed_.Get();
-  if (!pressed) return;
-  if (auto* s = dynamic_cast<Slider*>(pressed)) {
-    const Rect* r = s->node().Get<Rect>();
-    if (!r || r->screen.w <= 0) return;
-    float t = std::clamp((x - r->screen.x) / r->screen.w, 0.0f, 1.0f);
-    s->SetValue(s->minValue + t * (s->maxValue - s->minValue));
-  }
+void UiSystem::PointerMove(float x, float y) {
+  if (Pressable* pressed = pressed_.Get(); pressed && IsShown(pressed->node())) pressed->OnPointerDrag({x, y});
 }
 
 void UiSystem::PointerUp(float x, float y) {
-  Component* was = pressed_.Get();
+  Pressable* was = pressed_.Get();
   pressed_.Reset();
-  if (!was || !IsInteractable(*was)) return;
+  if (!was) return;
+  // A drag ends wherever the pointer is let go, also when the widget was locked meanwhile.
+  was->OnPointerUp({x, y});
+  if (!IsInteractable(*was)) return;
   Layout();
   if (PressableAt(HitTest(x, y)) != was) return;
-  if (auto* b = dynamic_cast<Button*>(was)) b->Click();
-  if (auto* t = dynamic_cast<Toggle*>(was)) t->Press();
+  was->OnPress();
 }
 
 void UiSystem::Wheel(float x, float y, float dy) {

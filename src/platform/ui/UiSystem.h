@@ -23,12 +23,11 @@ class UiSystem {
   void Layout();
 
   // The top-most active node under the point that takes the pointer (an Image that blocks
-  // input, a Button, Toggle, Slider or InputField), or nullptr.
+  // input, or a Pressable widget), or nullptr.
   Node* HitTest(float x, float y) const;
 
-  // The pressable widget that a press on `hit` reaches: the nearest Button, Toggle, Slider
-  // or InputField at or above it.
-  static Component* PressableAt(Node* hit);
+  // The pressable widget that a press on `hit` reaches: the nearest at or above it.
+  static Pressable* PressableAt(Node* hit);
 
   // Pointer events from the presenter, in reference coordinates. Clicks fire on release
   // over the widget that was pressed.
@@ -51,7 +50,7 @@ class UiSystem {
   Node* HitNode(Node& n, float x, float y) const;
 
   World& world_;
-  Handle<Component> pressed_;  // the widget under the pointer since it went down
+  Handle<Pressable> pressed_;  // the widget under the pointer since it went down
   Handle<InputField> focused_;
 };
 

@@ -40,6 +40,13 @@ void Slider::SetValue(float v, bool notify) {
   }
 }
 
+void Slider::OnPointerDrag(glm::vec2 p) {
+  const Rect* r = node().Get<Rect>();
+  if (!r || r->screen.w <= 0) return;
+  float t = std::clamp((p.x - r->screen.x) / r->screen.w, 0.0f, 1.0f);
+  SetValue(minValue + t * (maxValue - minValue));
+}
+
 void ScrollView::ScrollBy(float dy) {
   const Rect* r = node().Get<Rect>();
   float view = r ? r->screen.h : 0.0f;

@@ -55,6 +55,25 @@ class Rect : public Component {
 
 enum class Align { Left, Centre, Right };
 
+// A widget the pointer can press or drag: Button, Toggle, Slider, InputField, Joystick.
+// The UI system, the automation driver and the painter talk to every one of them through
+// this interface. Points are in reference coordinates.
+class Pressable : public Component {
+ public:
+  // Whether a player may use it now (the UI also requires it to be shown).
+  virtual bool Interactable() const = 0;
+  // Whether the painter dims it while it is not interactable.
+  virtual bool DimsWhenLocked() const { return true; }
+  // The pointer went down on it.
+  virtual void OnPointerDown(glm::vec2 /*p*/) {}
+  // The pointer moved while held down after going down on it.
+  virtual void OnPointerDrag(glm::vec2 /*p*/) {}
+  // The pointer went up after going down on it, wherever it is now.
+  virtual void OnPointerUp(glm::vec2 /*p*/) {}
+  // A completed press: down and up over it. What a click does.
+  virtual void OnPress() {}
+};
+
 class Text : public Component {
   LEGIONS_COMPONENT(Text)
  public:
@@ -75,10 +94,12 @@ class Image : public Component {
   void Reflect(Fields& f) override { f("sprite", sprite)("fillAmount", fillAmount)("blocksInput", blocksInput); }
 };
 
-class Button : public Component {
+class Button : public Pressable {
   LEGIONS_COMPONENT(Button)
  public:
   bool interactable = true;
+  bool Interactable() const override { return interactable; }
+  void OnPress() override { Click(); }
   void AddListener(std::function<void()> fn) { listeners_.push_back(std::move(fn)); }
   void RemoveAllListeners() { listeners_.clear(); }
   // What a completed press does.
@@ -104,10 +125,12 @@ class ToggleGroup : public Component {
   void NotifyOn(Toggle& on);
 };
 
-class Toggle : public Component {
+class Toggle : public Pressable {
   LEGIONS_COMPONENT(Toggle)
  public:
   bool interactable = true;
+  bool Interactable() const override { return interactable; }
+  void OnPress() override { Press(); }
   ToggleGroup* group = nullptr;
   bool IsOn() const { return isOn_; }
   // Sets the state; listeners hear of a change (in a group, the toggles switched off first).
@@ -125,10 +148,14 @@ class Toggle : public Component {
   std::vector<std::function<void(bool)>> listeners_;
 };
 
-class Slider : public Component {
+class Slider : public Pressable {
   LEGIONS_COMPONENT(Slider)
  public:
   bool interactable = true;
+  bool Interactable() const override { return interactable; }
+  // The value follows the pointer across the slider's rect.
+  void OnPointerDown(glm::vec2 p) override { OnPointerDrag(p); }
+  void OnPointerDrag(glm::vec2 p) override;
   float minValue = 0.0f;
   float maxValue = 1.0f;
   float Value() const { return value_; }
@@ -141,10 +168,12 @@ class Slider : public Component {
   std::vector<std::function<void(float)>> listeners_;
 };
 
-class InputField : public Component {
+class InputField : public Pressable {
   LEGIONS_COMPONENT(InputField)
  public:
   bool editable = true;
+  bool Interactable() const override { return editable; }
+  bool DimsWhenLocked() const override { return false; }
   bool integerOnly = false;
   int characterLimit = 0;  // in characters (code points); 0 for none
   bool password = false;   // drawn as dots, so a password is never shown
