@@ -72,7 +72,7 @@ class Painter {
   explicit Painter(const PaintContext& ctx) : c_(ctx) {}
 
   void Visit(const Node& n, Shade shade) {
-    if (!IsShown(n)) return;
+    if (!n.HasWidgets() || !IsShown(n)) return;
     if (Disabled(n)) shade.rgb *= kDisabledShade;
     if (const Rect* r = n.Get<Rect>()) {
       ScreenRect win = c_.box.ToWindowRect(r->screen);
@@ -244,7 +244,7 @@ void PaintWidgets(const World& world, const PaintContext& ctx) {
 namespace {
 
 void CollectNode(const Node& n, const GameFonts& fonts, const Sprites* sprites, std::set<ImWchar>& out) {
-  if (!IsShown(n)) return;
+  if (!n.HasWidgets() || !IsShown(n)) return;
   if (n.Get<Rect>()) {
     if (auto* t = n.Get<Text>()) MissingGlyphs(fonts, t->text, out);
     if (auto* f = n.Get<InputField>()) {

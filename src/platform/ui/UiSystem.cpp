@@ -7,6 +7,11 @@
 
 bool IsShown(const Node& n) { return n.Live() && !n.Destroyed() && n.ActiveInHierarchy(); }
 
+namespace {
+// A child of a shown node is shown when it is itself active: no walk up the tree again.
+bool ShownBelowShown(const Node& n) { return n.activeSelf() && n.Live() && !n.Destroyed(); }
+}  // namespace
+
 bool IsInteractable(Component& widget) {
   if (!IsShown(widget.node())) return false;
   auto* p = dynamic_cast<Pressable*>(&widget);
@@ -34,8 +39,9 @@ ScreenRect Place(const Rect& r, const ScreenRect& parent) {
 
 void UiSystem::Layout() {
   ScreenRect screen{0, 0, kReferenceWidth, kReferenceHeight};
+  // Only trees that hold widgets: battle units and other scene objects cost nothing here.
   for (auto& root : world_.Roots())
-    if (IsShown(*root)) LayoutNode(*root, screen, screen);
+    if (root->HasWidgets() && IsShown(*root)) LayoutNode(*root, screen, screen);
 }
 
 void UiSystem::LayoutNode(Node& n, const ScreenRect& parent, const ScreenRect& clip) {
@@ -61,7 +67,7 @@ void UiSystem::LayoutNode(Node& n, const ScreenRect& parent, const ScreenRect& c
   int cell = 0;
   float contentBottom = mine.y;
   for (auto& ch : n.children()) {
-    if (!IsShown(*ch)) continue;
+    if (!ch->HasWidgets() || !ShownBelowShown(*ch)) continue;
     Rect* cr = ch->Get<Rect>();
     if (vlist && cr) {
       ScreenRect placed{mine.x + vlist->padding, cursor, cr->stretch ? mine.w - 2 * vlist->padding : cr->size.x,
@@ -96,7 +102,7 @@ void UiSystem::PlaceListed(Node& child, Rect& rect, const ScreenRect& placed, co
   rect.screen = placed;
   rect.clip = clip;
   for (auto& gc : child.children())
-    if (IsShown(*gc)) LayoutNode(*gc, placed, clip);
+    if (gc->HasWidgets() && ShownBelowShown(*gc)) LayoutNode(*gc, placed, clip);
 }
 
 Pressable* UiSystem::PressableAt(Node* hit) {
@@ -106,7 +112,7 @@ Pressable* UiSystem::PressableAt(Node* hit) {
 }
 
 Node* UiSystem::HitNode(Node& n, float x, float y) const {
-  if (!IsShown(n)) return nullptr;
+  if (!n.HasWidgets() || !IsShown(n)) return nullptr;
   // Later children are on top: look at them first.
   for (auto it = n.children().rbegin(); it != n.children().rend(); ++it)
     if (Node* h = HitNode(**it, x, y)) return h;
