@@ -553,3 +553,35 @@ TEST_F(InventoryPages, FilterByTypeAndGrade) {
   ASSERT_TRUE(Slot(0));
   EXPECT_FALSE(h.visible("GoodsCtl")) << "a filtered-out slot ignores presses";
 }
+
+TEST_F(InventoryPages, WornSkillsAndLegionItemsComeOffIntoTheBag) {
+  RecruitGeneral();
+  ASSERT_TRUE(h.press("招募Ctl.list军团[0]"));
+  ASSERT_TRUE(h.press("招募Ctl.btMoney"));
+  DataCha& general = *(*DataManager::Instance->listTeam)[0];
+  (*general.listSkill)[0] = (*DataManager::Instance->listSkill)[1];
+  DataCha& legion = *(*DataManager::Instance->list军团)[0];
+  (*legion.listEquip)[6] = Fresh(3, "靴子");
+
+  Tab(kTeamTab);
+  ASSERT_TRUE(h.press("TeamCtl.teamEquipSKill.listGoSkill[0]"));
+  EXPECT_TRUE(h.visible("GoodsCtl.panelSkillInfo"));
+  EXPECT_EQ(h.text("GoodsCtl.panelSkillInfo.text描述"), "20%几率对当前目标造成500%伤害");
+  EXPECT_TRUE(h.visible("GoodsCtl.bt脱下"));
+  EXPECT_FALSE(h.visible("GoodsCtl.bt分配"));
+  EXPECT_FALSE(h.visible("GoodsCtl.bt精铸"));
+  ASSERT_TRUE(h.press("GoodsCtl.bt脱下"));
+  EXPECT_EQ(State("listInventory[0].name"), "横扫千军");
+  EXPECT_EQ(State("listTeam[0].listSkill.length"), "1");
+  EXPECT_EQ(State("listTeam[0].listSkill[0]"), "null");
+  EXPECT_FALSE(h.visible("TeamCtl.teamEquipSKill.listGoSkill[0]/Icon"));
+
+  Tab(3);
+  ASSERT_TRUE(h.press("军团Ctl.equipSkill军团.listGoEquip[6]"));
+  ASSERT_TRUE(h.press("GoodsCtl.bt脱下"));
+  EXPECT_EQ(State("listInventory[1].name"), "铂金靴子");
+  EXPECT_EQ(State("list军团[0].listEquip[6]"), "null");
+  EXPECT_EQ(State("list军团[0].listAttribute[6].attribute"), "0") << "the legion's totals no longer count it";
+  EXPECT_FALSE(h.visible("军团Ctl.equipSkill军团.listGoEquip[6]/Icon"));
+  EXPECT_EQ(Sound(), "equip");
+}
