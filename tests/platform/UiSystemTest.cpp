@@ -1,0 +1,126 @@
+#include <gtest/gtest.h>
+
+#include "platform/core/World.h"
+#include "platform/ui/UiSystem.h"
+#include "platform/ui/Widgets.h"
+
+namespace {
+
+class UiSystemTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    world.RegisterScene("A", [](World&) {});
+    world.LoadScene("A");
+  }
+  Button& MakeButton(Node& parent, const char* name, glm::vec2 pos, int* clicks) {
+    Node& n = parent.AddChild(name);
+    Rect& r = n.Add<Rect>();
+    r.position = pos;
+    r.size = {100, 100};
+    Button& b = n.Add<Button>();
+    b.AddListener([clicks] { ++*clicks; });
+    return b;
+  }
+  World world;
+  UiSystem ui{world};
+};
+
+TEST_F(UiSystemTest, AWidgetBelowAPlainSceneNodeIsStillLaidOutAndPressed) {
+  // A unit: no Rect of its own, its health bar below it, a plain child beside.
+  Node& unit = world.CreateRoot("Unit");
+  Node& plain = unit.AddChild("Weapon");
+  int clicks = 0;
+  MakeButton(unit, "Bar", {300, 0}, &clicks);
+  Node& later = plain.AddChild("Later");  // gets its widget after the tree is live
+  EXPECT_TRUE(unit.HasWidgets());
+  EXPECT_FALSE(plain.HasWidgets());
+  later.Add<Rect>().size = {10, 10};
+  EXPECT_TRUE(plain.HasWidgets());
+  EXPECT_FALSE(world.CreateRoot("Arrow").HasWidgets());
+
+  ui.Layout();
+  // Placed inside the whole screen, as a widget under a rect-less node always was.
+  EXPECT_FLOAT_EQ(unit.Find("Bar")->Get<Rect>()->screen.x, kReferenceWidth / 2 + 300 - 50);
+  EXPECT_FLOAT_EQ(later.Get<Rect>()->screen.x, kReferenceWidth / 2 - 5);
+  glm::vec2 c = unit.Find("Bar")->Get<Rect>()->screen.Centre();
+  ui.PointerDown(c.x, c.y);
+  ui.PointerUp(c.x, c.y);
+  EXPECT_EQ(clicks, 1);
+}
+
+TEST_F(UiSystemTest, APressCompletesOnlyOverTheSameLiveWidget) {
+  Node& canvas = world.CreateRoot("Canvas");
+  canvas.Add<Rect>().stretch = true;
+  int a = 0, b = 0;
+  Button& ba = MakeButton(canvas, "A", {-200, 0}, &a);
+  Button& bb = MakeButton(canvas, "B", {200, 0}, &b);
+  ui.Layout();
+  glm::vec2 ca = ba.node().Get<Rect>()->screen.Centre(), cb = bb.node().Get<Rect>()->screen.Centre();
+
+  ui.PointerDown(ca.x, ca.y);
+  ui.PointerUp(cb.x, cb.y);  // let go over another button: nothing
+  EXPECT_EQ(a + b, 0);
+
+  ui.PointerDown(ca.x, ca.y);
+  ba.interactable = false;  // locked while held
+  ui.PointerUp(ca.x, ca.y);
+  EXPECT_EQ(a, 0);
+  ba.interactable = true;
+
+  // The button goes while held (a page rebuilt by a tick): the release touches nothing.
+  ui.PointerDown(ca.x, ca.y);
+  world.Destroy(ba.node());
+  world.Frame(0.1f);
+  ui.PointerMove(ca.x + 1, ca.y);
+  ui.PointerUp(ca.x, ca.y);
+  EXPECT_EQ(a, 0);
+
+  ui.PointerDown(cb.x, cb.y);
+  ui.PointerUp(cb.x, cb.y);
+  EXPECT_EQ(b, 1);
+}
+
+TEST_F(UiSystemTest, ASliderFollowsTheDragAndAFieldTakesTheFocusUntilSomethingElseIsPressed) {
+  Node& canvas = world.CreateRoot("Canvas");
+  canvas.Add<Rect>().stretch = true;
+  Node& sn = canvas.AddChild("Slider");
+  Rect& sr = sn.Add<Rect>();
+  sr.size = {400, 40};
+  Slider& s = sn.Add<Slider>();
+  Node& fn = canvas.AddChild("Field");
+  Rect& fr = fn.Add<Rect>();
+  fr.position = {0, 200};
+  fr.size = {300, 60};
+  InputField& f = fn.Add<InputField>();
+  int ends = 0;
+  f.AddEndEditListener([&](const std::string&) { ++ends; });
+  ui.Layout();
+
+  ui.PointerDown(sr.screen.x + 100, sr.screen.y + 20);
+  EXPECT_FLOAT_EQ(s.Value(), 0.25f);
+  ui.PointerMove(sr.screen.x + 1000, sr.screen.y + 20);
+  EXPECT_FLOAT_EQ(s.Value(), 1.0f);
+  ui.PointerUp(0, 0);
+  ui.PointerMove(sr.screen.x, sr.screen.y + 20);  // no longer held
+  EXPECT_FLOAT_EQ(s.Value(), 1.0f);
+
+  glm::vec2 fc = fr.screen.Centre();
+  ui.PointerDown(fc.x, fc.y);
+  ui.PointerUp(fc.x, fc.y);
+  EXPECT_EQ(ui.Focused(), &f);
+  ui.PointerDown(sr.screen.x, sr.screen.y + 20);
+  EXPECT_EQ(ui.Focused(), nullptr);
+  EXPECT_EQ(ends, 1);
+  ui.PointerUp(sr.screen.x, sr.screen.y + 20);
+
+  // A focused field that is destroyed is no longer focused, and nothing ends its edit.
+  ui.PointerDown(fc.x, fc.y);
+  ui.PointerUp(fc.x, fc.y);
+  world.Destroy(fn);
+  world.Frame(0.1f);
+  EXPECT_EQ(ui.Focused(), nullptr);
+  ui.Focus(nullptr);
+  EXPECT_EQ(ends, 1);
+}
+
+}  // namespace
