@@ -272,6 +272,14 @@ struct NavWorld::Impl {
   }
 
   void SeparateOverlaps();
+  struct Body {
+    int index;  // in the crowd
+    float x, z, r;
+  };
+  // Scratch of SeparateOverlaps, kept to spare allocations each step.
+  std::vector<Body> bodies;
+  std::vector<glm::vec2> push;
+  std::vector<int> cellStart, cellItems, bodyCell, fill;
 
   dtCrowdAgentParams ParamsOf(const NavAgent& a) const {
     dtCrowdAgentParams p{};
@@ -297,43 +305,54 @@ struct NavWorld::Impl {
 // dense jam overflows: pairs it missed are pushed apart here, each agent half the overlap,
 // along the mesh so nobody leaves the floor or enters a cut-out.
 void NavWorld::Impl::SeparateOverlaps() {
-  struct Body {
-    int index;
-    float x, z, r;
-  };
-  std::vector<Body> bodies;
+  bodies.clear();
   for (int i = 0; i < crowd->getAgentCount(); ++i) {
     const dtCrowdAgent* ag = crowd->getAgent(i);
     if (ag->active && ag->state == DT_CROWDAGENT_STATE_WALKING)
       bodies.push_back({i, ag->npos[0], ag->npos[2], ag->params.radius});
   }
   if (bodies.size() < 2) return;
+  // A dense grid over the arena, cells two widest radii across, filled by counting sort:
+  // a pair that overlaps is always in the same or neighbouring cells.
   const float cell = 2.0f * settings.maxAgentRadius;
-  auto key = [](int cx, int cz) { return (static_cast<std::int64_t>(cx) << 32) ^ static_cast<std::uint32_t>(cz); };
-  auto cellOf = [cell](float v) { return static_cast<int>(std::floor(v / cell)); };
+  const int cols = static_cast<int>(std::ceil((arena.max.x - arena.min.x) / cell)) + 1;
+  const int rows = static_cast<int>(std::ceil((arena.max.y - arena.min.y) / cell)) + 1;
+  auto cellOf = [&](const Body& b) {
+    int cx = std::clamp(static_cast<int>(std::floor((b.x - arena.min.x) / cell)), 0, cols - 1);
+    int cz = std::clamp(static_cast<int>(std::floor((b.z - arena.min.y) / cell)), 0, rows - 1);
+    return cz * cols + cx;
+  };
   const dtQueryFilter* filter = crowd->getFilter(0);
-  std::unordered_map<std::int64_t, std::vector<int>> grid;
-  std::vector<glm::vec2> push(bodies.size());
+  const int n = static_cast<int>(bodies.size());
+  push.resize(bodies.size());
   for (int iteration = 0; iteration < kSeparationIterations; ++iteration) {
-    for (auto& [k, list] : grid) list.clear();
-    for (int b = 0; b < static_cast<int>(bodies.size()); ++b) grid[key(cellOf(bodies[b].x), cellOf(bodies[b].z))].push_back(b);
+    cellStart.assign(static_cast<std::size_t>(cols * rows + 1), 0);
+    bodyCell.resize(bodies.size());
+    for (int b = 0; b < n; ++b) ++cellStart[static_cast<std::size_t>((bodyCell[b] = cellOf(bodies[b])) + 1)];
+    for (int c = 0; c < cols * rows; ++c) cellStart[c + 1] += cellStart[c];
+    cellItems.resize(bodies.size());
+    fill.assign(cellStart.begin(), cellStart.end() - 1);
+    for (int b = 0; b < n; ++b) cellItems[static_cast<std::size_t>(fill[bodyCell[b]]++)] = b;
+
     std::fill(push.begin(), push.end(), glm::vec2(0.0f));
     bool any = false;
-    for (int b = 0; b < static_cast<int>(bodies.size()); ++b) {
+    for (int b = 0; b < n; ++b) {
       const Body& me = bodies[static_cast<std::size_t>(b)];
-      const int cx = cellOf(me.x), cz = cellOf(me.z);
-      for (int dx = -1; dx <= 1; ++dx)
-        for (int dz = -1; dz <= 1; ++dz) {
-          auto it = grid.find(key(cx + dx, cz + dz));
-          if (it == grid.end()) continue;
-          for (int o : it->second) {
+      const int cx = bodyCell[b] % cols, cz = bodyCell[b] / cols;
+      for (int z = std::max(cz - 1, 0); z <= std::min(cz + 1, rows - 1); ++z)
+        for (int x = std::max(cx - 1, 0); x <= std::min(cx + 1, cols - 1); ++x) {
+          const int c = z * cols + x;
+          for (int k = cellStart[c]; k < cellStart[c + 1]; ++k) {
+            const int o = cellItems[static_cast<std::size_t>(k)];
             if (o <= b) continue;  // each pair once, from its lower index
             const Body& other = bodies[static_cast<std::size_t>(o)];
             glm::vec2 d(me.x - other.x, me.z - other.z);
-            float dist = glm::length(d);
+            float reach = me.r + other.r;
+            float dist2 = glm::dot(d, d);
+            if (dist2 >= reach * reach * (1.0f - kOverlapAllowed) * (1.0f - kOverlapAllowed)) continue;
+            float dist = std::sqrt(dist2);
             // The crowd's own resolution leaves a little overlap in any throng; take only what it missed.
-            float overlap = me.r + other.r - dist - kOverlapAllowed * (me.r + other.r);
-            if (overlap <= 0.0f) continue;
+            float overlap = reach * (1.0f - kOverlapAllowed) - dist;
             // Exactly on top of each other: apart along x, the lower index to the left.
             glm::vec2 dir = dist > 1e-4f ? d / dist : glm::vec2(1.0f, 0.0f);
             push[static_cast<std::size_t>(b)] += dir * (overlap * 0.5f);
