@@ -69,11 +69,12 @@ void BM_FilterOverAFullBag(benchmark::State& state) {
     ++i;
   }
   InventoryScreen& screen = *InventoryManager::Instance->inventoryScreen;
-  screen.currentType = "武器";
+  // 0: a type and a grade (a few shown); 1: a grade alone (a fifth of the bag redrawn).
+  if (state.range(0) == 0) screen.currentType = "武器";
   screen.currentLevel = 2;
   for (auto _ : state) screen.Screen逻辑();
 }
-BENCHMARK(BM_FilterOverAFullBag)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FilterOverAFullBag)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 void BM_ReferenceMainScreenFrame(benchmark::State& state) {
   Game g;

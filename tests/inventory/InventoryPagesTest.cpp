@@ -585,3 +585,17 @@ TEST_F(InventoryPages, WornSkillsAndLegionItemsComeOffIntoTheBag) {
   EXPECT_FALSE(h.visible("军团Ctl.equipSkill军团.listGoEquip[6]/Icon"));
   EXPECT_EQ(Sound(), "equip");
 }
+
+TEST_F(InventoryPages, ChestsWonInABattleEnterTheBagWhenTheMainScreenStartsAgain) {
+  Put(0, inventory::MakeChest("弓", 3));
+  auto& pending = *DataManager::Instance->listDataGoods临时;
+  pending.push_back(inventory::MakeChest("弓", 3));
+  pending.push_back(inventory::MakeChest("弓", 1));
+  h.world().LoadScene("GameMain");
+  h.frames(2);
+  EXPECT_TRUE(pending.empty());
+  EXPECT_EQ(State("listInventory[0].amount"), "2");
+  EXPECT_EQ(State("listInventory[1].name"), "宝箱1");
+  Tab(kBagTab);
+  EXPECT_EQ(h.text("InventoryContainer.listGo[0].item.textAmount"), "2");
+}
