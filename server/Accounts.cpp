@@ -3,7 +3,12 @@
 #include <sodium.h>
 #include <spdlog/spdlog.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <fstream>
 #include <cctype>
 #include <nlohmann/json.hpp>
 
@@ -77,7 +82,58 @@ Accounts::~Accounts() {
     if (w.timer) w.timer->cancel();
 }
 
+bool Accounts::LoadOrCreateKey(const std::string& path, std::string* error) {
+  std::ifstream in(path, std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (in.is_open() && bytes.size() == crypto_box_SECRETKEYBYTES + crypto_box_PUBLICKEYBYTES) {
+    secretKey_ = bytes.substr(0, crypto_box_SECRETKEYBYTES);
+    publicKey_ = bytes.substr(crypto_box_SECRETKEYBYTES);
+    return true;
+  }
+  if (in.is_open()) {
+    if (error) *error = "the key file " + path + " is damaged; move it away to make a new key";
+    return false;
+  }
+  unsigned char pk[crypto_box_PUBLICKEYBYTES], sk[crypto_box_SECRETKEYBYTES];
+  crypto_box_keypair(pk, sk);
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (fd < 0) {
+    if (error) *error = "cannot create the key file " + path;
+    return false;
+  }
+  const std::string out = std::string(reinterpret_cast<char*>(sk), sizeof sk) + std::string(reinterpret_cast<char*>(pk), sizeof pk);
+  sodium_memzero(sk, sizeof sk);
+  const bool ok = ::write(fd, out.data(), out.size()) == static_cast<ssize_t>(out.size()) && ::fsync(fd) == 0;
+  ::close(fd);
+  if (!ok) {
+    ::unlink(path.c_str());
+    if (error) *error = "cannot write the key file " + path;
+    return false;
+  }
+  secretKey_ = out.substr(0, crypto_box_SECRETKEYBYTES);
+  publicKey_ = out.substr(crypto_box_SECRETKEYBYTES);
+  return true;
+}
+
+std::optional<std::string> Accounts::OpenPassword(const net::Frame& r) const {
+  auto it = r.parameters.find(proto::kParamPassword);
+  const net::Blob* sealed = it == r.parameters.end() ? nullptr : std::get_if<net::Blob>(&it->second);
+  if (!sealed || sealed->data.size() <= crypto_box_SEALBYTES || sealed->data.size() > crypto_box_SEALBYTES + 256)
+    return std::nullopt;
+  std::string plain(sealed->data.size() - crypto_box_SEALBYTES, '\0');
+  if (crypto_box_seal_open(reinterpret_cast<unsigned char*>(plain.data()), sealed->data.data(), sealed->data.size(),
+                           reinterpret_cast<const unsigned char*>(publicKey_.data()),
+                           reinterpret_cast<const unsigned char*>(secretKey_.data())) != 0)
+    return std::nullopt;
+  return plain;
+}
+
+std::string Accounts::PublicKeyHex() const {
+  return Hex(reinterpret_cast<const unsigned char*>(publicKey_.data()), publicKey_.size());
+}
+
 bool Accounts::Open(const std::string& path, std::string* error) {
+  if (!OpenKey(path, error)) return false;
   db_ = store::OpenChecked(path, "accounts", kSchema, kProbe, "account store", store::Sync::kEveryCommit);
   if (!db_) {
     if (error) *error = "cannot open the account file " + path;
@@ -94,7 +150,7 @@ bool Accounts::Open(const std::string& path, std::string* error) {
   return true;
 }
 
-bool Accounts::Handles(std::int16_t op) { return op >= proto::kOpRegister && op <= proto::kOpSignOut; }
+bool Accounts::Handles(std::int16_t op) { return op >= proto::kOpRegister && op <= proto::kOpServerKey; }
 
 bool Accounts::ClientKnown(const net::Frame& r) const {
   const std::string* id = Text(r, proto::kParamClientId);
@@ -118,6 +174,11 @@ net::Frame Accounts::Handle(const AccountCaller& c, const net::Frame& r) {
       case proto::kOpComplianceStart: return ComplianceStart(c, r);
       case proto::kOpComplianceEnter: return ComplianceEnter(c, r);
       case proto::kOpSignOut: return SignOut(r);
+      case proto::kOpServerKey: {
+        net::Blob key;
+        key.data.assign(publicKey_.begin(), publicKey_.end());
+        return Answer(r.code, proto::kOk, "", {{proto::kParamServerKey, std::move(key)}});
+      }
       default: break;
     }
   } catch (const std::exception& e) {
@@ -165,11 +226,13 @@ std::string Accounts::IssueToken(const std::string& unionid) {
 
 net::Frame Accounts::Register(const AccountCaller& c, const net::Frame& r) {
   const std::string* name = Text(r, proto::kParamName);
-  const std::string* password = Text(r, proto::kParamPassword);
+  const std::optional<std::string> sealed = OpenPassword(r);
+  const std::string* password = sealed ? &*sealed : nullptr;
   const std::string* birth = Text(r, proto::kParamBirthDate);
   if (!name || !ValidName(*name))
     return Answer(r.code, proto::kBadRequest, "the account name must be 3 to 32 letters, digits, _ - or .");
-  if (!password || password->size() < 6 || password->size() > 128)
+  if (!password) return Answer(r.code, proto::kBadRequest, "the password must be sealed to this server's key");
+  if (password->size() < 6 || password->size() > 128)
     return Answer(r.code, proto::kBadRequest, "the password must be 6 to 128 bytes");
   const std::optional<Civil> born = birth ? ParseCivilDate(*birth) : std::nullopt;
   if (!born || AgeOn(settings_.compliance, *born, Clock::to_time_t(now())) < 0)
@@ -220,9 +283,10 @@ void Accounts::Failed(const std::string& name, const std::string& address) {
 
 net::Frame Accounts::SignIn(const AccountCaller& c, const net::Frame& r) {
   const std::string* name = Text(r, proto::kParamName);
-  const std::string* password = Text(r, proto::kParamPassword);
+  const std::optional<std::string> sealed = OpenPassword(r);
+  const std::string* password = sealed ? &*sealed : nullptr;
   if (!name || !password || name->size() > 64 || password->size() > 128)
-    return Answer(r.code, proto::kBadRequest, "an account name and a password are needed");
+    return Answer(r.code, proto::kBadRequest, "an account name and a password sealed to this server's key are needed");
   if (int wait = LockedFor(*name, c.address); wait > 0)
     return Answer(r.code, proto::kTooManyAttempts, "too many wrong passwords; try again later",
                   {{proto::kParamRetryAfter, static_cast<std::int32_t>(wait)}});

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <memory>
 #include <string>
 
@@ -55,8 +56,13 @@ class Accounts {
   Accounts(const Accounts&) = delete;
   Accounts& operator=(const Accounts&) = delete;
 
-  // Opens (or creates) the account file; false with the reason.
+  // Opens (or creates) the account file and the server's key pair beside it (path + ".key",
+  // readable by the server only); false with the reason.
   bool Open(const std::string& path, std::string* error);
+  const std::string& PublicKey() const { return publicKey_; }
+  // Only the key pair (for --print-key).
+  bool OpenKey(const std::string& path, std::string* error) { return LoadOrCreateKey(path + ".key", error); }
+  std::string PublicKeyHex() const;
 
   static bool Handles(std::int16_t op);
   // The response to one request.
@@ -99,6 +105,12 @@ class Accounts {
   asio::io_context& io_;
   AccountSettings settings_;
   store::Db db_;
+  // The password of a request, opened from its seal; nothing when it is missing or not sealed
+  // to this server.
+  std::optional<std::string> OpenPassword(const net::Frame& r) const;
+  bool LoadOrCreateKey(const std::string& path, std::string* error);
+
+  std::string publicKey_, secretKey_;  // X25519, for sealed passwords
   std::string dummyHash_;  // verified against for unknown names, so they cost what real ones do
   std::map<std::string, Lock> locks_;  // by account name
   std::map<std::string, std::vector<Clock::time_point>> addressFailures_;

@@ -66,6 +66,9 @@ int main(int argc, char** argv) {
   app.add_option("--log-level", logLevel, "trace, debug, info, warn, error, critical or off (default info)");
   app.add_option("--log-file", logFile, "write the log to this file instead of standard error");
   app.add_option("--port-file", portFile, "once listening, write the bound port to this file");
+  bool printKey = false;
+  app.add_flag("--print-key", printKey,
+               "print the public key that the game seals passwords to (its account.server_key) and exit");
   CLI11_PARSE(app, argc, argv);
 
   lb::ServerSettings settings;
@@ -83,6 +86,19 @@ int main(int argc, char** argv) {
   }
 
   std::string error;
+  if (printKey) {
+    asio::io_context io;
+    lb::Accounts accounts(io, settings.accounts);
+    const std::string path = lb::ResolveAccountsPath(settings);
+    std::error_code ec;
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
+    if (!accounts.OpenKey(path, &error)) {
+      std::cerr << "legions-server: " << error << "\n";
+      return 1;
+    }
+    std::cout << accounts.PublicKeyHex() << "\n";
+    return 0;
+  }
   if (!SetUpLog(settings, &error)) {
     std::cerr << "legions-server: " << error << "\n";
     return 2;

@@ -220,6 +220,12 @@ bool GameApp::StartServices() {
   account.clientToken = config_.GetString("account.client_token", "");
   account.region = config_.GetString("account.region", "CN");
   account.tokenFile = dataDir_ + "/account.token";
+  account.serverKey = config_.GetString("account.server_key", "");
+  if (!account.serverKey.empty() &&
+      (account.serverKey.size() != 64 || !std::all_of(account.serverKey.begin(), account.serverKey.end(), [](char c) {
+         return std::isxdigit(static_cast<unsigned char>(c)) != 0;
+       })))
+    return Fail(2, "bad config: account.server_key must be empty or 64 hex digits (legions-server --print-key)");
   const bool tokenOk = std::all_of(account.clientToken.begin(), account.clientToken.end(),
                                    [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; });
   // Never show the value: it is a secret.

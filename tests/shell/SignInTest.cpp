@@ -14,6 +14,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "Accounts.h"
 #include "Compliance.h"
 #include "platform/core/Log.h"
 #include "platform/services/AccountClient.h"
@@ -378,6 +379,54 @@ TEST_F(SignIn, TheServiceVerifiesTheAccountItJudges) {
     return got.has_value();
   }));
   EXPECT_EQ(got->code, account::kUnknownClient);
+}
+
+TEST_F(SignIn, PasswordsTravelOnlySealedToTheServersKey) {
+  StartServer();
+  // The key the operator puts into the game's config.
+  FILE* pipe = ::popen((std::string(LEGIONS_BINARY_DIR "/legions-server --print-key --data-dir ") + temp.File("server")).c_str(), "r");
+  ASSERT_NE(pipe, nullptr);
+  char buf[128] = {};
+  ASSERT_NE(std::fgets(buf, sizeof buf, pipe), nullptr);
+  ::pclose(pipe);
+  const std::string key = std::string(buf).substr(0, 64);
+
+  auto registerWith = [&](const std::string& serverKey, const std::string& name) {
+    AccountSettings s;
+    s.host = "127.0.0.1";
+    s.port = server->port();
+    s.clientId = "legions";
+    s.serverKey = serverKey;
+    AccountClient client(s);
+    std::optional<AccountResult> got;
+    client.Register(name, "password1", "1980-01-01", [&](const AccountResult& r) { got = r; });
+    EXPECT_TRUE(WaitFor([&] {
+      client.Service();
+      return got.has_value();
+    }));
+    return got.value_or(AccountResult{});
+  };
+  EXPECT_TRUE(registerWith(key, "sunquan").ok());
+  const AccountResult wrong = registerWith(std::string(64, '1'), "sunce");
+  EXPECT_EQ(wrong.code, account::kBadRequest) << "a password sealed to another key cannot be read";
+
+  // A password in the clear is refused, whatever it is.
+  asio::io_context io;
+  lb::AccountSettings settings;
+  settings.hashOps = 1;
+  settings.hashMemoryKib = 8;
+  lb::Accounts accounts(io, settings);
+  ASSERT_TRUE(accounts.Open(temp.File("accounts.db"), nullptr));
+  net::ParameterMap p;
+  p.emplace(account::kParamClientId, std::string("legions"));
+  p.emplace(account::kParamName, std::string("caocao"));
+  p.emplace(account::kParamPassword, std::string("password1"));
+  p.emplace(account::kParamBirthDate, std::string("1980-01-01"));
+  const net::Frame answer = accounts.Handle(lb::AccountCaller{}, net::MakeRequest(account::kOpRegister, p));
+  EXPECT_EQ(answer.returnCode, account::kBadRequest);
+  struct stat st {};
+  ASSERT_EQ(::stat(temp.File("accounts.db.key").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u) << "the server's secret key is its own";
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "platform/services/AccountClient.h"
 
 #include <fcntl.h>
+#include <sodium.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -62,7 +63,48 @@ std::string DescribeAccountResult(const AccountResult& r) {
   }
 }
 
-AccountClient::AccountClient(AccountSettings settings) : settings_(std::move(settings)) {}
+AccountClient::AccountClient(AccountSettings settings) : settings_(std::move(settings)) {
+  if (sodium_init() < 0) Log::Error("libsodium cannot start: passwords cannot be sealed");
+  if (settings_.serverKey.size() == 2 * crypto_box_PUBLICKEYBYTES) {
+    std::string raw(crypto_box_PUBLICKEYBYTES, '\0');
+    std::size_t len = 0;
+    if (sodium_hex2bin(reinterpret_cast<unsigned char*>(raw.data()), raw.size(), settings_.serverKey.data(),
+                       settings_.serverKey.size(), nullptr, &len, nullptr) == 0 &&
+        len == raw.size())
+      serverKey_ = raw;
+  }
+}
+
+net::Blob AccountClient::Seal(const std::string& password, const std::string& key) {
+  net::Blob b;
+  if (key.size() != crypto_box_PUBLICKEYBYTES) return b;
+  b.data.resize(password.size() + crypto_box_SEALBYTES);
+  if (crypto_box_seal(b.data.data(), reinterpret_cast<const unsigned char*>(password.data()), password.size(),
+                      reinterpret_cast<const unsigned char*>(key.data())) != 0)
+    b.data.clear();
+  return b;
+}
+
+void AccountClient::WithServerKey(std::function<void(std::optional<std::string>, const AccountResult&)> then) {
+  if (serverKey_) {
+    local_.push_back([then = std::move(then), key = *serverKey_] { then(key, AccountResult{}); });
+    return;
+  }
+  Send(proto::kOpServerKey, {}, [this, then = std::move(then)](const ReceiveResponse* r) {
+    auto it = r ? r->parameters.find(proto::kParamServerKey) : net::ParameterMap::const_iterator{};
+    const net::Blob* key = r && it != r->parameters.end() ? std::get_if<net::Blob>(&it->second) : nullptr;
+    if (!key || key->data.size() != crypto_box_PUBLICKEYBYTES) {
+      AccountResult why = ResultOf(r);
+      if (why.ok()) {
+        why.error = AccountError::Refused;
+        why.code = proto::kServerError;
+      }
+      return then(std::nullopt, why);
+    }
+    serverKey_ = std::string(key->data.begin(), key->data.end());
+    then(serverKey_, AccountResult{});
+  });
+}
 
 AccountClient::~AccountClient() = default;
 
@@ -183,26 +225,32 @@ void AccountClient::GetAccessToken(std::function<void(std::optional<std::string>
 }
 
 void AccountClient::SignIn(const std::string& name, const std::string& password, Callback done) {
-  net::ParameterMap p;
-  p.emplace(proto::kParamName, name);
-  p.emplace(proto::kParamPassword, password);
-  Send(proto::kOpSignIn, std::move(p), [this, done = std::move(done)](const ReceiveResponse* r) {
-    if (r && r->returnCode == 0)
-      if (const std::string* token = net::TextAt(r->parameters, proto::kParamToken)) StoreToken(*token);
-    done(ResultOf(r));
+  WithServerKey([this, name, password, done = std::move(done)](std::optional<std::string> key, const AccountResult& why) {
+    if (!key) return done(why);
+    net::ParameterMap p;
+    p.emplace(proto::kParamName, name);
+    p.emplace(proto::kParamPassword, Seal(password, *key));
+    Send(proto::kOpSignIn, std::move(p), [this, done](const ReceiveResponse* r) {
+      if (r && r->returnCode == 0)
+        if (const std::string* token = net::TextAt(r->parameters, proto::kParamToken)) StoreToken(*token);
+      done(ResultOf(r));
+    });
   });
 }
 
 void AccountClient::Register(const std::string& name, const std::string& password, const std::string& birthDate,
                              Callback done) {
-  net::ParameterMap p;
-  p.emplace(proto::kParamName, name);
-  p.emplace(proto::kParamPassword, password);
-  p.emplace(proto::kParamBirthDate, birthDate);
-  Send(proto::kOpRegister, std::move(p), [this, done = std::move(done)](const ReceiveResponse* r) {
-    if (r && r->returnCode == 0)
-      if (const std::string* token = net::TextAt(r->parameters, proto::kParamToken)) StoreToken(*token);
-    done(ResultOf(r));
+  WithServerKey([this, name, password, birthDate, done = std::move(done)](std::optional<std::string> key, const AccountResult& why) {
+    if (!key) return done(why);
+    net::ParameterMap p;
+    p.emplace(proto::kParamName, name);
+    p.emplace(proto::kParamPassword, Seal(password, *key));
+    p.emplace(proto::kParamBirthDate, birthDate);
+    Send(proto::kOpRegister, std::move(p), [this, done](const ReceiveResponse* r) {
+      if (r && r->returnCode == 0)
+        if (const std::string* token = net::TextAt(r->parameters, proto::kParamToken)) StoreToken(*token);
+      done(ResultOf(r));
+    });
   });
 }
 

@@ -25,6 +25,10 @@ struct AccountSettings {
   std::string clientToken;  // secret
   std::string region;
   std::string tokenFile;  // where the access token is kept
+  // The server's public key (64 hex digits) that passwords are sealed to. Empty: the key the
+  // server gives when asked, which keeps passwords from anyone listening on the way but not
+  // from a server put in between; configure it to rule that out too.
+  std::string serverKey;
 };
 
 // Why a call failed.
@@ -92,6 +96,11 @@ class AccountClient : public PeerBase {
     std::function<void(const ReceiveResponse*)> done;  // nullptr response: unreachable
   };
   void Send(std::int16_t op, net::ParameterMap params, std::function<void(const ReceiveResponse*)> done);
+  // Runs then(key) with the server's public key, asking the server for it when it is not
+  // configured; then(nullopt, why) when it cannot be had.
+  void WithServerKey(std::function<void(std::optional<std::string> key, const AccountResult& why)> then);
+  // The password sealed to key; empty when sealing failed.
+  static net::Blob Seal(const std::string& password, const std::string& key);
   void FailAll();
   net::ParameterMap ClientParams() const;
   std::optional<std::string> LoadToken() const;
@@ -105,7 +114,8 @@ class AccountClient : public PeerBase {
   VerdictCallback onVerdict_;
   ErrorCallback onError_;
   bool connecting_ = false;
-  std::string watchedUnionid_;  // the account whose play time is being watched
+  std::string watchedUnionid_;
+  std::optional<std::string> serverKey_;  // raw 32 bytes, once known  // the account whose play time is being watched
   std::chrono::steady_clock::time_point lastSent_{};
 };
 

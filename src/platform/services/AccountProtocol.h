@@ -14,13 +14,16 @@ inline constexpr std::int16_t kOpProfile = 22;          // token -> profile
 inline constexpr std::int16_t kOpComplianceStart = 23;  // token, unionid -> verdict
 inline constexpr std::int16_t kOpComplianceEnter = 24;  // token: the game is entered
 inline constexpr std::int16_t kOpSignOut = 25;          // token: forget it
+inline constexpr std::int16_t kOpServerKey = 26;        // -> the server's public key
 
 // Events (the server sends them on its own).
 inline constexpr std::int16_t kEventVerdict = 30;  // a later verdict: the play window closed
 
 // Parameter keys.
 inline constexpr std::int16_t kParamName = 1;         // text: the account name
-inline constexpr std::int16_t kParamPassword = 2;     // text
+// bytes: the password sealed to the server's public key (libsodium crypto_box_seal), so it
+// never crosses the network readable
+inline constexpr std::int16_t kParamPassword = 2;
 inline constexpr std::int16_t kParamBirthDate = 3;    // text "YYYY-MM-DD"
 inline constexpr std::int16_t kParamClientId = 4;     // text: the game's client identifier
 inline constexpr std::int16_t kParamClientToken = 5;  // text: the game's client secret
@@ -31,6 +34,7 @@ inline constexpr std::int16_t kParamMessage = 9;      // text: for people (respo
 inline constexpr std::int16_t kParamVerdict = 10;     // int32: a compliance verdict code
 inline constexpr std::int16_t kParamRetryAfter = 11;  // int32: seconds until sign-in may be tried again
 inline constexpr std::int16_t kParamProfile = 12;     // text: the profile as JSON, with "unionid"
+inline constexpr std::int16_t kParamServerKey = 13;   // bytes: the server's X25519 public key (32)
 
 // Return codes of the account operations (0 is success, as for every operation).
 enum ReturnCode : std::int16_t {
