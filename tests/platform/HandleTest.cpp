@@ -6,6 +6,7 @@
 
 #include "platform/core/Handle.h"
 #include "platform/core/World.h"
+#include "support/Harness.h"
 
 namespace {
 
@@ -165,6 +166,41 @@ TEST_F(HandleTest, TheTableAnswersForRawAddressesOfLiveObjectsOnly) {
   EXPECT_FALSE(world.Handles().Holds(&n));
   EXPECT_FALSE(world.Handles().Holds(&u));
   EXPECT_FALSE(world.Handles().Holds(nullptr));
+}
+
+// Keeps handles in fields, as the battle keeps its units and targets.
+class Keeper : public Component {
+  LEGIONS_COMPONENT(Keeper)
+ public:
+  Handle<Node> target;
+  Handle<Unit> unit;
+  std::vector<Handle<Node>> list;
+  void Reflect(Fields& f) override { f("target", target)("unit", unit)("list", list); }
+};
+
+TEST(HandleFields, ScriptsReadThemAndSeeAGoneObjectAsAnEmptyEntry) {
+  HarnessOptions o;
+  o.firstScene = "Keep";
+  o.registerScenes = [](GameApp& app) {
+    app.world().RegisterScene("Keep", [](World& w) {
+      Node& a = w.CreateRoot("A");
+      Node& b = w.CreateRoot("B");
+      Keeper& k = w.CreateRoot("Keeper").Add<Keeper>();
+      k.target = a.Handle();
+      k.unit = MakeHandle(b.Add<Unit>());
+      k.list = {a.Handle(), b.Handle()};
+    });
+  };
+  GameHarness h(o);
+  EXPECT_EQ(h.value("Keeper.target.name"), "A");
+  EXPECT_EQ(h.value("Keeper.unit.name"), "B");  // the component's node
+  EXPECT_EQ(h.value("Keeper.list[1].name"), "B");
+  EXPECT_EQ(h.value("Keeper.list.length"), "2");
+  h.world().Destroy(*h.world().FindNode("A"));
+  h.frames(1);
+  EXPECT_EQ(h.value("Keeper.target"), "null");
+  EXPECT_EQ(h.value("Keeper.list[0]"), "null");
+  EXPECT_EQ(h.value("Keeper.list[1].name"), "B");
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "platform/audio/Audio.h"
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
+#include "platform/ui/Joystick.h"
 #include "platform/ui/Sprites.h"
 #include "platform/ui/UiSystem.h"
 #include "render/Letterbox.h"
@@ -136,6 +137,9 @@ class WindowTest : public ::testing::Test {
     Node& icon = root.AddChild("Icon");
     place(icon, 1500, 700, 160, 160);
     icon.Add<Image>().sprite = "icon";
+
+    // Bottom right here, clear of the slider: x 1700..1900, y 860..1060.
+    stick = &Joystick::Build(root, 200.0f, {1700.0f, 20.0f});
   }
 
   void Step() {
@@ -206,6 +210,7 @@ class WindowTest : public ::testing::Test {
   Button* button = nullptr;
   InputField* field = nullptr;
   Slider* slider = nullptr;
+  Joystick* stick = nullptr;
   int clicks = 0;
   std::vector<std::string> ended;
 };
@@ -300,6 +305,43 @@ TEST_F(WindowTest, DraggingMovesTheSlider) {
   PushMouse(SDL_MOUSEBUTTONUP, 550, 830);
   Step();
   EXPECT_NEAR(slider->Value(), 0.75f, 0.01f);  // 550 is three quarters along 100..700
+}
+
+TEST_F(WindowTest, TheJoystickFollowsADragAndTheArrowKeysAndIsDrawnWhereItPoints) {
+  const float cx = 1800, cy = 960, r = stick->radius;
+  PushMouse(SDL_MOUSEBUTTONDOWN, cx, cy);
+  glm::vec2 p = WindowPoint(cx + 2 * r, cy);  // past the rim: held at it
+  SDL_Event e{};
+  e.type = SDL_MOUSEMOTION;
+  e.motion.state = SDL_BUTTON_LMASK;
+  e.motion.x = static_cast<int>(p.x);
+  e.motion.y = static_cast<int>(p.y);
+  SDL_PushEvent(&e);
+  Step();
+  EXPECT_NEAR(world.input().joystickHorizontal, 1.0f, 0.02f);
+  EXPECT_NEAR(world.input().joystickVertical, 0.0f, 0.02f);
+  // The knob is drawn at the rim to the right, not at the centre.
+  int w = 0, h = 0;
+  auto px = Shot(w, h);
+  glm::vec2 knob = WindowPoint(cx + r, cy), centre = WindowPoint(cx, cy);
+  EXPECT_GT(At(px, w, static_cast<int>(knob.x), static_cast<int>(knob.y)).r, 180);
+  EXPECT_LT(At(px, w, static_cast<int>(centre.x), static_cast<int>(centre.y)).r, 120);
+  PushMouse(SDL_MOUSEBUTTONUP, cx + 2 * r, cy);
+  Step();
+  EXPECT_EQ(world.input().joystickHorizontal, 0.0f);
+
+  PushKey(SDLK_UP, SDL_SCANCODE_UP, true);
+  PushKey(SDLK_a, SDL_SCANCODE_A, true);
+  Step();
+  Step();
+  EXPECT_NEAR(world.input().joystickHorizontal, -0.7071f, 0.001f);
+  EXPECT_NEAR(world.input().joystickVertical, 0.7071f, 0.001f);
+  PushKey(SDLK_UP, SDL_SCANCODE_UP, false);
+  PushKey(SDLK_a, SDL_SCANCODE_A, false);
+  Step();
+  Step();
+  EXPECT_EQ(world.input().joystickVertical, 0.0f);
+  EXPECT_EQ(world.input().joystickHorizontal, 0.0f);
 }
 
 TEST_F(WindowTest, ResizedWindowRedrawsAtTheNewScale) {
