@@ -23,7 +23,10 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <signal.h>
+#include <spawn.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -44,6 +47,7 @@
 #include "platform/net/Frame.h"
 
 using asio::ip::tcp;
+extern char** environ;
 using Clock = std::chrono::steady_clock;
 
 namespace {
@@ -106,7 +110,7 @@ void RemoveFills() {
 // the uploads it held back.
 class Client {
  public:
-  Client(asio::io_context& io, int player, bool changeRow, bool compact, Clock::duration interval,
+  Client(asio::io_context& io, int player, int changeRow, bool compact, Clock::duration interval,
          std::atomic<bool>& stop, std::atomic<long>& budget)
       : socket_(io), timer_(io), player_(player), changeRow_(changeRow), compact_(compact), interval_(interval),
         stop_(stop), budget_(budget) {}
@@ -144,7 +148,10 @@ class Client {
     if (stop_.load(std::memory_order_relaxed) || budget_.fetch_sub(1) <= 0) return;
     // A changed floor makes every upload a real change (the ranking must be re-encoded);
     // an unchanged one is what a player re-opening the tab sends.
-    const int floor = changeRow_ ? 1000 + ++sent_ : 1 + (player_ * 7) % 500;
+    // Change 1 climbs to the top by floor with every upload; change 2 moves the row by one
+    // floor where it is, in the middle of the board.
+    const int base = 1 + (player_ * 7) % 500;
+    const int floor = changeRow_ == 1 ? 1000 + ++sent_ : changeRow_ == 2 ? base + (++sent_ % 2) : base;
     const std::string text = NameOf(player_) + "|" + std::to_string(1 + player_ % 100) + "|" + std::to_string(floor) +
                              "|" + std::to_string(player_ % 21);
     net::ParameterMap params = {{1, text}, {2, TokenOf(player_)}};
@@ -192,7 +199,7 @@ class Client {
   tcp::socket socket_;
   asio::steady_timer timer_;
   int player_;
-  bool changeRow_;
+  int changeRow_;  // 0 unchanged, 1 to the top, 2 in place
   bool compact_;
   Clock::duration interval_;
   Clock::time_point due_;
@@ -214,16 +221,86 @@ double Percentile(std::vector<double>& v, double p) {
   return v[k];
 }
 
+// 100 clients spread over the servers' ports, as fast as answers come or paced; the
+// counters go to state.
+void RunClients(benchmark::State& state, const std::vector<int>& ports, const std::vector<std::thread*>& servers,
+                int players, int changeRow, bool compact, Clock::duration interval, Clock::duration duration,
+                Clock::duration drain) {
+  const long maxUploads = 200000;
+  // One io_context per client thread: no hand-offs between client threads.
+  std::vector<std::unique_ptr<asio::io_context>> ios;
+  for (int t = 0; t < kClientThreads; ++t) ios.push_back(std::make_unique<asio::io_context>());
+  std::atomic<bool> stop{false};
+  std::atomic<long> budget{maxUploads};
+  std::vector<std::unique_ptr<Client>> clients;
+  for (int c = 0; c < kClients; ++c) {
+    // Spread the clients over the whole board so their rows sit everywhere in it.
+    clients.push_back(std::make_unique<Client>(*ios[static_cast<std::size_t>(c % kClientThreads)],
+                                               (c * (players / kClients)) % players, changeRow, compact,
+                                               interval, stop, budget));
+    const tcp::endpoint ep(asio::ip::make_address("127.0.0.1"),
+                           static_cast<unsigned short>(ports[static_cast<std::size_t>(c) % ports.size()]));
+    clients.back()->Start(ep, interval * c / kClients);  // paced clients spread over the interval
+  }
+  double cpuBefore = 0;
+  for (std::thread* t : servers) cpuBefore += ThreadCpuSeconds(*t);
+  const auto start = Clock::now();
+  std::vector<std::thread> workers;
+  for (int t = 0; t < kClientThreads; ++t) {
+    workers.emplace_back([&ios, t] {
+      pthread_setname_np(pthread_self(), "lb-client");
+      ios[static_cast<std::size_t>(t)]->run();
+    });
+  }
+  Clock::time_point stopped;
+  std::thread timer([&] {
+    while (Clock::now() - start < duration && budget.load() > 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    stop = true;
+    stopped = Clock::now();
+  });
+  timer.join();
+  // Let answers in flight arrive, then stop the clients.
+  std::this_thread::sleep_for(drain);
+  for (auto& io : ios) io->stop();
+  for (auto& w : workers) w.join();
+  double cpu = -cpuBefore;
+  for (std::thread* t : servers) cpu += ThreadCpuSeconds(*t);
+  const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  // The rate counts the answers that were in while the clients were still sending.
+  const double sending = std::chrono::duration<double>(stopped - start).count();
+  std::size_t inTime = 0;
+  for (auto& c : clients)
+    for (auto t : c->finished) inTime += t <= stopped;
+
+  std::vector<double> all;
+  int errors = 0;
+  std::string firstError;
+  std::size_t responseBytes = 0;
+  for (auto& c : clients) {
+    all.insert(all.end(), c->latenciesMs.begin(), c->latenciesMs.end());
+    errors += c->errors;
+    if (firstError.empty()) firstError = c->error;
+    responseBytes = std::max(responseBytes, c->lastResponseBytes);
+  }
+  if (errors > 0) state.SkipWithError(("client errors: " + firstError).c_str());
+  state.counters["uploads_per_s"] = static_cast<double>(inTime) / sending;
+  state.counters["p50_ms"] = Percentile(all, 0.50);
+  state.counters["p99_ms"] = Percentile(all, 0.99);
+  state.counters["uploads"] = static_cast<double>(all.size());
+  state.counters["response_MB"] = static_cast<double>(responseBytes) / 1e6;
+  state.counters["server_core_busy"] = cpu / seconds;
+    state.counters["server_core_busy"] = cpu / seconds / static_cast<double>(servers.size());
+}
+
 void BM_Uploads(benchmark::State& state) {
   const int players = static_cast<int>(state.range(0));
-  const bool changeRow = state.range(1) != 0;
+  const int changeRow = static_cast<int>(state.range(1));
   const double offeredRate = static_cast<double>(state.range(2));  // uploads/s over all clients; 0: unpaced
   const bool compact = state.range(3) != 0;
   const Clock::duration interval =
       offeredRate > 0 ? std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(kClients / offeredRate))
                       : Clock::duration::zero();
   const auto duration = std::chrono::seconds(players > 10000 && !compact ? 6 : 4);
-  const long maxUploads = 200000;
   spdlog::set_level(spdlog::level::warn);
 
   const auto dir = std::filesystem::temp_directory_path() / ("legions-bench-" + std::to_string(::getpid()));
@@ -249,70 +326,114 @@ void BM_Uploads(benchmark::State& state) {
   });
 
   for (auto _ : state) {
-    // One io_context per client thread: no hand-offs between client threads.
-    std::vector<std::unique_ptr<asio::io_context>> ios;
-    for (int t = 0; t < kClientThreads; ++t) ios.push_back(std::make_unique<asio::io_context>());
-    std::atomic<bool> stop{false};
-    std::atomic<long> budget{maxUploads};
-    std::vector<std::unique_ptr<Client>> clients;
-    const tcp::endpoint ep(asio::ip::make_address("127.0.0.1"), static_cast<unsigned short>(host.Port()));
-    for (int c = 0; c < kClients; ++c) {
-      // Spread the clients over the whole board so their rows sit everywhere in it.
-      clients.push_back(std::make_unique<Client>(*ios[static_cast<std::size_t>(c % kClientThreads)],
-                                                 (c * (players / kClients)) % players, changeRow, compact,
-                                                 interval, stop, budget));
-      clients.back()->Start(ep, interval * c / kClients);  // paced clients spread over the interval
-    }
-    const double cpuBefore = ThreadCpuSeconds(serverThread);
-    const auto start = Clock::now();
-    std::vector<std::thread> workers;
-    for (int t = 0; t < kClientThreads; ++t) {
-      workers.emplace_back([&ios, t] {
-        pthread_setname_np(pthread_self(), "lb-client");
-        ios[static_cast<std::size_t>(t)]->run();
-      });
-    }
-    Clock::time_point stopped;
-    std::thread timer([&] {
-      while (Clock::now() - start < duration && budget.load() > 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-      stop = true;
-      stopped = Clock::now();
-    });
-    timer.join();
-    // Let answers in flight arrive, then stop the clients.
-    std::this_thread::sleep_for(std::chrono::milliseconds(players > 10000 && !compact ? 1500 : 200));
-    for (auto& io : ios) io->stop();
-    for (auto& w : workers) w.join();
-    const double cpu = ThreadCpuSeconds(serverThread) - cpuBefore;
-    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    // The rate counts the answers that were in while the clients were still sending.
-    const double sending = std::chrono::duration<double>(stopped - start).count();
-    std::size_t inTime = 0;
-    for (auto& c : clients)
-      for (auto t : c->finished) inTime += t <= stopped;
-
-    std::vector<double> all;
-    int errors = 0;
-    std::string firstError;
-    std::size_t responseBytes = 0;
-    for (auto& c : clients) {
-      all.insert(all.end(), c->latenciesMs.begin(), c->latenciesMs.end());
-      errors += c->errors;
-      if (firstError.empty()) firstError = c->error;
-      responseBytes = std::max(responseBytes, c->lastResponseBytes);
-    }
-    if (errors > 0) state.SkipWithError(("client errors: " + firstError).c_str());
-    state.counters["uploads_per_s"] = static_cast<double>(inTime) / sending;
-    state.counters["p50_ms"] = Percentile(all, 0.50);
-    state.counters["p99_ms"] = Percentile(all, 0.99);
-    state.counters["uploads"] = static_cast<double>(all.size());
-    state.counters["response_MB"] = static_cast<double>(responseBytes) / 1e6;
-    state.counters["server_core_busy"] = cpu / seconds;
+    RunClients(state, {host.Port()}, {&serverThread}, players, changeRow, compact, interval, duration,
+               std::chrono::milliseconds(players > 10000 && !compact ? 1500 : 200));
   }
   host.Stop();
   serverThread.join();
   state.counters["encodes"] = compact ? host.board().CompactRebuilds() : host.board().Rebuilds();
   std::filesystem::remove_all(dir);
+}
+
+// --- several servers on one Redis ---------------------------------------------------------
+
+// A redis-server of the benchmark's own on a free loopback port, nothing saved to disk.
+class BenchRedis {
+ public:
+  BenchRedis() : dir_(std::filesystem::temp_directory_path() / ("legions-bench-redis-" + std::to_string(::getpid()))) {
+    std::filesystem::create_directories(dir_);
+    {
+      asio::io_context io;
+      tcp::acceptor a(io, {asio::ip::make_address("127.0.0.1"), 0});
+      port_ = a.local_endpoint().port();
+    }
+    std::vector<std::string> args = {"redis-server", "--port", std::to_string(port_), "--bind", "127.0.0.1", "--save", "",
+                                     "--appendonly", "no", "--dir", dir_.string(), "--logfile",
+                                     (dir_ / "redis.log").string()};
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    if (posix_spawnp(&pid_, "redis-server", nullptr, nullptr, argv.data(), environ) != 0) pid_ = -1;
+    for (int i = 0; i < 250 && pid_ > 0 && !up_; ++i) {
+      try {
+        lb::RedisOptions o;
+        o.port = port_;
+        lb::OpenRedisStore(o);
+        up_ = true;
+      } catch (const lb::StoreError&) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      }
+    }
+  }
+  ~BenchRedis() {
+    if (pid_ > 0) {
+      ::kill(pid_, SIGTERM);
+      ::waitpid(pid_, nullptr, 0);
+    }
+    std::filesystem::remove_all(dir_);
+  }
+  bool up() const { return up_; }
+  int port() const { return port_; }
+
+ private:
+  std::filesystem::path dir_;
+  pid_t pid_ = -1;
+  int port_ = 0;
+  bool up_ = false;
+};
+
+void BM_UploadsRedis(benchmark::State& state) {
+  const int players = static_cast<int>(state.range(0));
+  const int servers = static_cast<int>(state.range(1));
+  const int changeRow = static_cast<int>(state.range(2));
+  spdlog::set_level(spdlog::level::warn);
+  BenchRedis redis;
+  if (!redis.up()) {
+    state.SkipWithError("redis-server could not be started");
+    return;
+  }
+  {
+    lb::RedisOptions o;
+    o.port = redis.port();
+    auto store = lb::OpenRedisStore(o);
+    for (int i = 0; i < players; ++i) {
+      lb::StoredPlayer p;
+      p.name = NameOf(i);
+      p.level = 1 + i % 100;
+      p.floor = 1 + (i * 7) % 500;
+      p.vip = i % 21;
+      p.salt = lb::RandomBytes(lb::kSaltBytes);
+      p.tokenHash = lb::HashToken(p.salt, TokenOf(i));
+      store->InsertIfAbsent(p);
+    }
+  }
+  std::vector<std::unique_ptr<lb::ServerHost>> hosts;
+  std::vector<std::thread> threads;
+  std::vector<int> ports;
+  for (int i = 0; i < servers; ++i) {
+    lb::ServerSettings settings;
+    settings.net.port = 0;
+    settings.storeEngine = "redis";
+    settings.redis.port = redis.port();
+    settings.net.limits.requestsPerSecond = 1e6;
+    settings.net.limits.maxPendingResponses = 4;
+    settings.net.limits.maxConnectionsPerAddress = 1000;
+    hosts.push_back(std::make_unique<lb::ServerHost>());
+    std::string error;
+    if (!hosts.back()->Open(settings, &error)) {
+      state.SkipWithError(error.c_str());
+      return;
+    }
+    ports.push_back(hosts.back()->Port());
+  }
+  for (auto& h : hosts) threads.emplace_back([&h] { h->Run(); });
+  std::vector<std::thread*> serverThreads;
+  for (auto& t : threads) serverThreads.push_back(&t);
+  for (auto _ : state)
+    RunClients(state, ports, serverThreads, players, changeRow, true, Clock::duration::zero(), std::chrono::seconds(4),
+               std::chrono::milliseconds(200));
+  for (auto& h : hosts) h->Stop();
+  for (auto& t : threads) t.join();
 }
 
 // --- attacks ---------------------------------------------------------------------------
@@ -552,8 +673,9 @@ void BM_UnderAttack(benchmark::State& state) {
 
 }  // namespace
 
-// Arguments: stored players, whether each upload changes its row, the offered rate (0: as
-// fast as the answers come back), whether the clients ask for the compact answer.
+// Arguments: stored players, how each upload changes its row (0 not at all, 1 climbing to the
+// top by floor, 2 by one floor in place), the offered rate (0: as fast as the answers come
+// back), whether the clients ask for the compact answer.
 BENCHMARK(BM_Uploads)
     ->ArgNames({"players", "changed", "rate", "compact"})
     ->Args({1000, 1, 0, 0})
@@ -565,6 +687,20 @@ BENCHMARK(BM_Uploads)
     ->Args({1000000, 1, 0, 1})
     ->Args({1000000, 0, 0, 1})
     ->Args({1000000, 1, 5000, 1})
+    ->Args({1000000, 2, 0, 1})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// Arguments: stored players, servers sharing the Redis store (the clients spread over them),
+// how uploads change their rows (1: each climbs to the top by floor, 2: each moves by one
+// floor in the middle of the board).
+BENCHMARK(BM_UploadsRedis)
+    ->ArgNames({"players", "servers", "changed"})
+    ->Args({100000, 1, 1})
+    ->Args({100000, 1, 2})
+    ->Args({100000, 2, 2})
+    ->Args({100000, 4, 2})
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();

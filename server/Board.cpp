@@ -323,16 +323,14 @@ std::shared_ptr<const Message> Board::CompactMessage(std::int16_t returnCode, co
                                                      const std::string* ownName) {
   std::string mine = "null}";
   if (shared_) {
-    const std::uint64_t version = shared_->Version();
+    const std::uint64_t version = shared_->TopVersion();
     if (!compactHead_ || version != compactVersion_) {
       compactVersion_ = version;
       RebuildCompactHead();
     }
     if (ownName) {
-      if (std::optional<StoredPlayer> p = shared_->Find(*ownName)) {
-        const std::array<std::uint64_t, 3> r = shared_->Ranks(*p);
-        mine = "[" + std::to_string(r[0]) + "," + std::to_string(r[1]) + "," + std::to_string(r[2]) + "]}";
-      }
+      if (std::optional<std::array<std::uint64_t, 3>> r = shared_->Ranks(*ownName))
+        mine = "[" + std::to_string((*r)[0]) + "," + std::to_string((*r)[1]) + "," + std::to_string((*r)[2]) + "]}";
     }
   } else if (compactDirty_ || !compactHead_) {
     RebuildCompactHead();

@@ -63,12 +63,14 @@ class SharedRankingStore : public RankingStore {
   }
   // Changes whenever any server changes a row.
   virtual std::uint64_t Version() = 0;
+  // Changes whenever a change reached the first 100 rows of a key.
+  virtual std::uint64_t TopVersion() = 0;
   virtual std::size_t Count() = 0;
   // The first n rows by one key (0 team level, 1 floor, 2 VIP level): highest first, equal
   // values first upload first.
   virtual std::vector<StoredPlayer> Top(int key, std::size_t n) = 0;
-  // The 1-based ranks of the row by each key, in the same order.
-  virtual std::array<std::uint64_t, 3> Ranks(const StoredPlayer& player) = 0;
+  // The 1-based ranks of a name's row by each key, in the same order; nothing without a row.
+  virtual std::optional<std::array<std::uint64_t, 3>> Ranks(const std::string& name) = 0;
 };
 
 struct SqliteOptions {

@@ -7,6 +7,8 @@
 //                   sorted sets: score = the value, member = the row's order key
 //   next_id         the last id given out
 //   version         counts the changes, so servers can tell their copies are stale
+//   top_version     counts the changes that touched the first 100 rows of a key, so servers
+//                   keep their copy of the top rows until one did
 //
 // The order key is 99999999999999 - id, written with 14 digits. Redis ranks members of
 // equal score by their bytes, and in reverse for a descending range, so among equal values
@@ -26,6 +28,7 @@ namespace lb {
 namespace {
 
 constexpr std::int64_t kOrderBase = 99999999999999;
+constexpr int kTopRows = 100;  // the rows of a compact answer
 
 std::string OrderKey(std::int64_t id) {
   char buf[32];
@@ -90,27 +93,44 @@ if not id then return false end
 return {id, redis.call('HGET', KEYS[2], id)}
 )lua";
 
+// Both bump top_version when the row is among the first rows of a key (before or after);
+// their last argument says how many rows that is.
 constexpr const char* kInsertScript = R"lua(
 if redis.call('HEXISTS', KEYS[1], ARGV[1]) == 1 then return 0 end
 local id = redis.call('INCR', KEYS[6])
 redis.call('HSET', KEYS[1], ARGV[1], id)
 redis.call('HSET', KEYS[2], id, ARGV[5])
 local member = string.format('%014.0f', 99999999999999 - id)
-redis.call('ZADD', KEYS[3], ARGV[2], member)
-redis.call('ZADD', KEYS[4], ARGV[3], member)
-redis.call('ZADD', KEYS[5], ARGV[4], member)
+local top = false
+for k = 3, 5 do
+  redis.call('ZADD', KEYS[k], ARGV[k - 1], member)
+  if redis.call('ZREVRANK', KEYS[k], member) < tonumber(ARGV[6]) then top = true end
+end
 redis.call('INCR', KEYS[7])
+if top then redis.call('INCR', KEYS[8]) end
 return id
 )lua";
 
 constexpr const char* kUpdateScript = R"lua(
 if redis.call('HEXISTS', KEYS[1], ARGV[1]) == 0 then return 0 end
 redis.call('HSET', KEYS[1], ARGV[1], ARGV[5])
-redis.call('ZADD', KEYS[2], ARGV[2], ARGV[6])
-redis.call('ZADD', KEYS[3], ARGV[3], ARGV[6])
-redis.call('ZADD', KEYS[4], ARGV[4], ARGV[6])
+local top = false
+for k = 2, 4 do
+  if redis.call('ZREVRANK', KEYS[k], ARGV[6]) < tonumber(ARGV[7]) then top = true end
+  redis.call('ZADD', KEYS[k], ARGV[k], ARGV[6])
+  if redis.call('ZREVRANK', KEYS[k], ARGV[6]) < tonumber(ARGV[7]) then top = true end
+end
 redis.call('INCR', KEYS[5])
+if top then redis.call('INCR', KEYS[6]) end
 return 1
+)lua";
+
+constexpr const char* kRanksScript = R"lua(
+local id = redis.call('HGET', KEYS[1], ARGV[1])
+if not id then return false end
+local member = string.format('%014.0f', 99999999999999 - tonumber(id))
+return {redis.call('ZREVRANK', KEYS[2], member), redis.call('ZREVRANK', KEYS[3], member),
+        redis.call('ZREVRANK', KEYS[4], member)}
 )lua";
 
 constexpr const char* kTopScript = R"lua(
@@ -137,6 +157,7 @@ class RedisStore final : public SharedRankingStore {
     zsets_[2] = p + "by_vip";
     nextId_ = p + "next_id";
     version_ = p + "version";
+    topVersion_ = p + "top_version";
     Connect();
   }
   ~RedisStore() override {
@@ -168,9 +189,9 @@ class RedisStore final : public SharedRankingStore {
   void Rollback() override {}
 
   void UpdateValues(const StoredPlayer& p) override {
-    ReplyPtr r = Command({"EVAL", kUpdateScript, "5", rows_, zsets_[0], zsets_[1], zsets_[2], version_,
+    ReplyPtr r = Command({"EVAL", kUpdateScript, "6", rows_, zsets_[0], zsets_[1], zsets_[2], version_, topVersion_,
                           std::to_string(p.id), std::to_string(p.level), std::to_string(p.floor), std::to_string(p.vip),
-                          Record(p), OrderKey(p.id)});
+                          Record(p), OrderKey(p.id), std::to_string(kTopRows)});
     if (r->type != REDIS_REPLY_INTEGER || r->integer != 1)
       throw StoreError("cannot update a player: row " + std::to_string(p.id) + " is not there");
   }
@@ -187,19 +208,17 @@ class RedisStore final : public SharedRankingStore {
   }
 
   bool InsertIfAbsent(StoredPlayer& p) override {
-    ReplyPtr r = Command({"EVAL", kInsertScript, "7", names_, rows_, zsets_[0], zsets_[1], zsets_[2], nextId_, version_,
-                          p.name, std::to_string(p.level), std::to_string(p.floor), std::to_string(p.vip), Record(p)});
+    ReplyPtr r = Command({"EVAL", kInsertScript, "8", names_, rows_, zsets_[0], zsets_[1], zsets_[2], nextId_, version_,
+                          topVersion_, p.name, std::to_string(p.level), std::to_string(p.floor),
+                          std::to_string(p.vip), Record(p), std::to_string(kTopRows)});
     if (r->type != REDIS_REPLY_INTEGER) throw StoreError("cannot add a player: unexpected reply");
     if (r->integer == 0) return false;
     p.id = r->integer;
     return true;
   }
 
-  std::uint64_t Version() override {
-    ReplyPtr r = Command({"GET", version_});
-    if (r->type == REDIS_REPLY_NIL) return 0;
-    return static_cast<std::uint64_t>(ToInt({r->str, r->len}));
-  }
+  std::uint64_t Version() override { return Counter(version_); }
+  std::uint64_t TopVersion() override { return Counter(topVersion_); }
 
   std::size_t Count() override {
     ReplyPtr r = Command({"HLEN", names_});
@@ -218,14 +237,15 @@ class RedisStore final : public SharedRankingStore {
     return out;
   }
 
-  std::array<std::uint64_t, 3> Ranks(const StoredPlayer& p) override {
-    const std::string member = OrderKey(p.id);
+  std::optional<std::array<std::uint64_t, 3>> Ranks(const std::string& name) override {
+    ReplyPtr r = Command({"EVAL", kRanksScript, "4", names_, zsets_[0], zsets_[1], zsets_[2], name});
+    if (r->type == REDIS_REPLY_NIL) return std::nullopt;
+    if (r->type != REDIS_REPLY_ARRAY || r->elements != 3) throw StoreError("unexpected reply for the ranks");
     std::array<std::uint64_t, 3> ranks{};
-    Pipeline({{"ZREVRANK", zsets_[0], member}, {"ZREVRANK", zsets_[1], member}, {"ZREVRANK", zsets_[2], member}},
-             [&](std::size_t i, const redisReply& r) {
-               if (r.type != REDIS_REPLY_INTEGER) throw StoreError("the row " + std::to_string(p.id) + " has no rank");
-               ranks[i] = static_cast<std::uint64_t>(r.integer) + 1;
-             });
+    for (std::size_t i = 0; i < 3; ++i) {
+      if (r->element[i]->type != REDIS_REPLY_INTEGER) throw StoreError("the row of \"" + name + "\" has no rank");
+      ranks[i] = static_cast<std::uint64_t>(r->element[i]->integer) + 1;
+    }
     return ranks;
   }
 
@@ -278,6 +298,12 @@ class RedisStore final : public SharedRankingStore {
     return r;
   }
 
+  std::uint64_t Counter(const std::string& key) {
+    ReplyPtr r = Command({"GET", key});
+    if (r->type == REDIS_REPLY_NIL) return 0;
+    return static_cast<std::uint64_t>(ToInt({r->str, r->len}));
+  }
+
   template <class F>
   void Pipeline(const std::vector<std::vector<std::string>>& commands, F&& each) {
     std::lock_guard lock(mutex_);
@@ -310,7 +336,7 @@ class RedisStore final : public SharedRankingStore {
   }
 
   RedisOptions o_;
-  std::string names_, rows_, nextId_, version_;
+  std::string names_, rows_, nextId_, version_, topVersion_;
   std::array<std::string, 3> zsets_;
   redisContext* ctx_ = nullptr;
   std::mutex mutex_;

@@ -155,9 +155,24 @@ TEST(RedisStore, RanksAndTopRowsFollowTheTieRule) {
     for (const lb::StoredPlayer& p : store->Top(key, 100)) top.push_back(p.name);
     EXPECT_EQ(top, expected);
     for (std::uint32_t row = 0; row < rows.size(); ++row)
-      ASSERT_EQ(store->Ranks(rows[row])[static_cast<std::size_t>(key)],
+      ASSERT_EQ((*store->Ranks(rows[row].name))[static_cast<std::size_t>(key)],
                 index.Rank(key, row, {rows[row].level, rows[row].floor, rows[row].vip}));
   }
+  EXPECT_FALSE(store->Ranks("nobody"));
+
+  // Changes below the first 100 rows of every key leave the top's version alone.
+  lb::StoredPlayer low = Player("低", 1, 1, 0);
+  ASSERT_TRUE(store->InsertIfAbsent(low));
+  const std::uint64_t top = store->TopVersion(), all = store->Version();
+  low.level = 1;
+  low.floor = 1;
+  store->UpdateValues(low);
+  EXPECT_EQ(store->TopVersion(), top);
+  EXPECT_GT(store->Version(), all);
+  low.floor = 1000;
+  store->UpdateValues(low);
+  EXPECT_GT(store->TopVersion(), top);
+  EXPECT_EQ(store->Top(lb::kByFloor, 1)[0].name, "低");
 }
 
 TEST(RedisStore, ASecondServerOnTheSameRedisServesTheSameBoard) {
@@ -244,7 +259,8 @@ class UnreadableSharedStore : public lb::SharedRankingStore {
   std::uint64_t Version() override { throw lb::StoreError("gone"); }
   std::size_t Count() override { return 0; }
   std::vector<lb::StoredPlayer> Top(int, std::size_t) override { throw lb::StoreError("gone"); }
-  std::array<std::uint64_t, 3> Ranks(const lb::StoredPlayer&) override { throw lb::StoreError("gone"); }
+  std::uint64_t TopVersion() override { throw lb::StoreError("gone"); }
+  std::optional<std::array<std::uint64_t, 3>> Ranks(const std::string&) override { throw lb::StoreError("gone"); }
   int ids = 0;
 };
 
