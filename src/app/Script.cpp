@@ -308,8 +308,17 @@ void ScriptRunner::Frames(long n) {
 }
 
 void ScriptRunner::Seconds(double s) {
-  // The small allowance keeps 1 s at 60 frames although 60 float steps add up to 0.99999.
-  Frames(static_cast<long>(std::ceil(s / app_.FixedStep() - 1e-4)));
+  // Game time, also in a battle running at x2 or x4 (fewer frames then). A paused battle's
+  // frames pass no game time; they count as one step each, so the script goes on. The small
+  // allowance keeps 1 s at 60 frames of 1/60 s although float steps add up to 0.99999.
+  const double step = app_.FixedStep();
+  const double want = s - step * 1e-4;
+  for (double done = 0.0; done < want;) {
+    const double before = app_.world().Time();
+    Frames(1);
+    const double advanced = app_.world().Time() - before;
+    done += advanced > 0.0 ? advanced : step;
+  }
 }
 
 void ScriptRunner::Press(const std::string& target) {

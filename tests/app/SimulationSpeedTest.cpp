@@ -118,4 +118,24 @@ TEST(BattlePause, StopsTheBattleWhileItsButtonsStillRun) {
   EXPECT_EQ(UnitFrames(h.world()) - unit, 4);
 }
 
+TEST(BattleSpeed, ScriptSecondsAreGameSecondsAtAnySpeedAndAPauseDoesNotHangThem) {
+  GameHarness h(Options());
+  SimulationClock& clock = h.world().Clock();
+  const double step = h.app().FixedStep();
+  for (int speed : {1, 2, 4}) {
+    clock.SetSpeed(speed);
+    double t = h.world().Time();
+    int button = ButtonFrames(h.world());
+    h.seconds(1.0);
+    EXPECT_NEAR(h.world().Time() - t, 1.0, step * speed) << speed;
+    EXPECT_EQ(ButtonFrames(h.world()) - button, static_cast<int>(60 / speed * speed)) << speed;
+  }
+  clock.SetPaused(true);
+  double t = h.world().Time();
+  int button = ButtonFrames(h.world());
+  h.seconds(0.5);
+  EXPECT_EQ(h.world().Time(), t);
+  EXPECT_EQ(ButtonFrames(h.world()) - button, 30);
+}
+
 }  // namespace

@@ -308,4 +308,26 @@ TEST_F(WorldTest, APausedClockStopsTheSimulationButNotTheWidgets) {
   EXPECT_EQ(clock.Speed(), 4);
 }
 
+// Adds a component to its own node while the node is being destroyed.
+class LastWords : public Component {
+  LEGIONS_COMPONENT(LastWords)
+ public:
+  void OnDestroy() override { node().Add<Recorder>().id = "late"; }
+};
+
+TEST_F(WorldTest, AComponentAddedToANodeBeingDestroyedGoesWithItAndNeverRuns) {
+  Node* n = nullptr;
+  world.RegisterScene("A", [&](World& w) {
+    n = &w.CreateRoot("n");
+    n->Add<LastWords>();
+  });
+  world.LoadScene("A");
+  world.Frame(0.1f);
+  world.Destroy(*n);
+  world.Frame(0.1f);
+  world.Frame(0.1f);
+  // Destroyed as it is added (before its id is even set): no create, no frame.
+  EXPECT_EQ(calls, (std::vector<std::string>{"r.destroy"}));
+}
+
 }  // namespace

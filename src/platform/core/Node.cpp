@@ -37,8 +37,16 @@ Node& Node::AddChild(std::string childName) {
 void Node::Attach(std::unique_ptr<Component> c) {
   c->node_ = this;
   c->handleSlot_ = world_->handles_.Add(c.get());
-  // A component attached to a node already being destroyed is never reachable.
-  if (destroyRequested_) world_->handles_.Retire(c->handleSlot_);
+  if (destroyRequested_) {
+    // Added to a node already going (from an OnDestroy, say): it goes with it at once,
+    // never created and never reachable.
+    world_->handles_.Retire(c->handleSlot_);
+    c->destroyed_ = true;
+    Component& ref = *c;
+    components_.push_back(std::move(c));
+    ref.OnDestroy();
+    return;
+  }
   if (c->widget_) {
     widget_ = true;
     for (Node* n = this; n && !n->widgetsBelow_; n = n->parent_) n->widgetsBelow_ = true;
