@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 
 #include <string>
+#include <vector>
 
 #include "platform/core/World.h"
 #include "platform/ui/UiSystem.h"
@@ -97,6 +98,46 @@ void BM_BattleFrame(benchmark::State& state) { Frames(state, false); }
 void BM_BattleFrameWithLayout(benchmark::State& state) { Frames(state, true); }
 BENCHMARK(BM_BattleFrame)->Arg(0)->Arg(20)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BattleFrameWithLayout)->Arg(0)->Arg(20)->Unit(benchmark::kMicrosecond);
+
+// 205 liveness checks of the units (a target each), through handles, beside the walk of the
+// tree that answered the same question before handles.
+void Units(World& world, std::vector<Component*>& parts) {
+  world.RegisterScene("Battle", [](World& w) { BuildBattle(w, true); });
+  world.LoadScene("Battle");
+  world.Frame(kStep);
+  for (auto& r : world.Roots())
+    if (r->name == "Unit") parts.push_back(r->components().back().get());
+}
+
+void BM_LivenessByHandle(benchmark::State& state) {
+  World world;
+  std::vector<Component*> parts;
+  Units(world, parts);
+  std::vector<Handle<Component>> handles;
+  for (Component* c : parts) handles.push_back(MakeHandle(*c));
+  for (auto _ : state) {
+    int alive = 0;
+    for (auto& h : handles) alive += h ? 1 : 0;
+    benchmark::DoNotOptimize(alive);
+  }
+}
+BENCHMARK(BM_LivenessByHandle)->Unit(benchmark::kMicrosecond);
+
+void BM_LivenessByTreeWalkReference(benchmark::State& state) {
+  World world;
+  std::vector<Component*> parts;
+  Units(world, parts);
+  for (auto _ : state) {
+    int alive = 0;
+    for (Component* c : parts) {
+      bool found = false;
+      world.ForEachComponent([&](Component& x) { found = found || &x == c; });
+      alive += found ? 1 : 0;
+    }
+    benchmark::DoNotOptimize(alive);
+  }
+}
+BENCHMARK(BM_LivenessByTreeWalkReference)->Unit(benchmark::kMicrosecond);
 
 // Leaving a scene of 20,000 components (2,857 nodes of 7, plus the interface) for an empty one.
 void BM_LeaveScene(benchmark::State& state) {
