@@ -50,17 +50,20 @@ class RedisProcess {
     return a.local_endpoint().port();
   }
 
+  // Whether our redis-server answers on the port: tests run side by side, and another
+  // test's server may have taken the port first.
   bool Answers() const {
     timeval tv{0, 200000};
     redisContext* c = redisConnectWithTimeout("127.0.0.1", port_, tv);
-    bool up = false;
+    bool ours = false;
     if (c && !c->err) {
-      auto* r = static_cast<redisReply*>(redisCommand(c, "PING"));
-      up = r && r->type == REDIS_REPLY_STATUS;
+      auto* r = static_cast<redisReply*>(redisCommand(c, "INFO server"));
+      ours = r && r->type == REDIS_REPLY_STRING &&
+             std::string(r->str, r->len).find("process_id:" + std::to_string(pid_) + "\r") != std::string::npos;
       if (r) freeReplyObject(r);
     }
     if (c) redisFree(c);
-    return up;
+    return ours;
   }
 
   void Start() {
@@ -74,7 +77,19 @@ class RedisProcess {
     pid_t pid = -1;
     if (posix_spawnp(&pid, "redis-server", nullptr, nullptr, argv.data(), environ) != 0) return;
     pid_ = pid;
-    if (WaitFor([&] { return Answers(); }, std::chrono::seconds(5))) return;
+    int status = 0;
+    bool exited = false;  // it could not take the port, say
+    WaitFor(
+        [&] {
+          exited = ::waitpid(pid_, &status, WNOHANG) == pid_;
+          return exited || Answers();
+        },
+        std::chrono::seconds(5));
+    if (exited) {
+      pid_ = -1;
+      return;
+    }
+    if (Answers()) return;
     Stop();  // the port was taken meanwhile, or it failed: try again
   }
 
