@@ -45,6 +45,8 @@ const ConfigSchema& GameConfigKeys() {
       ConfigKey::Text("account.client_id", "legions", "the game's client identifier at the sign-in service"),
       ConfigKey::Text("account.client_token", "", "the game's client secret at the sign-in service (40 letters and digits); empty: none"),
       ConfigKey::Text("account.region", "CN", "the region given to the sign-in service"),
+      ConfigKey::Int("account.timeout_ms", 10000, 100, 120000,
+                     "a sign-in request unanswered this long fails as if the service were down, in milliseconds"),
       ConfigKey::Text("account.server_key", "",
                       "the sign-in server's public key (64 hex digits) that passwords are sealed to; empty: asked for"),
 

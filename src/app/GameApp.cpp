@@ -221,6 +221,7 @@ bool GameApp::StartServices() {
   account.region = config_.GetString("account.region", "CN");
   account.tokenFile = dataDir_ + "/account.token";
   account.serverKey = config_.GetString("account.server_key", "");
+  account.answerTimeout = std::chrono::milliseconds(config_.GetInt("account.timeout_ms", 10000));
   if (!account.serverKey.empty() &&
       (account.serverKey.size() != 64 || !std::all_of(account.serverKey.begin(), account.serverKey.end(), [](char c) {
          return std::isxdigit(static_cast<unsigned char>(c)) != 0;

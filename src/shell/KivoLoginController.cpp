@@ -85,14 +85,23 @@ void KivoLoginController::Init防沉迷() {
           if (w->SceneName() != "Start") w->LoadScene("Start");
         }
       },
-      [](const std::string& message) {
-        if (Instance) Instance->On防沉迷Error(message);
+      [w](const std::string& message) {
+        if (Instance) return Instance->On防沉迷Error(message);
+        BackToSignIn(*w, message);
       });
+}
+
+// A check that fails after the player has left the start screen (the name entry showed while
+// it ran) sends the player back to sign in.
+void KivoLoginController::BackToSignIn(World& w, const std::string& message) {
+  gPendingMessage = message;
+  if (w.SceneName() != "Start") w.LoadScene("Start");
 }
 
 void KivoLoginController::LoginState() {
   std::weak_ptr<int> alive = alive_;
-  client()->GetAccessToken([this, alive](std::optional<std::string> token) {
+  World* w = &world();
+  client()->GetAccessToken([this, alive, w](std::optional<std::string> token) {
     if (alive.expired()) return;
     if (!token) {
       // No earlier sign-in: the start object must not show before one.
@@ -101,8 +110,11 @@ void KivoLoginController::LoginState() {
       return;
     }
     RefreshUI(false, true);
-    client()->GetProfile([this, alive](const AccountResult& r) {
-      if (alive.expired()) return;
+    w->Service<AccountClient>()->GetProfile([this, alive, w](const AccountResult& r) {
+      if (alive.expired()) {
+        if (!r.ok()) BackToSignIn(*w, DescribeAccountResult(r));
+        return;
+      }
       if (!r.ok()) {
         Log::Info("登录检查失败: {}", r.message);
         RefreshUI(true, false);

@@ -13,6 +13,7 @@
 #include "platform/core/Component.h"
 
 class Node;
+class World;
 class Text;
 class AccountClient;
 class KivoLoginDialog;
@@ -37,6 +38,7 @@ class KivoLoginController : public Component {
   void On防沉迷Verdict(int code, const std::string& message);
   void On防沉迷Error(const std::string& message);
   void ShowMessage(const std::string& text);
+  static void BackToSignIn(World& w, const std::string& message);
 
   void OnCreate() override;
   void OnFirstFrame() override;

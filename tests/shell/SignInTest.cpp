@@ -325,6 +325,26 @@ TEST_F(SignIn, AnUnreachableOrGarbledServiceBringsTheButtonBackWithARetry) {
   ASSERT_TRUE(FramesUntil([&] { return StartShown(); }));
 }
 
+TEST_F(SignIn, AServiceThatHangsCountsAsDownEvenAfterThePlayerWentIn) {
+  HttpDateServer hangs(HttpDateServer::Mode::Silent);
+  h = std::make_unique<GameHarness>(HarnessOptions{
+      .configPath = ConfigWith(temp, {{"account.host", "\"127.0.0.1\""},
+                                      {"account.port", std::to_string(hangs.port())},
+                                      {"account.timeout_ms", "500"}})});
+  std::ofstream(TokenFile()) << std::string(64, 'b') << "\n";
+  Restart();
+  // The kept sign-in shows the name entry at once; the player goes in before any answer.
+  ASSERT_TRUE(FramesUntil([&] { return StartShown(); }));
+  ASSERT_TRUE(h->type("开始Panel.input名字", "周瑜"));
+  ASSERT_TRUE(h->press("开始Panel.buttonBegin"));
+  h->frames(2);
+  ASSERT_EQ(h->world().SceneName(), "GameMain");
+  ASSERT_TRUE(FramesUntil([&] { return h->world().SceneName() == "Start"; })) << "no answer: back to sign in";
+  ASSERT_TRUE(FramesUntil([&] { return SignInShown(); }));
+  EXPECT_FALSE(StartShown());
+  EXPECT_EQ(Message(), "账号服务无法连接,请检查网络后重试");
+}
+
 TEST_F(SignIn, TheControllerFollowsTheVerdictCodes) {
   StartServer();
   StartGame(server->port());

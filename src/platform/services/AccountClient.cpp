@@ -130,12 +130,18 @@ void AccountClient::Send(std::int16_t op, net::ParameterMap params, std::functio
     local_.push_back([done] { done(nullptr); });
     return;
   }
-  waiting_.push_back(Waiting{op, std::move(done)});
   lastSent_ = std::chrono::steady_clock::now();
+  waiting_.push_back(Waiting{op, std::move(done), lastSent_});
 }
 
 void AccountClient::Service() {
   PeerBase::Service();
+  if (!waiting_.empty() && std::chrono::steady_clock::now() - waiting_.front().sentAt > settings_.answerTimeout) {
+    Log::Info("account service: no answer in {} ms", settings_.answerTimeout.count());
+    DisConnect();
+    connecting_ = false;
+    FailAll();
+  }
   // The server closes quiet connections, and with the connection goes the watch that tells
   // a minor's game when its play window closes: speak now and then while it matters.
   if (!watchedUnionid_.empty() && std::chrono::steady_clock::now() - lastSent_ > kKeepAlive) {

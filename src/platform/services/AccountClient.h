@@ -29,6 +29,9 @@ struct AccountSettings {
   // server gives when asked, which keeps passwords from anyone listening on the way but not
   // from a server put in between; configure it to rule that out too.
   std::string serverKey;
+  // A request unanswered this long fails as Unreachable (and the connection is dropped), so a
+  // service that hangs is treated as one that is down.
+  std::chrono::milliseconds answerTimeout{10000};
 };
 
 // Why a call failed.
@@ -94,6 +97,7 @@ class AccountClient : public PeerBase {
   struct Waiting {
     std::int16_t op = 0;
     std::function<void(const ReceiveResponse*)> done;  // nullptr response: unreachable
+    std::chrono::steady_clock::time_point sentAt;
   };
   void Send(std::int16_t op, net::ParameterMap params, std::function<void(const ReceiveResponse*)> done);
   // Runs then(key) with the server's public key, asking the server for it when it is not
