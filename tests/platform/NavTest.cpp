@@ -20,6 +20,11 @@ class NavTest : public ::testing::Test {
   void SetUp() override {
     world.RegisterScene("Arena", [this](World& w) { NavWorld::Install(w, arena); });
     world.RegisterScene("Other", [](World&) {});
+    world.RegisterScene("TwoAgents", [this](World& w) {
+      NavSettings s;
+      s.maxAgents = 2;
+      NavWorld::Install(w, arena, s);
+    });
     world.LoadScene("Arena");
     world.Frame(kStep);
   }
@@ -130,6 +135,19 @@ TEST_F(NavTest, DestroyedUnitsLeaveTheCrowdAndTheirHolesFillIn) {
   auto& next = Agent("next", {0, 0, 0});
   next.SetDestination({5, 0, 0});
   EXPECT_GT(RunUntil([&] { return next.Arrived(); }, 5.0f), 0.0f);
+}
+
+TEST_F(NavTest, AgentBeyondAFullCrowdWaitsAndJoinsWhenThereIsRoom) {
+  world.LoadScene("TwoAgents");
+  auto& a = Agent("a", {-5, 0, 0});
+  Agent("b", {0, 0, 0});
+  auto& c = Agent("c", {5, 0, 0});
+  c.SetDestination({5, 0, 8});
+  RunUntil([] { return false; }, 0.5f);
+  EXPECT_FALSE(c.InCrowd());
+  EXPECT_EQ(c.node().position, glm::vec3(5, 0, 0));
+  a.SetEnabled(false);
+  EXPECT_GT(RunUntil([&] { return c.Arrived(); }, 5.0f), 0.0f);
 }
 
 TEST_F(NavTest, WarpAndHandMovesPlaceTheAgentAndKeepItsWay) {

@@ -246,7 +246,8 @@ struct NavWorld::Impl {
   std::vector<NavAgent*> agents;
   std::vector<NavObstacle*> obstacles;
   std::vector<dtObstacleRef> cutsToRemove;  // of obstacles that went
-  bool warnedFull = false;
+  bool warnedAgents = false;
+  bool warnedObstacles = false;
 
   ~Impl() {
     dtFreeCrowd(crowd);
@@ -532,10 +533,20 @@ void NavWorld::OnDestroy() {
 
 void NavWorld::Step(float dt) {
   Impl& m = *impl_;
-  dtTileCache& tc = *m.tileCache;
+  CutObstacles();
+  PassOnAgents(dt);
+  m.crowd->update(dt, nullptr);
+  m.SeparateOverlaps();
+  FollowAgents(dt);
+  m.agents.erase(std::remove(m.agents.begin(), m.agents.end(), nullptr), m.agents.end());
+  m.obstacles.erase(std::remove(m.obstacles.begin(), m.obstacles.end(), nullptr), m.obstacles.end());
+}
 
-  // 1. Obstacles. The cache takes a bounded number of requests between updates; an update
-  //    empties its queue, so a refused request is retried after one.
+void NavWorld::CutObstacles() {
+  Impl& m = *impl_;
+  dtTileCache& tc = *m.tileCache;
+  // The cache takes a bounded number of requests between updates; an update empties its
+  // queue, so a refused request is retried after one.
   auto request = [&](auto&& fn) {
     for (int attempt = 0; attempt < 2; ++attempt) {
       dtStatus st = fn();
@@ -556,25 +567,26 @@ void NavWorld::Step(float dt) {
       request([&] { return tc.removeObstacle(ref); });
       o->ref_ = 0;
     }
-    if (wanted && !o->ref_) {
-      const float pos[3] = {at.x, m.arena.y - 0.5f, at.z};
-      dtObstacleRef ref = 0;
-      dtStatus st = request([&] { return tc.addObstacle(pos, radius, o->height + 1.0f, &ref); });
-      if (dtStatusSucceed(st)) {
-        o->ref_ = ref;
-        o->cutAt_ = at;
-        o->cutRadius_ = radius;
-      } else if (!m.warnedFull) {
-        m.warnedFull = true;
-        Log::Warn("navigation: obstacle of {} not cut in (more than {} at once?)", o->node().name,
-                  m.settings.maxObstacles);
-      }
+    if (!wanted || o->ref_) continue;
+    const float pos[3] = {at.x, m.arena.y - 0.5f, at.z};
+    dtObstacleRef ref = 0;
+    if (dtStatusSucceed(request([&] { return tc.addObstacle(pos, radius, o->height + 1.0f, &ref); }))) {
+      o->ref_ = ref;
+      o->cutAt_ = at;
+      o->cutRadius_ = radius;
+    } else if (!m.warnedObstacles) {
+      m.warnedObstacles = true;
+      Log::Warn("navigation: obstacle of {} not cut in (more than {} at once?)", o->node().name,
+                m.settings.maxObstacles);
     }
   }
+  // Every touched tile now, so that what the agents see this step is the mesh as it stands.
   bool upToDate = false;
   for (int i = 0; !upToDate && i < tc.getTileCount() + 8; ++i) tc.update(0.0f, m.navMesh, &upToDate);
+}
 
-  // 2. Agents joining, moved by hand, or with something new to pass on.
+void NavWorld::PassOnAgents(float dt) {
+  Impl& m = *impl_;
   for (NavAgent* a : m.agents) {
     if (!a) continue;
     bool wanted = a->enabled_ && a->Alive() && a->node().ActiveInHierarchy();
@@ -585,34 +597,13 @@ void NavWorld::Step(float dt) {
     glm::vec3 at = a->node().WorldPosition();
     if (a->crowdIndex_ >= 0 && (a->warped_ || FloorDistance(at, a->placed_) > kMovedByHand)) LeaveCrowd(*a);
     a->warped_ = false;
-    if (a->crowdIndex_ < 0) {
-      dtPolyRef ref = 0;
-      float pt[3];
-      if (!m.NearestFar(at, &ref, pt)) continue;
+    if (a->crowdIndex_ < 0 && !JoinCrowd(*a, at)) continue;
+
+    const float now[4] = {a->speed, a->radius, a->height, a->acceleration};
+    if (!std::equal(now, now + 4, a->sentParams_)) {
       dtCrowdAgentParams p = m.ParamsOf(*a);
-      int idx = m.crowd->addAgent(pt, &p);
-      if (idx < 0) {
-        if (!m.warnedFull) {
-          m.warnedFull = true;
-          Log::Warn("navigation: agent of {} waits outside a full crowd ({} agents)", a->node().name,
-                    m.settings.maxAgents);
-        }
-        continue;
-      }
-      a->crowdIndex_ = idx;
-      a->node().SetWorldPosition(glm::vec3(pt[0], at.y, pt[2]));
-      a->placed_ = a->node().WorldPosition();
-      a->stallFrom_ = a->placed_;
-      a->stallClock_ = 0.0f;
-      const float sent[4] = {a->speed, a->radius, a->height, a->acceleration};
-      std::copy(sent, sent + 4, a->sentParams_);
-    } else {
-      const float now[4] = {a->speed, a->radius, a->height, a->acceleration};
-      if (!std::equal(now, now + 4, a->sentParams_)) {
-        dtCrowdAgentParams p = m.ParamsOf(*a);
-        m.crowd->updateAgentParameters(a->crowdIndex_, &p);
-        std::copy(now, now + 4, a->sentParams_);
-      }
+      m.crowd->updateAgentParameters(a->crowdIndex_, &p);
+      std::copy(now, now + 4, a->sentParams_);
     }
     if (a->sidestep_ > 0.0f) {
       a->sidestep_ -= dt;
@@ -630,88 +621,113 @@ void NavWorld::Step(float dt) {
       a->destinationSent_ = false;
     }
   }
+}
 
-  // 3. The crowd moves.
-  m.crowd->update(dt, nullptr);
-  m.SeparateOverlaps();
+bool NavWorld::JoinCrowd(NavAgent& a, const glm::vec3& at) {
+  Impl& m = *impl_;
+  dtPolyRef ref = 0;
+  float pt[3];
+  if (!m.NearestFar(at, &ref, pt)) return false;
+  dtCrowdAgentParams p = m.ParamsOf(a);
+  int idx = m.crowd->addAgent(pt, &p);
+  if (idx < 0) {
+    if (!m.warnedAgents) {
+      m.warnedAgents = true;
+      Log::Warn("navigation: agent of {} waits outside a full crowd ({} agents)", a.node().name, m.settings.maxAgents);
+    }
+    return false;
+  }
+  a.crowdIndex_ = idx;
+  a.node().SetWorldPosition(glm::vec3(pt[0], at.y, pt[2]));
+  a.placed_ = a.node().WorldPosition();
+  a.stallFrom_ = a.placed_;
+  a.stallClock_ = 0.0f;
+  const float sent[4] = {a.speed, a.radius, a.height, a.acceleration};
+  std::copy(sent, sent + 4, a.sentParams_);
+  return true;
+}
 
-  // 4, 5. Nodes follow their agents; arrivals stop; stalls re-plan; lost agents are re-placed.
+void NavWorld::FollowAgents(float dt) {
+  Impl& m = *impl_;
   for (NavAgent* a : m.agents) {
     if (!a || a->crowdIndex_ < 0) continue;
     const dtCrowdAgent* ag = m.crowd->getAgent(a->crowdIndex_);
+    Node& n = a->node();
+    glm::vec3 p = n.WorldPosition();
     if (ag->state == DT_CROWDAGENT_STATE_INVALID) {
+      // Its ground was cut away from under it: it joins again next step on the nearest
+      // walkable point.
       dtPolyRef ref = 0;
       float pt[3];
       if (m.NearestFar(glm::vec3(ag->npos[0], 0.0f, ag->npos[2]), &ref, pt)) {
         LeaveCrowd(*a);
-        a->warped_ = true;  // joins again at once in the next step, on walkable ground
-        Node& n = a->node();
-        glm::vec3 p = n.WorldPosition();
+        a->warped_ = true;
         n.SetWorldPosition(glm::vec3(pt[0], p.y, pt[2]));
       }
       continue;
     }
-    Node& n = a->node();
-    glm::vec3 p = n.WorldPosition();
     glm::vec3 moved(ag->npos[0], p.y, ag->npos[2]);
     if (moved != p) n.SetWorldPosition(moved);
     a->placed_ = n.WorldPosition();
     if (!a->hasDestination_ || a->arrived_) continue;
-
-    float reach = std::max(a->stoppingDistance, kArriveTolerance);
-    bool atDestination = FloorDistance(a->placed_, a->destination_) <= reach;
-    // A destination off the mesh (beyond the edge, inside a standing unit) counts as reached
-    // at the nearest point the crowd can get to; avoidance keeps the agent about a radius
-    // short of the walls there.
-    bool atMeshTarget = false;
-    if (ag->targetState == DT_CROWDAGENT_TARGET_VALID) {
-      glm::vec3 meshTarget(ag->targetPos[0], 0.0f, ag->targetPos[2]);
-      if (FloorDistance(meshTarget, a->destination_) > kArriveTolerance)
-        atMeshTarget = FloorDistance(a->placed_, meshTarget) <= reach + ag->params.radius + 0.1f;
-    }
-    if (atDestination || atMeshTarget) {
-      // Standing means standing: the agent stops where it arrived, without sliding on.
-      a->arrived_ = true;
-      m.crowd->resetMoveTarget(a->crowdIndex_);
-      dtCrowdAgent* edit = m.crowd->getEditableAgent(a->crowdIndex_);
-      dtVset(edit->vel, 0, 0, 0);
-      dtVset(edit->nvel, 0, 0, 0);
-      dtVset(edit->dvel, 0, 0, 0);
-      a->destinationSent_ = false;
+    if (Reached(*a)) {
+      Stop(*a);
       continue;
     }
     a->stallClock_ += dt;
     if (a->stallClock_ >= m.settings.stallSeconds) {
       float gained = FloorDistance(a->placed_, a->stallFrom_);
-      if (gained < 0.2f * a->speed * a->stallClock_) {
-        // Boxed in beside its destination by others standing there: as near as it will get.
-        if (FloorDistance(a->placed_, a->destination_) <= reach + 3.0f * ag->params.radius) {
-          a->arrived_ = true;
-          m.crowd->resetMoveTarget(a->crowdIndex_);
-          a->destinationSent_ = false;
-          continue;
-        }
-        // Stuck: first look for another way; then, still stuck (two walkers face to face in
-        // a gap, say), step aside for a moment, to the right and then to the left, as people do.
-        if (++a->stalls_ == 1) {
-          a->destinationSent_ = false;
-        } else {
-          glm::vec2 ahead(a->destination_.x - a->placed_.x, a->destination_.z - a->placed_.z);
-          ahead /= std::max(glm::length(ahead), 1e-4f);
-          glm::vec2 side = a->stalls_ % 2 == 0 ? glm::vec2(ahead.y, -ahead.x) : glm::vec2(-ahead.y, ahead.x);
-          const float vel[3] = {side.x * a->speed * 0.75f, 0.0f, side.y * a->speed * 0.75f};
-          m.crowd->requestMoveVelocity(a->crowdIndex_, vel);
-          a->sidestep_ = 0.5f;
-          a->destinationSent_ = true;
-        }
-      }
+      if (gained < 0.2f * a->speed * a->stallClock_) Unstick(*a);
       a->stallFrom_ = a->placed_;
       a->stallClock_ = 0.0f;
     }
   }
+}
 
-  m.agents.erase(std::remove(m.agents.begin(), m.agents.end(), nullptr), m.agents.end());
-  m.obstacles.erase(std::remove(m.obstacles.begin(), m.obstacles.end(), nullptr), m.obstacles.end());
+bool NavWorld::Reached(const NavAgent& a) const {
+  const dtCrowdAgent* ag = impl_->crowd->getAgent(a.crowdIndex_);
+  const float reach = std::max(a.stoppingDistance, kArriveTolerance);
+  if (FloorDistance(a.placed_, a.destination_) <= reach) return true;
+  // A destination off the mesh (beyond the edge, inside a standing unit) counts as reached
+  // at the nearest point the crowd can get to; avoidance keeps the agent about a radius
+  // short of the walls there.
+  if (ag->targetState != DT_CROWDAGENT_TARGET_VALID) return false;
+  glm::vec3 meshTarget(ag->targetPos[0], 0.0f, ag->targetPos[2]);
+  return FloorDistance(meshTarget, a.destination_) > kArriveTolerance &&
+         FloorDistance(a.placed_, meshTarget) <= reach + ag->params.radius + 0.1f;
+}
+
+void NavWorld::Stop(NavAgent& a) {
+  // Standing means standing: the agent stops where it arrived, without sliding on.
+  a.arrived_ = true;
+  a.destinationSent_ = false;
+  impl_->crowd->resetMoveTarget(a.crowdIndex_);
+  dtCrowdAgent* ag = impl_->crowd->getEditableAgent(a.crowdIndex_);
+  dtVset(ag->vel, 0, 0, 0);
+  dtVset(ag->nvel, 0, 0, 0);
+  dtVset(ag->dvel, 0, 0, 0);
+}
+
+void NavWorld::Unstick(NavAgent& a) {
+  const dtCrowdAgent* ag = impl_->crowd->getAgent(a.crowdIndex_);
+  // Hemmed in beside its destination by others standing there: as near as it will get.
+  if (FloorDistance(a.placed_, a.destination_) <= std::max(a.stoppingDistance, kArriveTolerance) + 3.0f * ag->params.radius) {
+    Stop(a);
+    return;
+  }
+  // Stuck further out: first look for another way; then, still stuck (two walkers face to
+  // face in a gap, say), step aside for a moment, to the right and then to the left.
+  if (++a.stalls_ == 1) {
+    a.destinationSent_ = false;
+    return;
+  }
+  glm::vec2 ahead(a.destination_.x - a.placed_.x, a.destination_.z - a.placed_.z);
+  ahead /= std::max(glm::length(ahead), 1e-4f);
+  glm::vec2 side = a.stalls_ % 2 == 0 ? glm::vec2(ahead.y, -ahead.x) : glm::vec2(-ahead.y, ahead.x);
+  const float vel[3] = {side.x * a.speed * 0.75f, 0.0f, side.y * a.speed * 0.75f};
+  impl_->crowd->requestMoveVelocity(a.crowdIndex_, vel);
+  a.sidestep_ = 0.5f;
+  a.destinationSent_ = true;
 }
 
 // --- NavAgent --------------------------------------------------------------------------------

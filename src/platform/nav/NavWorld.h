@@ -93,5 +93,13 @@ class NavWorld : public Component {
   void Forget(NavAgent& a);
   void Forget(NavObstacle& o);
   void LeaveCrowd(NavAgent& a);
+  // The steps of Step, in order.
+  void CutObstacles();
+  void PassOnAgents(float dt);
+  void FollowAgents(float dt);
+  bool JoinCrowd(NavAgent& a, const glm::vec3& at);
+  bool Reached(const NavAgent& a) const;
+  void Stop(NavAgent& a);
+  void Unstick(NavAgent& a);
   std::unique_ptr<Impl> impl_;
 };
