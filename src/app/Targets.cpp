@@ -355,7 +355,8 @@ json Prop(const Targets::Found& f, const std::string& prop) {
            FormatRounded(node->position.z);
   if (prop == "text") {
     if (auto* in = WidgetOf<InputField>(f); in && (f.component == in || !dynamic_cast<Text*>(f.component)))
-      return in->TextValue();
+      // A password reads as the dots it is drawn with, so scripts and their logs never show it.
+      return in->password ? std::string(static_cast<std::size_t>(Utf8Length(in->TextValue())), '*') : in->TextValue();
     if (auto* t = WidgetOf<Text>(f)) return t->text;
     if (Node* child = ChildText(node)) return child->Get<Text>()->text;
     throw none("text (no Text on it and no child named Text)");

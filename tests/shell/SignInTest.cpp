@@ -182,6 +182,7 @@ class SignIn : public ::testing::Test {
     if (!h->visible("KivoLoginDialog")) ASSERT_TRUE(h->press("ButtonKivo登录.btLogin"));
     ASSERT_TRUE(h->type("KivoLoginDialog.input账号", name));
     ASSERT_TRUE(h->type("KivoLoginDialog.input密码", password));
+    EXPECT_EQ(h->text("KivoLoginDialog.input密码"), std::string(password.size(), '*')) << "a password never reads back";
     ASSERT_TRUE(h->type("KivoLoginDialog.input出生日期", birth));
     ASSERT_TRUE(h->press(std::string("KivoLoginDialog.") + button));
     ASSERT_TRUE(FramesUntil([&] { return h->value("KivoLoginDialog.textMessage.text").find("中...") == std::string::npos; }));
