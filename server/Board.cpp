@@ -194,10 +194,6 @@ UploadOutcome Board::ApplyShared(const Upload& upload, std::string_view token, b
 
 std::size_t Board::Size() const { return shared_ ? shared_->Count() : rows_.size(); }
 
-bool Board::Knows(const std::string& name) const {
-  return shared_ ? shared_->Find(name).has_value() : byName_.count(name) > 0;
-}
-
 void Board::RefreshShared() {
   if (!shared_) return;
   const auto now = std::chrono::steady_clock::now();

@@ -78,8 +78,6 @@ class Board {
   std::string RankingJson();
   // The JSON text of a compact answer, as sent.
   std::string CompactJson(const std::string* ownName);
-  // Whether a name has a row (an upload for it would not add one).
-  bool Knows(const std::string& name) const;
   // How often the compact answer's top rows were encoded.
   int CompactRebuilds() const { return compactRebuilds_; }
   // Rows recorded (with a shared store: by every server).
