@@ -13,6 +13,7 @@
 
 #include "BenchGame.h"
 #include "app/GameApp.h"
+#include "battle/BattleRun.h"
 #include "battle/FightManager.h"
 #include "battle/TrialArmy.h"
 #include "platform/core/Random.h"
@@ -72,8 +73,48 @@ void FightFloors(benchmark::State& state, bool layout) {
 
 void BM_BattleFloorLogic(benchmark::State& state) { FightFloors(state, false); }
 void BM_BattleFloorWithLayout(benchmark::State& state) { FightFloors(state, true); }
+// Many seeds of the full floor and of small ones (one general alone; two with their legions):
+// every one must be decided; the counters give the longest fight in game seconds.
+void BM_BattlesEndOverManySeeds(benchmark::State& state) {
+  GameOptions o = MainScreenBenchOptions("battle-seeds");
+  GameApp app(o);
+  if (!app.Start()) {
+    state.SkipWithError("the game did not start");
+    return;
+  }
+  DataManager& dm = *DataManager::Instance;
+  struct Case {
+    TrialArmy army;
+    int floor;
+  };
+  const Case cases[] = {{{5, 100, true}, 1}, {{1, 1, false}, 1}, {{2, 10, true}, 5}, {{3, 30, true}, 20}};
+  int fights = 0, undecided = 0;
+  double longest = 0;
+  for (auto _ : state) {
+    for (const Case& c : cases) {
+      for (std::uint64_t seed = 1; seed <= static_cast<std::uint64_t>(state.range(0)); ++seed) {
+        DeployTrialArmy(dm, c.army);
+        dm.Player().moTa最高层 = c.floor;
+        Random::Seed(seed);
+        HandOverFloor(dm, c.floor);
+        app.world().LoadScene("BattleField");
+        const FloorOutcome out = FightFloor(app.world(), kStep, 600.0);
+        ++fights;
+        undecided += !out.decided;
+        longest = std::max(longest, out.seconds);
+      }
+    }
+  }
+  state.counters["fights"] = fights;
+  state.counters["undecided"] = undecided;
+  state.counters["longest_game_s"] = longest;
+  app.Quit();
+  std::filesystem::remove_all(o.dataDir);
+}
+
 BENCHMARK(BM_BattleFloorLogic)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_BattleFloorWithLayout)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_BattlesEndOverManySeeds)->Arg(25)->Unit(benchmark::kSecond)->Iterations(1);
 
 }  // namespace
 

@@ -7,6 +7,7 @@
 #include <exception>
 #include <iostream>
 
+#include "app/FightFloorRun.h"
 #include "app/GameApp.h"
 
 int main(int argc, char** argv) {
@@ -25,6 +26,10 @@ int main(int argc, char** argv) {
   cli.add_option("--frames", options.frames, "Stop after N frames")->type_name("N");
   cli.add_option("--script", options.scriptPath, "Run an automation script, then quit (see docs/automation.md)")
       ->type_name("FILE");
+  int fightFloor = 0;
+  auto* fightOpt = cli.add_option("--fight-floor", fightFloor,
+                                  "Fight floor N of the tower headless with the saved formation, print one summary line, quit")
+                       ->type_name("N");
   auto* stepOpt = cli.add_option("--step", step, "Frame time of headless runs and scripts, in seconds (default 1/60)")
                       ->type_name("SECONDS");
 
@@ -60,7 +65,20 @@ int main(int argc, char** argv) {
     options.fixedStep = step;
   }
 
+  if (fightOpt->count() && fightFloor < 1) {
+    std::cerr << "legions: --fight-floor must be a floor of 1 or more, not " << fightFloor << "\n";
+    return 2;
+  }
+
   GameApp::InstallSignalHandlers();
+  if (fightOpt->count()) {
+    try {
+      return RunFightFloor(std::move(options), fightFloor);
+    } catch (const std::exception& e) {
+      std::cerr << "legions: the game stopped on an internal error: " << e.what() << "\n";
+      return 1;
+    }
+  }
   try {
     GameApp app(std::move(options));
     return app.Run();

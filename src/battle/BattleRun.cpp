@@ -65,7 +65,7 @@ std::uint64_t BattleStateHash(const World&) {
 FloorOutcome FightFloor(World& world, float step, double maxSeconds) {
   FloorOutcome o;
   // The set-up runs at the manager's first frame.
-  while (!FightManager::Instance || world.FrameCount() == 0) world.Frame(step);
+  while (!FightManager::Instance || !FightManager::Instance->SetUp()) world.Frame(step);
   FightManager& fm = *FightManager::Instance;
   const std::size_t allies = fm.list我军.size(), enemies = fm.list敌军.size();
   const double start = world.Time();

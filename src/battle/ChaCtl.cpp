@@ -68,5 +68,6 @@ UnitRef ChaCtl::GetTarget(const glm::vec3& self, const UnitList& list) {
 }
 
 void ChaCtl::Reflect(Fields& f) {
-  f("type", type)("isCanMove", isCanMove)("isDeath", isDeath)("damageTf", damageTf);
+  f("chaHealthBar", chaHealthBar)("damageTf", damageTf)("type", type)("goTarget", goTarget)("isCanMove", isCanMove)(
+      "isDeath", isDeath);
 }

@@ -26,6 +26,7 @@ void FightManager::OnFirstFrame() {
     Create我军军团总逻辑();
     Create敌军For魔塔();
   }
+  setUp_ = true;
 }
 
 ChaCtl* FightManager::Arm(Node& unit, Ref<DataCha> record) {
@@ -114,5 +115,6 @@ void FightManager::Create敌军For魔塔() {
 
 void FightManager::Reflect(Fields& f) {
   f("itemDamage", itemDamage)("itemArrow", itemArrow)("moTaPanel", moTaPanel)("listItem武将", listItem武将)(
-      "tf我军武将", tf我军武将)("listItem军团", listItem军团)("tfEnemy", tfEnemy);
+      "tf我军武将", tf我军武将)("listItem军团", listItem军团)("tfEnemy", tfEnemy)("list我军武将", list我军武将)(
+      "list我军", list我军)("list敌军", list敌军);
 }

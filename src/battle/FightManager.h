@@ -48,10 +48,13 @@ class FightManager : public Component {
   void Create我军军团(DataCha& dataCha, int count军团, const std::string& go军团);
   static Ref<DataCha> Get我军军团Attribute(const std::string& tempName);
   void Create敌军For魔塔();
+  // Whether the set-up has run (at the manager's first frame).
+  bool SetUp() const { return setUp_; }
 
   void Reflect(Fields& f) override;
 
  private:
   // The unit's combat record goes in before its first frame.
   static ChaCtl* Arm(Node& unit, Ref<DataCha> record);
+  bool setUp_ = false;
 };

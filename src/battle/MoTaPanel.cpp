@@ -19,6 +19,7 @@ void MoTaPanel::OnCreate() {
   if (bt继续本层) bt继续本层->AddListener([this] { OnButton继续本层(); });
   if (bt下一层) bt下一层->AddListener([this] { OnButton下一层(); });
   if (btBack) btBack->AddListener([this] { OnButtonBack(); });
+  if (bt撤退) bt撤退->AddListener([this] { OnButtonBack(); });
   countdown继续本层 = 10.0f;
   countdown结束显示页面 = 5.0f;
 }
@@ -87,7 +88,7 @@ void MoTaPanel::OnButtonBack() {
 
 void MoTaPanel::Reflect(Fields& f) {
   f("panel结束", panel结束)("text层数", text层数)("textExp", textExp)("textMoney", textMoney)("textChest", textChest)(
-      "textCountdown", textCountdown)("bt继续本层", bt继续本层)("bt下一层", bt下一层)("btBack", btBack)(
+      "textCountdown", textCountdown)("bt继续本层", bt继续本层)("bt下一层", bt下一层)("btBack", btBack)("bt撤退", bt撤退)(
       "countdown继续本层", countdown继续本层)("countdown结束显示页面", countdown结束显示页面)("exp", exp)("money", money)(
       "chest", chest);
 }

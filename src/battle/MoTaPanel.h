@@ -20,6 +20,9 @@ class MoTaPanel : public Component {
   Button* bt继续本层 = nullptr;
   Button* bt下一层 = nullptr;
   Button* btBack = nullptr;
+  // Leaves the fight for the main screen before it is decided (rewards won so far are kept):
+  // a floor that neither side can win would otherwise hold the player for good.
+  Button* bt撤退 = nullptr;
   float countdown继续本层 = 10.0f;
   float countdown结束显示页面 = 5.0f;
   int exp = 0;

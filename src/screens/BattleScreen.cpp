@@ -245,6 +245,7 @@ void BuildInterface(World& world, FightManager& fm) {
 #ifdef LEGIONS_BATTLE_SPEED
   BuildSpeedButtons(world, canvas);
 #endif
+  panel.bt撤退 = &ui::MakeButton(canvas, "Bt撤退", "撤退", {{-24, 160}, {170, 70}, {1, 0}, {1, 0}}, ui::palette::ButtonAlt, 30.0f);
   BuildResultPanel(canvas, panel);
 }
 
