@@ -91,7 +91,7 @@ void FightManager::Create我军军团(DataCha& g, int count, const std::string& 
     return;
   }
   for (int k = 0; k < count; ++k) {
-    Node& soldier = world().Spawn(go军团);
+    Node& soldier = world().Spawn(go军团, tf我军军团);
     soldier.position = SoldierPosition(g.x, g.z, k);
     ChaCtl* ctl = Arm(soldier, std::make_shared<DataCha>(legion->attackSpeed, legion->attackDistance, legion->listAttribute));
     if (ctl) list我军.push_back(RefOf(*ctl));

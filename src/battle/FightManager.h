@@ -33,6 +33,9 @@ class FightManager : public Component {
   std::string itemChest近战 = "itemChest近战";
   std::string itemChest远程 = "itemChest远程";
   Node* tfEnemy = nullptr;
+  // Where soldiers are spawned: a holder at the origin, so that like every other unit they
+  // come before the battle interface in drawing order (null: the top level).
+  Node* tf我军军团 = nullptr;
 
   UnitList list我军武将;  // generals in spawn order; keeps the dead
   UnitList list我军;      // generals first, then soldiers; the dead leave it

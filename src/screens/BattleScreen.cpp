@@ -188,7 +188,8 @@ void BuildArena(World& world) {
 
   Node& cam = world.CreateRoot("Main Camera");
   cam.position = CameraManager::kOverview;
-  cam.rotation = Transform::LookRotation(glm::vec3{0, 0, 5} - CameraManager::kOverview);
+  // Looks at the middle of the field, where the two sides meet.
+  cam.rotation = Transform::LookRotation(glm::vec3{0, 0, 7} - CameraManager::kOverview);
   auto& camera = cam.Add<Camera>();
   camera.fieldOfView = 60.0f;
   cam.Add<CameraManager>();
@@ -272,6 +273,7 @@ void BuildBattleScreen(World& world, const Config&) {
   auto& fm = root.Add<FightManager>();
   fm.tf我军武将 = &root.AddChild("tf我军武将");
   fm.tfEnemy = &root.AddChild("tfEnemy");
+  fm.tf我军军团 = &root.AddChild("tf我军军团");
   RegisterUnitTemplates(world, fm);
   RegisterEffectTemplates(world, fm);
   BuildInterface(world, fm);
