@@ -31,6 +31,8 @@ const ConfigSchema& GameConfigKeys() {
       ConfigKey::Int("window.width", 1600, 320, 16384, "width of the window at start, in pixels"),
       ConfigKey::Int("window.height", 900, 240, 16384, "height of the window at start, in pixels"),
       ConfigKey::Bool("window.fullscreen", false, "start in full screen"),
+      ConfigKey::Bool("window.vsync", true, "wait for the display at each frame where the driver can"),
+      ConfigKey::Int("window.max_fps", 0, 0, 1000, "frames a second at most; 0: the display's refresh rate"),
 
       ConfigKey::Bool("developer.developer_keys", false, "the developer keys on the main screen (D clears the preferences, A fills the bag with chests)"),
 

@@ -61,7 +61,10 @@ std::string ResolveResourceDir(const std::string& rel, const std::string& config
   if (p.is_absolute()) return rel;
   std::vector<fs::path> roots;
   if (!configPath.empty()) roots.push_back(fs::absolute(configPath).parent_path().parent_path());
-  if (auto exe = ExecutableDir(); !exe.empty()) roots.push_back(fs::path(exe).parent_path());
+  if (auto exe = ExecutableDir(); !exe.empty()) {
+    roots.push_back(fs::path(exe).parent_path());
+    roots.push_back(fs::path(exe).parent_path() / "share/legions");
+  }
   roots.emplace_back(LEGIONS_SOURCE_DIR);
   std::error_code ec;
   for (auto& root : roots)
@@ -147,7 +150,11 @@ bool GameApp::LoadConfig() {
   const bool chosen = !path.empty();
   if (path.empty()) {
     std::vector<std::string> candidates{"config/game.toml"};
-    if (auto exe = ExecutableDir(); !exe.empty()) candidates.push_back(exe + "/../config/game.toml");
+    if (auto exe = ExecutableDir(); !exe.empty()) {
+      candidates.push_back(exe + "/../config/game.toml");
+      // Installed: <prefix>/bin/legions and <prefix>/share/legions/config/game.toml.
+      candidates.push_back(exe + "/../share/legions/config/game.toml");
+    }
     candidates.push_back(std::string(LEGIONS_SOURCE_DIR) + "/config/game.toml");
     for (auto& c : candidates)
       if (IsFile(c)) {
@@ -188,11 +195,40 @@ bool GameApp::FailConfig(const std::vector<std::string>& problems) {
   return Fail(2, message);
 }
 
+namespace {
+
+// The window as the player left it, in the data folder beside the saves: "x y width height
+// maximized". Anything unreadable is ignored (the configured size applies).
+std::optional<WindowGeometry> ReadGeometry(const std::string& path) {
+  std::ifstream in(path);
+  WindowGeometry g;
+  int maximized = 0;
+  if (!(in >> g.x >> g.y >> g.width >> g.height >> maximized)) return std::nullopt;
+  if (g.width < 320 || g.height < 180 || g.width > 16384 || g.height > 16384) return std::nullopt;
+  g.maximized = maximized != 0;
+  return g;
+}
+
+void WriteGeometry(const std::string& path, const WindowGeometry& g) {
+  const std::string temp = path + ".new";
+  {
+    std::ofstream out(temp, std::ios::trunc);
+    out << g.x << ' ' << g.y << ' ' << g.width << ' ' << g.height << ' ' << (g.maximized ? 1 : 0) << '\n';
+    if (!out) return;
+  }
+  std::error_code ec;
+  fs::rename(temp, path, ec);
+}
+
+}  // namespace
+
 bool GameApp::OpenPresenter() {
   WindowSettings ws;
   ws.width = config_.GetInt("window.width", ws.width);
   ws.height = config_.GetInt("window.height", ws.height);
   ws.fullscreen = config_.GetBool("window.fullscreen", ws.fullscreen);
+  ws.vsync = config_.GetBool("window.vsync", true);
+  ws.remembered = ReadGeometry(dataDir_ + "/window.txt");
   ws.soundDir = ResolveResourceDir(config_.GetString("audio.sound_dir", "assets/sounds"), options_.configPath);
   std::string error;
   presenter_ = CreateSdlPresenter(ws, error);
@@ -200,6 +236,25 @@ bool GameApp::OpenPresenter() {
     return Fail(1, "cannot open the game window: " + (error.empty() ? std::string("unknown reason") : error) +
                        " (use --headless to run without one)");
   return true;
+}
+
+std::chrono::steady_clock::duration GameApp::FramePeriod() const {
+  using namespace std::chrono;
+  if (!presenter_) return duration_cast<steady_clock::duration>(duration<double>(fixedStep_));
+  // Minimised or hidden: nothing is drawn; the game still runs, at a walk.
+  if (!presenter_->Visible()) return milliseconds(100);
+  int fps = config_.GetInt("window.max_fps", 0);
+  if (fps <= 0) fps = presenter_->RefreshRate() > 0 ? presenter_->RefreshRate() : 60;
+  return duration_cast<steady_clock::duration>(duration<double>(1.0 / fps));
+}
+
+void GameApp::Pace(std::chrono::steady_clock::time_point& next) {
+  const auto now = std::chrono::steady_clock::now();
+  next += FramePeriod();
+  // After a stall (a dragged window, a slow frame) the pace starts again from now rather
+  // than running frames back to back to catch up.
+  if (next < now) next = now;
+  std::this_thread::sleep_until(next);
 }
 
 bool GameApp::StartServices() {
@@ -330,10 +385,19 @@ void GameApp::Step(float dt) {
   PumpServices(shown);
   for (int i = 0; i < ticks; ++i) Tick(step);
   if (DataManager::Instance) DataManager::Instance->SaveSoon();
-  if (presenter_) {
-    ui_.Layout();
-    presenter_->Draw(world_, ui_, sprites_);
+  if (presenter_ && presenter_->Visible()) presenter_->Draw(world_, ui_, sprites_);
+}
+
+bool GameApp::RunFor(double seconds) {
+  const auto end = std::chrono::steady_clock::now() +
+                   std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(seconds));
+  auto next = std::chrono::steady_clock::now();
+  while (std::chrono::steady_clock::now() < end) {
+    if (QuitRequested()) return false;
+    Step();
+    Pace(next);
   }
+  return !QuitRequested();
 }
 
 void GameApp::Tick(float step) {
@@ -350,6 +414,7 @@ void GameApp::Tick(float step) {
 void GameApp::Quit() {
   if (!started_ || quitDone_) return;
   quitDone_ = true;
+  if (presenter_) WriteGeometry(dataDir_ + "/window.txt", presenter_->Geometry());
   world_.Quit();
   world_.Shutdown();
 }
@@ -382,17 +447,14 @@ int GameApp::Run() {
       code = 1;
     }
   } else {
-    // Without a frame limit a headless run keeps real time, so its timers behave as in a
-    // window and it does not spin a core; with a limit it runs as fast as it can.
-    bool paced = !presenter_ && options_.frames < 0;
+    // A window is paced to the display (whether or not its driver waits at the swap), and so
+    // is a headless run without a frame limit, so its timers keep real time and it does not
+    // spin a core; a headless run with a limit runs as fast as it can.
+    bool paced = presenter_ || options_.frames < 0;
     auto next = std::chrono::steady_clock::now();
     for (int n = 0; !QuitRequested() && (options_.frames < 0 || n < options_.frames); ++n) {
       Step();
-      if (paced) {
-        next += std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-            std::chrono::duration<float>(fixedStep_));
-        std::this_thread::sleep_until(next);
-      }
+      if (paced) Pace(next);
     }
   }
   // When the script ends, or the window closes, the game quits as a player closing it would.

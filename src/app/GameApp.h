@@ -63,6 +63,9 @@ class GameApp {
   // SimulationClock::Speed() of them in a scene that runs at the battle speed; while paused,
   // one frame for the widgets.
   void Step(float dt = -1.0f);
+  // Runs frames paced as Run paces them, for `seconds` of real time; false when the game
+  // was told to quit meanwhile.
+  bool RunFor(double seconds);
   // What a player closing the game causes: OnQuit (the quit save), then tear-down. Runs once.
   void Quit();
   // The whole program: Start, the script or frames until quit, Quit. Returns the exit code:
@@ -100,6 +103,10 @@ class GameApp {
   bool LoadConfig();
   bool FailConfig(const std::vector<std::string>& problems);
   bool OpenPresenter();
+  // Time from one frame to the next: the display's (or window.max_fps) in a window.
+  std::chrono::steady_clock::duration FramePeriod() const;
+  // Sleeps until the next frame is due.
+  void Pace(std::chrono::steady_clock::time_point& next);
   bool StartServices();
   void PumpServices(float dt);
   // One simulation tick: as many world frames as the clock's speed asks for.

@@ -118,7 +118,7 @@ ScriptCommand ParseLine(std::string_view line) {
     if (Number<long>(n, "N") < 0) throw ParseError{"N must not be negative"};
     c.args.push_back(n);
     end();
-  } else if (v == "seconds") {
+  } else if (v == "seconds" || v == "wait") {
     std::string s = word("a number of seconds");
     double d = Number<double>(s, "S");
     if (!(d >= 0) || !std::isfinite(d)) throw ParseError{"S must be a number of seconds, 0 or more"};
@@ -189,7 +189,7 @@ ScriptCommand ParseLine(std::string_view line) {
     c.args.push_back(TextArg(rest, "FILE"));
   } else {
     throw ParseError{"unknown command \"" + v +
-                     "\" (scene frames seconds press type toggle slide key stick rolls seed set unset expect print dump "
+                     "\" (scene frames seconds wait press type toggle slide key stick rolls seed set unset expect print dump "
                      "screenshot)"};
   }
   return c;
@@ -438,6 +438,9 @@ ScriptResult ScriptRunner::Execute(const ScriptCommand& c) {
       Frames(std::stol(a[0]));
     } else if (v == "seconds") {
       Seconds(std::stod(a[0]));
+    } else if (v == "wait") {
+      // Real time, frames paced as the game loop paces them: an idle player.
+      if (!app_.RunFor(std::stod(a[0]))) throw Closed{};
     } else if (v == "press") {
       Press(a[0]);
     } else if (v == "type") {

@@ -30,3 +30,26 @@ bool WritePngRgb(const std::string& path, int width, int height, const std::vect
   }
   return true;
 }
+
+bool WritePngRgba(const std::string& path, int width, int height, const std::vector<std::uint8_t>& rgba,
+                  std::string& error) {
+  if (width <= 0 || height <= 0 || rgba.size() < static_cast<std::size_t>(width) * height * 4) {
+    error = "no picture to write (" + std::to_string(width) + "x" + std::to_string(height) + ")";
+    return false;
+  }
+  std::error_code ec;
+  auto parent = std::filesystem::path(path).parent_path();
+  if (!parent.empty()) std::filesystem::create_directories(parent, ec);
+  png_image image;
+  std::memset(&image, 0, sizeof image);
+  image.version = PNG_IMAGE_VERSION;
+  image.width = static_cast<png_uint_32>(width);
+  image.height = static_cast<png_uint_32>(height);
+  image.format = PNG_FORMAT_RGBA;
+  if (!png_image_write_to_file(&image, path.c_str(), 0, rgba.data(), width * 4, nullptr)) {
+    error = "cannot write " + path + ": " + image.message;
+    png_image_free(&image);
+    return false;
+  }
+  return true;
+}

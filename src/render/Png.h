@@ -10,3 +10,7 @@
 // failure no file is left behind and error says why.
 bool WritePngRgb(const std::string& path, int width, int height, const std::vector<std::uint8_t>& rgb, bool bottomUp,
                  std::string& error);
+
+// The same for 8-bit RGBA pixels, top row first (an icon).
+bool WritePngRgba(const std::string& path, int width, int height, const std::vector<std::uint8_t>& rgba,
+                  std::string& error);

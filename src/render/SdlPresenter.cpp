@@ -14,8 +14,10 @@
 #include "platform/audio/Audio.h"
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
+#include "platform/scene/Camera.h"
 #include "platform/ui/UiSystem.h"
 #include "render/Fonts.h"
+#include "render/Icon.h"
 #include "render/Letterbox.h"
 #include "render/Png.h"
 #include "render/Presenter.h"
@@ -99,22 +101,40 @@ class SdlPresenter final : public Presenter {
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
     SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
-    window_ = SDL_CreateWindow(s.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, std::max(s.width, 320),
-                               std::max(s.height, 180),
+    int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED, w = s.width, h = s.height;
+    bool maximized = false;
+    if (s.remembered && s.remembered->width > 0 && s.remembered->height > 0 && OnSomeDisplay(*s.remembered)) {
+      x = s.remembered->x;
+      y = s.remembered->y;
+      w = s.remembered->width;
+      h = s.remembered->height;
+      maximized = s.remembered->maximized;
+    }
+    window_ = SDL_CreateWindow(s.title.c_str(), x, y, std::max(w, 320), std::max(h, 180),
                                SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI |
+                                   (maximized ? SDL_WINDOW_MAXIMIZED : 0) |
                                    (s.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0));
     if (!window_) {
       error = std::string("cannot open a window: ") + SDL_GetError();
       return false;
     }
     SDL_SetWindowMinimumSize(window_, 320, 180);
+    SetIcon(s.fontPath);
+    normal_ = {x, y, std::max(w, 320), std::max(h, 180), maximized};
+    if (x == SDL_WINDOWPOS_CENTERED) SDL_GetWindowPosition(window_, &normal_.x, &normal_.y);
     gl_ = SDL_GL_CreateContext(window_);
     if (!gl_) {
       error = std::string("OpenGL 3.3 is not available: ") + SDL_GetError();
       return false;
     }
     SDL_GL_MakeCurrent(window_, gl_);
-    SDL_GL_SetSwapInterval(1);
+    // Late swaps tear rather than wait a whole frame where the driver can (-1); a driver
+    // without vsync (a virtual display, some remote sessions) leaves pacing to the loop.
+    swapWaits_ = s.vsync && (SDL_GL_SetSwapInterval(-1) == 0 || SDL_GL_SetSwapInterval(1) == 0);
+    if (!s.vsync) SDL_GL_SetSwapInterval(0);
+    SDL_DisplayMode mode{};
+    if (SDL_GetCurrentDisplayMode(std::max(SDL_GetWindowDisplayIndex(window_), 0), &mode) == 0)
+      refreshRate_ = mode.refresh_rate;
 
     IMGUI_CHECKVERSION();
     imgui_ = ImGui::CreateContext();
@@ -142,8 +162,8 @@ class SdlPresenter final : public Presenter {
     SDL_StopTextInput();
     audio_ = CreateSdlAudio(s.soundDir);
     const GLubyte* version = glGetString(GL_VERSION);
-    Log::Info("window open: {}x{}, OpenGL {}", s.width, s.height,
-              version ? reinterpret_cast<const char*>(version) : "(unknown)");
+    Log::Info("window open: {}x{}, OpenGL {}, display {} Hz, vsync {}", w, h,
+              version ? reinterpret_cast<const char*>(version) : "(unknown)", refreshRate_, swapWaits_ ? "on" : "off");
     return true;
   }
 
@@ -174,6 +194,9 @@ class SdlPresenter final : public Presenter {
             SetPaused(world, true);
           }
           if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) SetPaused(world, false);
+          // What the window showed may be gone: the next frame is drawn whatever it holds.
+          redraw_ = true;
+          RememberGeometry();
           break;
         case SDL_APP_DIDENTERBACKGROUND:
           SetPaused(world, true);
@@ -211,8 +234,24 @@ class SdlPresenter final : public Presenter {
           break;
         }
         case SDL_KEYDOWN: {
+          if (e.key.repeat) break;
+          // Desktop keys work on every screen, a field being edited or not.
+          if (e.key.keysym.sym == SDLK_q && (e.key.keysym.mod & KMOD_CTRL)) {
+            open = false;  // as closing the window: the quit save runs
+            break;
+          }
+          if (e.key.keysym.sym == SDLK_F11) {
+            const bool full = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP;
+            SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+            redraw_ = true;
+            break;
+          }
+          if (e.key.keysym.sym == SDLK_ESCAPE && !ui.Focused() && !edit_.field) {
+            world.Post([&ui] { ui.PressTopmostClose(); });
+            break;
+          }
           // While a field is edited, letters are text, not game keys.
-          if (e.key.repeat || ui.Focused() || edit_.field) break;
+          if (ui.Focused() || edit_.field) break;
           if (e.key.keysym.mod & (KMOD_CTRL | KMOD_ALT | KMOD_GUI)) break;
           SDL_Keycode k = e.key.keysym.sym;
           if (k >= SDLK_a && k <= SDLK_z) world.input().PressKey(static_cast<char>('A' + (k - SDLK_a)));
@@ -271,9 +310,27 @@ class SdlPresenter final : public Presenter {
     if (field && fonts_.body) DrawEditBox(world, ui, *field, box);
 
     ImGui::Render();
+    // An unchanged menu costs the building of its draw lists, not their rendering.
+    const std::uint64_t picture = HashDrawData(ImGui::GetDrawData(), box);
+    rendered_ = redraw_ || !drawn_ || picture != shownPicture_ || world.FindComponent<Camera>() != nullptr;
+    if (!rendered_) return;
     RenderDrawData(ImGui::GetDrawData());
     SDL_GL_SwapWindow(window_);
     drawn_ = true;
+    redraw_ = false;
+    shownPicture_ = picture;
+  }
+
+  bool Rendered() const override { return rendered_; }
+  bool Visible() const override {
+    return !(SDL_GetWindowFlags(window_) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN));
+  }
+  int RefreshRate() const override { return refreshRate_; }
+  bool SwapWaits() const override { return swapWaits_; }
+  WindowGeometry Geometry() const override {
+    WindowGeometry g = normal_;
+    g.maximized = SDL_GetWindowFlags(window_) & SDL_WINDOW_MAXIMIZED;
+    return g;
   }
 
   bool SaveScreenshot(const std::string& path, std::string& error) override {
@@ -332,6 +389,62 @@ class SdlPresenter final : public Presenter {
     imgui_ = nullptr;
     gl_ = nullptr;
     window_ = nullptr;
+  }
+
+  // The size and place of the window while it is neither maximised nor fullscreen, so that
+  // leaving either (at the next start) gives back the window the player had.
+  void RememberGeometry() {
+    const Uint32 flags = SDL_GetWindowFlags(window_);
+    if (flags & (SDL_WINDOW_MAXIMIZED | SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_MINIMIZED))
+      return;
+    SDL_GetWindowPosition(window_, &normal_.x, &normal_.y);
+    SDL_GetWindowSize(window_, &normal_.width, &normal_.height);
+  }
+
+  // A remembered place on a display that is no longer there would open the window off screen.
+  static bool OnSomeDisplay(const WindowGeometry& g) {
+    const int n = SDL_GetNumVideoDisplays();
+    for (int i = 0; i < n; ++i) {
+      SDL_Rect r{};
+      if (SDL_GetDisplayBounds(i, &r) != 0) continue;
+      const int cx = g.x + g.width / 2, cy = g.y + g.height / 2;
+      if (cx >= r.x && cx < r.x + r.w && cy >= r.y && cy < r.y + r.h) return true;
+    }
+    return false;
+  }
+
+  void SetIcon(const std::string& fontPath) {
+    constexpr int kSize = 64;
+    std::vector<std::uint8_t> pixels = DrawIcon(kSize, fontPath);
+    SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(pixels.data(), kSize, kSize, 32, kSize * 4,
+                                                           SDL_PIXELFORMAT_RGBA32);
+    if (!icon) return;
+    SDL_SetWindowIcon(window_, icon);
+    SDL_FreeSurface(icon);
+  }
+
+  // FNV-1a over everything that decides the picture: vertices, indices, textures, clips.
+  static std::uint64_t HashDrawData(const ImDrawData* dd, const Letterbox& box) {
+    std::uint64_t h = 1469598103934665603ull;
+    auto mix = [&h](const void* data, std::size_t n) {
+      const auto* p = static_cast<const unsigned char*>(data);
+      for (std::size_t i = 0; i < n; ++i) h = (h ^ p[i]) * 1099511628211ull;
+    };
+    mix(&box, sizeof box);
+    if (!dd) return h;
+    for (int i = 0; i < dd->CmdListsCount; ++i) {
+      const ImDrawList* list = dd->CmdLists[i];
+      mix(list->VtxBuffer.Data, static_cast<std::size_t>(list->VtxBuffer.Size) * sizeof(ImDrawVert));
+      mix(list->IdxBuffer.Data, static_cast<std::size_t>(list->IdxBuffer.Size) * sizeof(ImDrawIdx));
+      for (const ImDrawCmd& cmd : list->CmdBuffer) {
+        mix(&cmd.ClipRect, sizeof cmd.ClipRect);
+        mix(&cmd.TextureId, sizeof cmd.TextureId);
+        mix(&cmd.ElemCount, sizeof cmd.ElemCount);
+        mix(&cmd.IdxOffset, sizeof cmd.IdxOffset);
+        mix(&cmd.VtxOffset, sizeof cmd.VtxOffset);
+      }
+    }
+    return h;
   }
 
   Letterbox CurrentBox() const {
@@ -525,6 +638,12 @@ class SdlPresenter final : public Presenter {
   bool glBackendUp_ = false;
   bool framesBegun_ = false;
   bool drawn_ = false;
+  bool rendered_ = false;
+  bool redraw_ = true;
+  std::uint64_t shownPicture_ = 0;
+  bool swapWaits_ = false;
+  int refreshRate_ = 0;
+  WindowGeometry normal_;
   bool paused_ = false;
   bool fontErrorLogged_ = false;
   WorldRenderer world3d_;

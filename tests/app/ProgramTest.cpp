@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <chrono>
 #include <filesystem>
@@ -275,6 +276,26 @@ TEST(Program, ASecondCopyOnTheSameDataFolderSaysSoAndTouchesNothing) {
   Outcome third = RunLegions({"--headless", "--frames", "2", "--data-dir", dir.File("data"), "--config", kTestConfig},
                              other);
   EXPECT_EQ(third.code, 0) << third.err;
+}
+
+// Needs a display, so it runs with the window tests (one at a time, after the rest).
+TEST(WindowProgram, TheWindowOpensWhereAndAsLargeAsThePlayerLeftIt) {
+  const char* display = std::getenv("DISPLAY");
+  if (!display || !*display) GTEST_SKIP() << "no display";
+  TempDir dir;
+  std::filesystem::create_directories(dir.File("data"));
+  TempDir::WriteBytes(dir.File("data/window.txt"), "120 80 1000 620 0\n");
+  const std::vector<std::string> env{"ASAN_OPTIONS=detect_leaks=0"};
+  Outcome o = RunLegions({"--frames", "3", "--data-dir", dir.File("data"), "--config", kTestConfig}, dir, env);
+  ASSERT_EQ(o.code, 0) << o.err;
+  EXPECT_NE(o.out.find("window open: 1000x620"), std::string::npos) << o.out;
+  // Written back at the quit as the window was: the same place and size.
+  EXPECT_EQ(TempDir::ReadBytes(dir.File("data/window.txt")), "120 80 1000 620 0\n");
+  // A remembered size that makes no sense is ignored: the configured one applies.
+  TempDir::WriteBytes(dir.File("data/window.txt"), "0 0 5 5 0\n");
+  o = RunLegions({"--frames", "3", "--data-dir", dir.File("data"), "--config", kTestConfig}, dir, env);
+  ASSERT_EQ(o.code, 0) << o.err;
+  EXPECT_NE(o.out.find("window open: 1600x900"), std::string::npos) << o.out;
 }
 
 }  // namespace

@@ -119,7 +119,7 @@ TEST(ConfigTest, UnknownKeysWrongTypesAndValuesOutOfRangeAreRefusedWithTheFileKe
     std::string message;  // the whole message after "FILE: "
   };
   const Case cases[] = {
-      {"[window]\nheigth = 900\n", "unknown key window.heigth (the keys of [window] are: width, height, fullscreen)"},
+      {"[window]\nheigth = 900\n", "unknown key window.heigth (the keys of [window] are: width, height, fullscreen, vsync, max_fps)"},
       {"[leaderboard]\nport = 99999\n", "leaderboard.port must be a whole number from 1 to 65535, not 99999"},
       {"[leaderboard]\nport = 0\n", "leaderboard.port must be a whole number from 1 to 65535, not 0"},
       {"[new_game]\nmoney = -5\n", "new_game.money must be a whole number from 0 to 2147483647, not -5"},

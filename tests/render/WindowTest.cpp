@@ -448,6 +448,91 @@ TEST_F(WindowTest, QuitEndsTheEventPump) {
   EXPECT_FALSE(presenter->PumpEvents(world, ui));
 }
 
+TEST_F(WindowTest, ControlQClosesLikeTheWindowButtonAndPlainQIsAGameKey) {
+  SDL_Event e{};
+  e.type = SDL_KEYDOWN;
+  e.key.keysym.sym = SDLK_q;
+  SDL_PushEvent(&e);
+  EXPECT_TRUE(presenter->PumpEvents(world, ui));
+  e.key.keysym.mod = KMOD_LCTRL;
+  SDL_PushEvent(&e);
+  EXPECT_FALSE(presenter->PumpEvents(world, ui));
+}
+
+// A menu that does not change is not rendered again (most of the cost of a frame with a
+// software renderer); any change of the picture, or a window event, is.
+TEST_F(WindowTest, AnUnchangedPictureIsNotRenderedAgain) {
+  Step();
+  Step();
+  EXPECT_FALSE(presenter->Rendered());
+  world.FindNode("Canvas/Red")->Get<Image>()->color = Color{0, 1, 0, 1};
+  Step();
+  EXPECT_TRUE(presenter->Rendered());
+  Step();
+  EXPECT_FALSE(presenter->Rendered());
+  // The screenshot shows the last picture, rendered or not.
+  int w = 0, h = 0;
+  auto px = Shot(w, h);
+  glm::vec2 p = WindowPoint(300, 200);
+  Rgb c = At(px, w, static_cast<int>(p.x), static_cast<int>(p.y));
+  EXPECT_LT(c.r, 30);
+  EXPECT_GT(c.g, 220);
+  SDL_Event e{};
+  e.type = SDL_WINDOWEVENT;
+  e.window.windowID = SDL_GetWindowID(SDL_GL_GetCurrentWindow());
+  e.window.event = SDL_WINDOWEVENT_EXPOSED;
+  SDL_PushEvent(&e);
+  Step();
+  EXPECT_TRUE(presenter->Rendered());
+}
+
+TEST_F(WindowTest, F11SwitchesFullscreenBothWays) {
+  SDL_Window* window = SDL_GL_GetCurrentWindow();
+  ASSERT_TRUE(window);
+  PushKey(SDLK_F11, SDL_SCANCODE_F11, true);
+  Step();
+  EXPECT_TRUE(SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP);
+  PushKey(SDLK_F11, SDL_SCANCODE_F11, false);
+  PushKey(SDLK_F11, SDL_SCANCODE_F11, true);
+  Step();
+  EXPECT_FALSE(SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP);
+  EXPECT_TRUE(presenter->Visible());
+}
+
+TEST_F(WindowTest, EscapePressesTheCloseButtonOfTheTopmostPanel) {
+  int closedBack = 0, closedFront = 0;
+  auto panel = [&](const char* name, float x, int& closed) {
+    Node& p = world.FindNode("Canvas")->AddChild(name);
+    auto& r = p.Add<Rect>();
+    r.position = {x, 300};
+    r.size = {500, 400};
+    p.Add<Image>().color = Color{0.3f, 0.3f, 0.3f, 1};
+    Node& close = p.AddChild("BtClose");
+    auto& cr = close.Add<Rect>();
+    cr.position = {400, 0};
+    cr.size = {100, 100};
+    close.Add<Image>();
+    close.Add<Button>().AddListener([&closed, &p] {
+      ++closed;
+      p.SetActive(false);
+    });
+  };
+  panel("Back", 500, closedBack);
+  panel("Front", 600, closedFront);
+  Step();
+  PushKey(SDLK_ESCAPE, SDL_SCANCODE_ESCAPE, true);
+  Step();
+  Step();
+  // The front panel covers the back one's close button: only the front one closes.
+  EXPECT_EQ(closedFront, 1);
+  EXPECT_EQ(closedBack, 0);
+  PushKey(SDLK_ESCAPE, SDL_SCANCODE_ESCAPE, false);
+  PushKey(SDLK_ESCAPE, SDL_SCANCODE_ESCAPE, true);
+  Step();
+  Step();
+  EXPECT_EQ(closedBack, 1);
+}
+
 TEST_F(WindowTest, ScreenshotToAnUnwritablePlaceFails) {
   Step();
   TempDir::WriteBytes(dir.File("file"), "x");

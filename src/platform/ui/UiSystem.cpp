@@ -1,6 +1,7 @@
 #include "platform/ui/UiSystem.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "platform/core/World.h"
 #include "platform/ui/WorldAnchor.h"
@@ -147,6 +148,20 @@ std::string UiSystem::WhyNotPressable(Component& widget) {
   Node* hit = HitTest(c.x, c.y);
   if (static_cast<Component*>(PressableAt(hit)) == &widget) return "";
   return "it is covered by " + (hit ? hit->name : std::string("nothing"));
+}
+
+bool UiSystem::PressTopmostClose() {
+  std::vector<Button*> closers;
+  world_.ForEachComponent([&](Component& c) {
+    if (auto* b = dynamic_cast<Button*>(&c); b && (b->node().name == "BtClose" || b->node().name == "btClose"))
+      closers.push_back(b);
+  });
+  for (auto it = closers.rbegin(); it != closers.rend(); ++it) {
+    if (!WhyNotPressable(**it).empty()) continue;
+    (*it)->Click();
+    return true;
+  }
+  return false;
 }
 
 void UiSystem::Focus(InputField* f) {

@@ -36,6 +36,11 @@ class UiSystem {
   void PointerMove(float x, float y);
   void Wheel(float x, float y, float dy);
 
+  // Esc: presses, as a player would, the close button of the topmost panel — the last (in
+  // tree order) shown, interactable Button named "BtClose" or "btClose" that nothing
+  // covers. Returns whether there was one.
+  bool PressTopmostClose();
+
   // Why a player could not press this widget now; empty when they could.
   std::string WhyNotPressable(Component& widget);
 
