@@ -157,13 +157,25 @@ Path ParsePath(std::string_view s) {
   return p;
 }
 
+// Built by appends: GCC 12 warns (-Wrestrict, wrongly) about "x" + std::string temporaries.
 std::string StepText(const Step& st) {
+  std::string out;
   switch (st.kind) {
-    case Step::Field: return "." + st.name;
-    case Step::Child: return "/" + st.name;
-    case Step::Index: return "[" + std::to_string(st.index) + "]";
+    case Step::Field:
+      out += '.';
+      out += st.name;
+      break;
+    case Step::Child:
+      out += '/';
+      out += st.name;
+      break;
+    case Step::Index:
+      out += '[';
+      out += std::to_string(st.index);
+      out += ']';
+      break;
   }
-  return {};
+  return out;
 }
 
 // Fields hold raw pointers, which carry no generation: the world's handle table knows
@@ -241,7 +253,11 @@ Targets::Found Start(const World& w, const Path& p) {
       out.node = &c.node();
     }
   });
-  out.where = p.cls + (p.nth ? "#" + std::to_string(p.nth) : "");
+  out.where = p.cls;
+  if (p.nth) {
+    out.where += '#';
+    out.where += std::to_string(p.nth);
+  }
   if (!out.component) {
     if (seen == 0) throw Error("not found: there is no live " + p.cls);
     throw Error("not found: there is no live " + out.where + " (there " + (seen == 1 ? "is 1" : "are " + std::to_string(seen)) +
