@@ -42,7 +42,7 @@ void ChaCtl::OnCreate() {
 void ChaCtl::OnFirstFrame() {
   const DataManager* dm = DataManager::Instance;
   if (dm && dm->camera跟随哪个武将 && *dm->camera跟随哪个武将 == node().name && moveHand) {
-    moveHand->enabled = true;
+    moveHand->Steer();
     if (moveAuto) moveAuto->enabled = false;
   }
 }

@@ -3,6 +3,7 @@
 // an allied unit is concerned, red for an enemy.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "platform/core/Component.h"

@@ -10,17 +10,28 @@
 #include "platform/core/World.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/PhysicsWorld.h"
+#include "platform/ui/Joystick.h"
 
 void MoveHand::OnCreate() {
   chaCtl = node().Get<ChaCtl>();
   animator = node().Get<Animator>();
   agent = node().Get<UnitAgent>();
+  joystick = world().FindComponent<Joystick>();
+}
+
+void MoveHand::Steer() {
+  enabled = true;
+  if (joystick && !joystick->node().activeSelf()) joystick->node().SetActive(true);
 }
 
 void MoveHand::OnFrame(float dt) {
   if (!enabled || !chaCtl) return;
   attackTime += dt;
-  if (chaCtl->isDeath) return;
+  if (chaCtl->isDeath) {
+    // Nothing is left to steer: the camera goes back to the overview as well.
+    if (joystick && joystick->node().activeSelf()) joystick->node().SetActive(false);
+    return;
+  }
   if (agent) agent->FaceVelocity(dt);
   Move();
   if (horizontal == 0.0f && vertical == 0.0f) {

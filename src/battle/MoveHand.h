@@ -8,6 +8,8 @@
 #include "battle/ChaCtl.h"
 #include "platform/core/Component.h"
 
+class Joystick;
+
 class MoveHand : public Component {
   LEGIONS_COMPONENT(MoveHand)
  public:
@@ -20,9 +22,12 @@ class MoveHand : public Component {
   float attackTime = 0.0f;
   float horizontal = 0.0f;
   float vertical = 0.0f;
+  Joystick* joystick = nullptr;  // the battle screen's stick, shown while this general is steered
   std::vector<UnitRef> listGo范围内敌人;
 
   void OnCreate() override;
+  // Hands the general to the player: the stick shows, the AI lets go.
+  void Steer();
   void OnFrame(float dt) override;
   void Move();
   void AutoAttack();

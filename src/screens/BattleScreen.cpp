@@ -26,6 +26,7 @@
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/scene/Camera.h"
 #include "platform/scene/Visual.h"
+#include "platform/ui/Joystick.h"
 #include "platform/ui/WorldAnchor.h"
 #include "roster/RecruitRules.h"
 #include "screens/Ui.h"
@@ -247,6 +248,8 @@ void BuildInterface(World& world, FightManager& fm) {
   BuildSpeedButtons(world, canvas);
 #endif
   panel.bt撤退 = &ui::MakeButton(canvas, "Bt撤退", "撤退", {{-24, 160}, {170, 70}, {1, 0}, {1, 0}}, ui::palette::ButtonAlt, 30.0f);
+  // Shown by the steered general (MoveHand); hidden in auto battle.
+  Joystick::Build(canvas).node().SetActive(false);
   BuildResultPanel(canvas, panel);
 }
 

@@ -18,6 +18,7 @@
 #include "battle/TrialArmy.h"
 #include "battle/UnitAgent.h"
 #include "platform/core/Random.h"
+#include "platform/core/World.h"
 #include "platform/physics/BoxCollider.h"
 #include "state/DataManager.h"
 #include "support/Harness.h"
@@ -345,6 +346,103 @@ TEST_F(BattleField, SmallBattlesEndOverSeveralSeeds) {
       EXPECT_TRUE(o.decided) << "seed " << seed << " floor " << floor << ": " << SummaryLine(o);
       EXPECT_EQ(o.winner, "敌军");
     }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(BattleField, TheSteeredGeneralWalksWithTheStickAndFightsNearbyWhenReleased) {
+  DataManager::Instance->camera跟随哪个武将 = "张飞";
+  DataManager& dm = *DataManager::Instance;
+  DeployTrialArmy(dm, {2, 1, false});
+  dm.Player().moTa最高层 = 1;
+  dm.层数 = 1;
+  dm.type征途魔塔 = "魔塔";
+  ASSERT_TRUE(h.run("scene BattleField").ok);
+  h.frames(2);
+  ChaCtl& steered = Ally(1);
+  EXPECT_TRUE(h.visible("Joystick"));
+  const float x0 = steered.Position().x;
+  ASSERT_TRUE(h.run("stick 1 0").ok);
+  h.seconds(1.0);
+  EXPECT_GT(steered.Position().x, x0 + 2.0f) << "full right walks towards +x";
+  EXPECT_FALSE(steered.goTarget);
+  // Released far from every enemy: nobody within 10, so no target.
+  ASSERT_TRUE(h.run("stick 0 0").ok);
+  h.frames(2);
+  EXPECT_FALSE(steered.goTarget);
+  // Next to an enemy: it is found at once.
+  Enemy(0).node().position = steered.Position() + glm::vec3(0, 0, 3);
+  Enemy(0).moveAuto->enabled = false;
+  h.frames(2);
+  EXPECT_EQ(steered.goTarget, Fm().list敌军[0]);
+  Ally(0).chaAttack->Death逻辑(steered);
+  h.frames(1);
+  EXPECT_FALSE(h.visible("Joystick")) << "the stick goes with the steered general";
+}
+
+TEST_F(BattleField, AutoBattleShowsNoStick) {
+  Enter({1, 1, false}, 1, 1);
+  EXPECT_FALSE(h.visible("Joystick"));
+}
+
+TEST_F(BattleField, SpeedAndPause) {
+  Enter({1, 1, false}, 1, 1);
+  ASSERT_TRUE(h.press("MoTaPanel/Speed/BtSpeed4"));
+  EXPECT_EQ(h.world().Clock().Speed(), 4);
+  ASSERT_TRUE(h.press("MoTaPanel/Speed/BtSpeed1"));
+  EXPECT_EQ(h.world().Clock().Speed(), 1);
+  ASSERT_TRUE(h.press("MoTaPanel/Speed/BtPause"));
+  EXPECT_EQ(h.text("MoTaPanel/Speed/BtPause/Text"), "继续");
+  const double t = h.world().Time();
+  const glm::vec3 p = Enemy(1).Position();
+  h.frames(30);
+  EXPECT_EQ(h.world().Time(), t) << "paused: game time stands still";
+  EXPECT_EQ(Enemy(1).Position(), p);
+  ASSERT_TRUE(h.press("MoTaPanel/Speed/BtPause"));
+  h.frames(30);
+  EXPECT_GT(h.world().Time(), t);
+}
+
+// What the floating numbers, the bars and the hand models show.
+TEST(Feedback, NumberTexts) {
+  struct Case {
+    const char* outcome;
+    std::optional<std::string> text;
+  };
+  const Case cases[] = {{"暴击", "爆 -37"}, {"闪避", "闪避"}, {"格挡", "格挡"}, {"主动技能", "-37"}, {"", std::nullopt}};
+  for (const auto& c : cases) EXPECT_EQ(DamageText(37, c.outcome), c.text) << c.outcome;
+  EXPECT_FLOAT_EQ(HealthFill(-5, 100), 0.0f);
+  EXPECT_FLOAT_EQ(HealthFill(150, 100), 1.0f);
+  EXPECT_FLOAT_EQ(HealthFill(25, 100), 0.25f);
+  EXPECT_FLOAT_EQ(HealthFill(10, 0), 0.0f);
+}
+
+TEST_F(BattleField, HandModelsFollowWeaponAndShield) {
+  struct Case {
+    const char* weapon;  // nullptr: none
+    bool shield;
+    const char* mainHand;
+    const char* offHand;
+  };
+  const Case cases[] = {{nullptr, false, "树枝", "木盾"}, {"枪", false, "枪", "木盾"}, {"弓", false, "箭", "弓箭"},
+                        {"弓", true, "箭", "终极盾"}, {"剑", true, "剑", "终极盾"}};
+  for (const auto& c : cases) {
+    DataManager& dm = *DataManager::Instance;
+    DeployTrialArmy(dm, {1, 1, false});
+    auto& equip = *dm.listTeam->at(0)->listEquip;
+    if (c.weapon) equip[1] = std::make_shared<DataGoods>("武器", c.weapon, false, 1, "兵器", 1);
+    if (c.shield) equip[8] = std::make_shared<DataGoods>("盾牌", "盾牌", false, 1, "盾", 1);
+    HandOverFloor(dm, 1);
+    ASSERT_TRUE(h.run("scene BattleField").ok);
+    Node& unit = Ally(0).node();
+    std::vector<std::string> shown;
+    for (const char* holder : {"HandR", "HandL"})
+      for (auto& hand : unit.Find(holder)->children())
+        if (hand->activeSelf()) shown.push_back(hand->name);
+    EXPECT_EQ(shown, (std::vector<std::string>{c.mainHand, c.offHand})) << (c.weapon ? c.weapon : "-") << c.shield;
   }
 }
 
