@@ -124,3 +124,43 @@ TEST_F(UiSystemTest, ASliderFollowsTheDragAndAFieldTakesTheFocusUntilSomethingEl
 }
 
 }  // namespace
+
+namespace {
+
+// What typing (or pasting) a text leaves in a one-line field.
+TEST(InputFieldFilter, KeepsPrintableUtf8AndAppliesTheFieldsLimits) {
+  struct Case {
+    const char* what;
+    std::string typed;
+    bool integerOnly;
+    int limit;
+    std::string kept;
+  };
+  const Case cases[] = {
+      {"plain name", "赵子龙", false, 12, "赵子龙"},
+      {"pasted newline and tab", "赵\n子\t龙\r", false, 0, "赵子龙"},
+      {"NUL inside", std::string("a\0b", 3), false, 0, "ab"},
+      {"escape and DEL", "a\x1b[2Jb\x7f", false, 0, "a[2Jb"},
+      {"C1 control (U+0085)", "a\xc2\x85" "b", false, 0, "ab"},
+      {"no-break space stays (U+00A0)", "a\xc2\xa0" "b", false, 0, "a\xc2\xa0" "b"},
+      {"stray continuation byte", "a\x80" "b", false, 0, "ab"},
+      {"truncated sequence at the end", "ab\xe5\xad", false, 0, "ab"},
+      {"overlong slash", "a\xc0\xaf" "b", false, 0, "ab"},
+      {"UTF-16 surrogate", "a\xed\xa0\x80" "b", false, 0, "ab"},
+      {"beyond U+10FFFF", "a\xf4\x90\x80\x80" "b", false, 0, "ab"},
+      {"four-byte character stays", "a\xf0\x9f\x8f\xaf", false, 0, "a\xf0\x9f\x8f\xaf"},
+      {"limit counts what is kept", "\n\n\n名字名字名字", false, 4, "名字名字"},
+      {"digits with a newline", "1\n2", true, 11, "12"},
+      {"minus only in front", "-3-4", true, 0, "-34"},
+  };
+  for (const Case& c : cases) {
+    InputField f;
+    f.integerOnly = c.integerOnly;
+    f.characterLimit = c.limit;
+    EXPECT_EQ(f.Filtered(c.typed), c.kept) << c.what;
+    f.SetTextAsTyped(c.typed);
+    EXPECT_EQ(f.TextValue(), c.kept) << c.what;
+  }
+}
+
+}  // namespace

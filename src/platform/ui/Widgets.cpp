@@ -71,8 +71,52 @@ std::string Utf8Truncate(const std::string& s, int maxCodePoints) {
   return s;
 }
 
+namespace {
+// The length of the well-formed UTF-8 sequence at s[i], or 0 for a stray, truncated,
+// overlong or surrogate one.
+std::size_t Utf8SequenceAt(const std::string& s, std::size_t i) {
+  const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
+  const unsigned char c = byte(i);
+  std::size_t n;
+  char32_t cp;
+  if (c < 0x80) return 1;
+  if (c >= 0xC2 && c <= 0xDF) n = 2, cp = c & 0x1F;
+  else if (c >= 0xE0 && c <= 0xEF) n = 3, cp = c & 0x0F;
+  else if (c >= 0xF0 && c <= 0xF4) n = 4, cp = c & 0x07;
+  else return 0;
+  if (i + n > s.size()) return 0;
+  for (std::size_t k = 1; k < n; ++k) {
+    if ((byte(i + k) & 0xC0) != 0x80) return 0;
+    cp = (cp << 6) | (byte(i + k) & 0x3F);
+  }
+  if ((n == 3 && cp < 0x800) || (n == 4 && (cp < 0x10000 || cp > 0x10FFFF))) return 0;
+  if (cp >= 0xD800 && cp <= 0xDFFF) return 0;
+  return n;
+}
+
+// A one-line field holds printable text only: a pasted newline or tab, a NUL, any other
+// control character and bytes that are not UTF-8 are dropped as typing them would be.
+std::string PrintableUtf8(const std::string& s) {
+  std::string out;
+  out.reserve(s.size());
+  for (std::size_t i = 0; i < s.size();) {
+    const std::size_t n = Utf8SequenceAt(s, i);
+    if (n == 0) {
+      ++i;
+      continue;
+    }
+    const auto c0 = static_cast<unsigned char>(s[i]);
+    const bool control = (n == 1 && (c0 < 0x20 || c0 == 0x7F)) ||
+                         (n == 2 && c0 == 0xC2 && static_cast<unsigned char>(s[i + 1]) < 0xA0);
+    if (!control) out.append(s, i, n);
+    i += n;
+  }
+  return out;
+}
+}  // namespace
+
 std::string InputField::Filtered(const std::string& s) const {
-  std::string t = s;
+  std::string t = PrintableUtf8(s);
   if (integerOnly) {
     std::string digits;
     for (char c : t)

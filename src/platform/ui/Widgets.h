@@ -182,7 +182,8 @@ class InputField : public Pressable {
   float fontSize = 30.0f;
 
   const std::string& TextValue() const { return text_; }
-  // Replaces the text as typing would (filtered by integerOnly and characterLimit).
+  // Replaces the text as typing would: printable UTF-8 only (no newline, tab or other
+  // control character), then filtered by integerOnly and characterLimit.
   void SetTextAsTyped(const std::string& s);
   // What typing `s` leaves in the field, without changing it (the presenter's edit box
   // shows this while the player types).
