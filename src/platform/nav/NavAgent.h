@@ -34,7 +34,8 @@ class NavAgent : public Component {
   void ResetPath();
   bool HasDestination() const { return hasDestination_; }
   glm::vec3 Destination() const { return destination_; }
-  // Reached its destination (within the stopping distance) and stopped there.
+  // Reached its destination (within the stopping distance, or as near as the mesh or a
+  // throng standing round it allows) and stopped there.
   bool Arrived() const { return hasDestination_ && arrived_; }
   // Straight-line distance on the floor from the node to the destination (0 without one).
   float RemainingDistance() const;

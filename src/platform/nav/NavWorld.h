@@ -16,8 +16,12 @@
 //   4. each agent's node takes its new x and z (its height stays the game's); an agent that
 //      came within its stopping distance of its destination (or of the nearest point of the
 //      mesh to it, when the destination is not walkable) stops there;
-//   5. an agent that made no headway for a while re-plans its way, and one whose place was
-//      cut out from under it is put on the nearest walkable point.
+//   5. an agent that made no headway for `stallSeconds` re-plans its way, and if still stuck
+//      steps aside for half a second (right, then left next time); one stuck within three
+//      radii of its destination, hemmed in by others standing there, counts as arrived; one
+//      whose ground was cut out from under it joins again on the nearest walkable point.
+// Overlaps that the crowd's own collision handling misses in a dense throng (it looks at a
+// few neighbours only) are pushed apart along the mesh after the crowd moves.
 // The crowd has no idea of arriving at a unit: the game's own reach test decides when a unit
 // stands (agent off, obstacle on) and when it walks again (obstacle off, agent on).
 //
