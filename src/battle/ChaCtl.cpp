@@ -53,7 +53,14 @@ void ChaCtl::OnDestroy() {
 #endif
 }
 
-glm::vec3 ChaCtl::Position() const { return node().WorldPosition(); }
+glm::vec3 ChaCtl::Position() const {
+  // Units stand under holders at the origin: their own position is their world position,
+  // without the matrices (the nearest-unit search asks for it about a hundred times a unit).
+  for (const Node* p = node().parent(); p; p = p->parent())
+    if (p->position != glm::vec3(0.0f) || p->rotation != glm::quat(1.0f, 0.0f, 0.0f, 0.0f) || p->scale != glm::vec3(1.0f))
+      return node().WorldPosition();
+  return node().position;
+}
 
 bool ChaCtl::Living(const UnitRef& u) {
   const ChaCtl* c = u.Get();

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "battle/Damage飘字.h"
 #include "platform/core/Node.h"
 #include "platform/core/World.h"
 #include "platform/scene/Camera.h"
@@ -16,8 +15,6 @@ void ChaHealthBar::OnCreate() {
   mainCamera = Camera::Main(world());
   if (node().children().size() >= 2) barImage = node().children()[1]->Get<Image>();
 }
-
-void ChaHealthBar::OnFrame(float) { FaceViewer(node(), mainCamera); }
 
 void ChaHealthBar::UpdateHealthBar(int currentHp, int maxHp) {
   if (barImage) barImage->fillAmount = HealthFill(currentHp, maxHp);

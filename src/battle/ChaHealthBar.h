@@ -1,5 +1,6 @@
 // The bar over a unit, filled in proportion to its current health (empty at 0 or below).
-// Redrawn only when the combat reports a change.
+// Redrawn only when the combat reports a change. It is a widget kept over its unit by a
+// WorldAnchor, drawn flat on the screen, so it always faces the viewer without turning.
 #pragma once
 
 #include "platform/core/Component.h"
@@ -14,7 +15,6 @@ class ChaHealthBar : public Component {
   Image* barImage = nullptr;  // the fill, on the second child
 
   void OnCreate() override;
-  void OnFrame(float dt) override;
   void UpdateHealthBar(int currentHp, int maxHp);
   void Reflect(Fields& f) override { f("barImage", barImage); }
 };
