@@ -12,7 +12,9 @@ constexpr int kSkillThresholds[5] = {10001, 801, 601, 301, 101};
 const char* kGradeLetters[5] = {"D", "C", "B", "A", "S"};
 }  // namespace
 
-bool ChestOpenable(int chestGrade, bool kindKnown) { return kindKnown && chestGrade >= 0 && chestGrade <= 4; }
+bool ChestOpenable(int chestGrade, int amount, bool kindKnown) {
+  return kindKnown && amount >= 1 && chestGrade >= 0 && chestGrade <= 4;
+}
 
 int SkillThreshold(int chestGrade) { return kSkillThresholds[chestGrade < 0 ? 0 : chestGrade > 4 ? 4 : chestGrade]; }
 

@@ -36,8 +36,9 @@ double SkillChance(int chestGrade);
 // One line of the chances panel: "宝箱2: 技能书 0.17%  D 49.9%  C 29.9%  B 19.9%".
 std::string ChestChanceText(int chestGrade, int vip);
 
-// Whether a chest record can be opened: a grade 0..4 and a kind of the catalogue.
-bool ChestOpenable(int chestGrade, bool kindKnown);
+// Whether a chest record can be opened: a grade 0..4, a kind of the catalogue, and at least
+// one chest in the entry (a damaged record of none must not yield anything).
+bool ChestOpenable(int chestGrade, int amount, bool kindKnown);
 
 // A percentage for the player: at most two decimals, no trailing zeros ("0.91%", "49%").
 std::string PercentText(double percent);

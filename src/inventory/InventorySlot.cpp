@@ -120,7 +120,7 @@ bool InventorySlot::获得技能还是装备(std::string* gotName) {
   if (!chest) return false;
   const bool kindKnown = DataManager::Instance && chest->type种类 &&
                          CatalogueEquip(*DataManager::Instance, 0, *chest->type种类) != nullptr;
-  if (!inventory::ChestOpenable(chest->品阶, kindKnown)) {
+  if (!inventory::ChestOpenable(chest->品阶, chest->amount, kindKnown)) {
     if (GameManager::Instance) GameManager::Instance->Refuse(kBrokenChestTip);
     return false;
   }

@@ -2,6 +2,7 @@
 // pressed as a player would.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "inventory/InventoryContainer.h"
@@ -455,6 +456,8 @@ TEST_F(InventoryPages, DamagedRecordsAreShownAndEveryActionOnThemIsSafe) {
   bare->amount = 0;
   Put(3, inventory::MakeChest("魔杖", 2));
   Put(4, inventory::MakeChest("剑", 9));
+  Put(5, inventory::MakeChest("剑", 2))->amount = 0;
+  Put(6, inventory::MakeChest("剑", 2))->amount = -3;
   h.frames(1);
 
   ASSERT_TRUE(Slot(0));
@@ -481,10 +484,19 @@ TEST_F(InventoryPages, DamagedRecordsAreShownAndEveryActionOnThemIsSafe) {
   EXPECT_EQ(State("listInventory[2].listAttribute附加.length"), "7");
   ASSERT_TRUE(h.press("GoodsCtl.btClose"));
 
-  for (int chest : {3, 4}) {
-    ASSERT_TRUE(Slot(chest));
-    EXPECT_EQ(Tip(), "宝箱已损坏,无法打开");
-    EXPECT_EQ(State("listInventory[" + std::to_string(chest) + "].amount"), "1");
+  // An unknown kind, a grade outside the table, and entries holding no chest at all: none
+  // opens, alone or with "open all", and nothing comes out of them.
+  auto held = [&] { return std::count_if(Bag().begin(), Bag().end(), [](const auto& g) { return g != nullptr; }); };
+  const auto before = held();
+  for (bool all : {false, true}) {
+    if (all) ASSERT_TRUE(h.toggle("InventoryManager.toggle全部打开", true));
+    for (auto [chest, amount] : {std::pair{3, "1"}, {4, "1"}, {5, "0"}, {6, "-3"}}) {
+      Set("GameManager.tipsTextCtl.textContent.text", "none");
+      ASSERT_TRUE(Slot(chest));
+      EXPECT_EQ(Tip(), "宝箱已损坏,无法打开") << chest;
+      EXPECT_EQ(State("listInventory[" + std::to_string(chest) + "].amount"), amount);
+      EXPECT_EQ(held(), before) << "chest " << chest << " yielded something";
+    }
   }
   h.restart();
   EXPECT_EQ(State("listInventory[0].品阶"), "7") << "saved as it was";
