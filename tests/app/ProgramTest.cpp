@@ -39,8 +39,15 @@ pid_t Spawn(const std::vector<std::string>& args, const TempDir& dir, const std:
   for (auto& a : all) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
 
+  // A variable given here replaces the inherited one: with two entries of one name the
+  // child would read the first, the inherited one.
+  auto nameOf = [](const std::string& e) { return e.substr(0, e.find('=')); };
   std::vector<std::string> envStore;
-  for (char** e = environ; *e; ++e) envStore.emplace_back(*e);
+  for (char** e = environ; *e; ++e) {
+    std::string entry(*e);
+    bool replaced = std::any_of(env.begin(), env.end(), [&](const std::string& x) { return nameOf(x) == nameOf(entry); });
+    if (!replaced) envStore.push_back(std::move(entry));
+  }
   envStore.insert(envStore.end(), env.begin(), env.end());
   std::vector<char*> envp;
   for (auto& e : envStore) envp.push_back(const_cast<char*>(e.c_str()));
