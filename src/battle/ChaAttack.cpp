@@ -18,7 +18,7 @@
 #include "state/DataManager.h"
 #include "state/GameManager.h"
 
-BattleRng& BattleDice() { return EngineRng(); }
+Rng& BattleDice() { return Rng::Engine(); }
 
 void ChaAttack::OnCreate() {
   chaCtl = node().Get<ChaCtl>();

@@ -13,7 +13,7 @@
 #include "state/Records.h"
 
 class Animator;
-class BattleRng;
+class Rng;
 
 class ChaAttack : public Component {
   LEGIONS_COMPONENT(ChaAttack)
@@ -49,4 +49,4 @@ class ChaAttack : public Component {
 };
 
 // The battle's random source (the engine generator).
-BattleRng& BattleDice();
+Rng& BattleDice();

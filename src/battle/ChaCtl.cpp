@@ -12,17 +12,9 @@
 #include "platform/physics/BoxCollider.h"
 #include "state/DataManager.h"
 
-#ifdef LEGIONS_UNIT_REGISTRY
-UnitRef RefOf(const ChaCtl& c) { return UnitRef(c.serial_); }
-#else
 UnitRef RefOf(const ChaCtl& c) { return MakeHandle(c); }
-#endif
 
 void ChaCtl::OnCreate() {
-#ifdef LEGIONS_UNIT_REGISTRY
-  serial_ = UnitRegistry::Next();
-  UnitRegistry::Live()[serial_] = this;
-#endif
   if (Node* bar = node().Find("Canvas_HealthBar")) chaHealthBar = bar->Get<ChaHealthBar>();
   damageTf = node().Find("DamagePos");
   chaAttack = node().Get<ChaAttack>();
@@ -45,12 +37,6 @@ void ChaCtl::OnFirstFrame() {
     moveHand->Steer();
     if (moveAuto) moveAuto->enabled = false;
   }
-}
-
-void ChaCtl::OnDestroy() {
-#ifdef LEGIONS_UNIT_REGISTRY
-  UnitRegistry::Live().erase(serial_);
-#endif
 }
 
 glm::vec3 ChaCtl::Position() const {

@@ -52,7 +52,6 @@ class ChaCtl : public Component {
 
   void OnCreate() override;
   void OnFirstFrame() override;
-  void OnDestroy() override;
 
   glm::vec3 Position() const;
   // The nearest unit of the list (ties: the earlier one), or none.
@@ -64,8 +63,4 @@ class ChaCtl : public Component {
 
  private:
   UnitList noOpponents_;  // for a side that is neither of the two
-#ifdef LEGIONS_UNIT_REGISTRY
-  std::uint64_t serial_ = 0;
-  friend UnitRef RefOf(const ChaCtl& c);
-#endif
 };

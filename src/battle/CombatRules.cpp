@@ -27,7 +27,7 @@ int Attr(const DataCha& record, int index) {
   return (*list)[index]->attribute;
 }
 
-HitResult ResolveHit(const DataCha& a, const DataCha& d, BattleRng& rng) {
+HitResult ResolveHit(const DataCha& a, const DataCha& d, Rng& rng) {
   const int dodgeRoll = Roll(rng);
   const int blockRoll = Roll(rng);
   if (dodgeRoll <= Chance(d, attr::闪避, a, attr::命中)) return {0, k闪避};
@@ -59,7 +59,7 @@ int AfterHeal(int currentHP, int heal, int maxHP) {
   return Clamp32(std::min<std::int64_t>(static_cast<std::int64_t>(currentHP) + heal, maxHP));
 }
 
-std::string AttackTrigger(const std::string& tag, const DataCha& record, BattleRng& rng) {
+std::string AttackTrigger(const std::string& tag, const DataCha& record, Rng& rng) {
   if (tag != "Player" && tag != "BOSS") return "Attack";
   const Ref<DataGoods> skill = record.listSkill && !record.listSkill->empty() ? (*record.listSkill)[0] : nullptr;
   if (skill && Roll(rng) <= kSkillChance) {

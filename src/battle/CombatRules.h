@@ -31,7 +31,7 @@ struct HitResult {
 
 // One normal hit of attacker on target. Draws the dodge roll and the block roll always, in
 // that order, and the critical roll only when the hit lands.
-HitResult ResolveHit(const DataCha& attacker, const DataCha& target, BattleRng& rng);
+HitResult ResolveHit(const DataCha& attacker, const DataCha& target, Rng& rng);
 
 // Whirlwind damage on one unit in reach: attack - defence, at least 1.
 int WhirlwindDamage(const DataCha& caster, const DataCha& target);
@@ -47,7 +47,7 @@ int AfterHeal(int currentHP, int heal, int maxHP);
 // What the attack decision plays: the animation trigger to fire, or empty when the attack
 // is lost (a skill slot holding a name that is none of the three skills).
 // A "Player" or "BOSS" unit with a skill rolls once: 20 or below plays its skill.
-std::string AttackTrigger(const std::string& tag, const DataCha& record, BattleRng& rng);
+std::string AttackTrigger(const std::string& tag, const DataCha& record, Rng& rng);
 
 inline constexpr int kSkillChance = 20;      // percent, for each of the three skills
 inline constexpr float kWhirlwindRadius = 2.0f;

@@ -13,7 +13,7 @@ FloorReward RewardForFloor(int floor) {
   return {0, 0, -1};
 }
 
-Ref<DataGoods> RollChest(const FloorReward& reward, const std::vector<std::string>& kinds, BattleRng& rng) {
+Ref<DataGoods> RollChest(const FloorReward& reward, const std::vector<std::string>& kinds, Rng& rng) {
   const int x = Roll(rng);
   if (reward.chestGrade < 0 || x > reward.chestChance || kinds.empty()) return nullptr;
   const int kind = rng.Range(0, static_cast<int>(kinds.size()));

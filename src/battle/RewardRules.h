@@ -18,7 +18,7 @@ FloorReward RewardForFloor(int floor);
 
 // Rolls for a chest; on success draws its kind from kinds and returns the chest record.
 // Null when the roll misses (or there are no kinds to draw from).
-Ref<DataGoods> RollChest(const FloorReward& reward, const std::vector<std::string>& kinds, BattleRng& rng);
+Ref<DataGoods> RollChest(const FloorReward& reward, const std::vector<std::string>& kinds, Rng& rng);
 
 // The experience a team level needs for the next one.
 int TeamLevelNeed(int levelTeam);

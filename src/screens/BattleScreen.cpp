@@ -214,8 +214,6 @@ void BuildResultPanel(Node& canvas, MoTaPanel& panel) {
   overlay.node().SetActive(false);
 }
 
-#if __has_include("platform/core/SimulationClock.h")
-#define LEGIONS_BATTLE_SPEED 1
 void BuildSpeedButtons(World& world, Node& canvas) {
   Node& bar = ui::Box(canvas, "Speed", {{-24, 70}, {520, 76}, {1, 0}, {1, 0}});
   const int speeds[] = {1, 2, 4};
@@ -231,7 +229,6 @@ void BuildSpeedButtons(World& world, Node& canvas) {
     if (Text* t = ui::LabelOf(pause.node())) t->text = world.Clock().Paused() ? "继续" : "暂停";
   });
 }
-#endif
 
 void BuildInterface(World& world, FightManager& fm) {
   Node& canvas = world.CreateRoot("BattleUI");
@@ -244,9 +241,7 @@ void BuildInterface(World& world, FightManager& fm) {
   panel.textExp = &Line(top, "TextExp", {{24, 80}, {240, 50}}, 28.0f);
   panel.textMoney = &Line(top, "TextMoney", {{264, 80}, {240, 50}}, 28.0f);
   panel.textChest = &Line(top, "TextChest", {{504, 80}, {240, 50}}, 28.0f);
-#ifdef LEGIONS_BATTLE_SPEED
   BuildSpeedButtons(world, canvas);
-#endif
   panel.bt撤退 = &ui::MakeButton(canvas, "Bt撤退", "撤退", {{-24, 160}, {170, 70}, {1, 0}, {1, 0}}, ui::palette::ButtonAlt, 30.0f);
   // Shown by the steered general (MoveHand); hidden in auto battle.
   Joystick::Build(canvas).node().SetActive(false);
@@ -256,9 +251,7 @@ void BuildInterface(World& world, FightManager& fm) {
 }  // namespace
 
 void BuildBattleScreen(World& world, const Config&) {
-#ifdef LEGIONS_BATTLE_SPEED
   world.Clock().SetSceneScaled(true);
-#endif
   PhysicsWorld::Install(world);
   if (kNavMesh) {
     NavSettings nav;

@@ -13,7 +13,7 @@
 namespace {
 
 // Returns the queued results in order; a draw beyond them fails the test.
-class QueuedRng : public BattleRng {
+class QueuedRng : public Rng {
  public:
   QueuedRng(std::initializer_list<int> v) : ints_(v) {}
   explicit QueuedRng(const std::vector<int>& v) : ints_(v.begin(), v.end()) {}
