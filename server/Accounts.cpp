@@ -258,21 +258,37 @@ net::Frame Accounts::Register(const AccountCaller& c, const net::Frame& r) {
 
 int Accounts::LockedFor(const std::string& name, const std::string& address) {
   const auto t = now();
-  auto& recent = addressFailures_[address];
-  std::erase_if(recent, [&](Clock::time_point p) { return t - p > std::chrono::minutes(1); });
-  if (static_cast<int>(recent.size()) >= settings_.failuresPerAddressMinute) {
-    const auto wait = std::chrono::minutes(1) - (t - recent.front());
-    return std::max(1, static_cast<int>(std::chrono::ceil<std::chrono::seconds>(wait).count()));
+  if (auto found = addressFailures_.find(address); found != addressFailures_.end()) {
+    auto& recent = found->second;
+    std::erase_if(recent, [&](Clock::time_point p) { return t - p > std::chrono::minutes(1); });
+    if (static_cast<int>(recent.size()) >= settings_.failuresPerAddressMinute) {
+      const auto wait = std::chrono::minutes(1) - (t - recent.front());
+      return std::max(1, static_cast<int>(std::chrono::ceil<std::chrono::seconds>(wait).count()));
+    }
   }
   auto it = locks_.find(name);
   if (it == locks_.end() || it->second.until <= t) return 0;
   return std::max(1, static_cast<int>(std::chrono::ceil<std::chrono::seconds>(it->second.until - t).count()));
 }
 
+void Accounts::Prune(Clock::time_point t) {
+  std::erase_if(addressFailures_, [&](const auto& entry) {
+    return entry.second.empty() || t - entry.second.back() > std::chrono::minutes(1);
+  });
+  // A run of failures is forgotten a day after its last one, and a lock once it has run out
+  // for as long; the doubling of locks starts again then.
+  std::erase_if(locks_, [&](const auto& entry) {
+    const Lock& l = entry.second;
+    return t - l.last > std::chrono::hours(24) && l.until < t;
+  });
+}
+
 void Accounts::Failed(const std::string& name, const std::string& address) {
   const auto t = now();
+  if (locks_.size() + addressFailures_.size() > 10000) Prune(t);
   addressFailures_[address].push_back(t);
   Lock& l = locks_[name];
+  l.last = t;
   if (++l.failures < settings_.failuresBeforeLock) return;
   const double seconds = std::min(kMaxLockSeconds, settings_.lockSeconds * static_cast<double>(1 << std::min(l.locks, 20)));
   l.until = t + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));

@@ -81,6 +81,7 @@ class Accounts {
     int failures = 0;
     int locks = 0;
     Clock::time_point until{};
+    Clock::time_point last{};  // the last wrong password
   };
   struct Watch {
     std::string unionid;
@@ -99,6 +100,9 @@ class Accounts {
   std::optional<Account> FindByToken(const std::string& token);
   std::string IssueToken(const std::string& unionid);
   void Failed(const std::string& name, const std::string& address);
+  // Forgets failures that no longer count, so names and addresses that others make up cannot
+  // fill the memory.
+  void Prune(Clock::time_point now);
   int LockedFor(const std::string& name, const std::string& address);
   void WatchUntil(const AccountCaller& c, const std::string& unionid, std::time_t until);
 

@@ -402,6 +402,66 @@ TEST_F(SignIn, TheServiceVerifiesTheAccountItJudges) {
   EXPECT_EQ(got->code, account::kUnknownClient);
 }
 
+// The account service in this process, on a clock of the test's.
+struct LocalAccounts {
+  explicit LocalAccounts(const std::string& path) : accounts(io, Settings()) {
+    accounts.now = [this] { return clock; };
+    EXPECT_TRUE(accounts.Open(path, nullptr));
+  }
+  static lb::AccountSettings Settings() {
+    lb::AccountSettings s;
+    s.hashOps = 1;
+    s.hashMemoryKib = 8;
+    s.failuresBeforeLock = 3;
+    s.lockSeconds = 30;
+    s.failuresPerAddressMinute = 5;
+    return s;
+  }
+  net::Frame Call(std::int16_t op, const std::string& name, const std::string& password,
+                  const std::string& address = "10.0.0.1") {
+    net::ParameterMap p;
+    p.emplace(account::kParamClientId, std::string("legions"));
+    p.emplace(account::kParamName, name);
+    p.emplace(account::kParamPassword, AccountClient::Seal(password, accounts.PublicKey()));
+    p.emplace(account::kParamBirthDate, std::string("1980-01-01"));
+    lb::AccountCaller caller;
+    caller.address = address;
+    return accounts.Handle(caller, net::MakeRequest(op, p));
+  }
+  static int RetryAfter(const net::Frame& f) {
+    auto it = f.parameters.find(account::kParamRetryAfter);
+    return it == f.parameters.end() ? 0 : std::get<std::int32_t>(it->second);
+  }
+  asio::io_context io;
+  lb::Accounts::Clock::time_point clock = lb::Accounts::Clock::now();
+  lb::Accounts accounts;
+};
+
+TEST_F(SignIn, LocksLastLongerEachTimeAndAddressesAreLimitedToo) {
+  LocalAccounts a(temp.File("local.db"));
+  ASSERT_EQ(a.Call(account::kOpRegister, "huangzhong", "old-general").returnCode, 0);
+  for (int round = 1; round <= 2; ++round) {
+    SCOPED_TRACE(round);
+    for (int i = 0; i < 3; ++i)
+      EXPECT_EQ(a.Call(account::kOpSignIn, "huangzhong", "wrong-one", "10.0.0." + std::to_string(round)).returnCode,
+                account::kWrongPassword);
+    const net::Frame locked = a.Call(account::kOpSignIn, "huangzhong", "old-general", "10.0.0.9");
+    EXPECT_EQ(locked.returnCode, account::kTooManyAttempts) << "locked even with the right password";
+    EXPECT_EQ(LocalAccounts::RetryAfter(locked), 30 * round) << "each lock lasts twice as long";
+    a.clock += std::chrono::seconds(30 * round + 1);
+  }
+  EXPECT_EQ(a.Call(account::kOpSignIn, "huangzhong", "old-general").returnCode, 0) << "the lock runs out";
+
+  // One address trying many names is refused for every name after five wrong passwords a minute.
+  for (int i = 0; i < 5; ++i)
+    EXPECT_EQ(a.Call(account::kOpSignIn, "name" + std::to_string(i), "whatever1", "10.9.9.9").returnCode,
+              account::kWrongPassword);
+  EXPECT_EQ(a.Call(account::kOpSignIn, "huangzhong", "old-general", "10.9.9.9").returnCode, account::kTooManyAttempts);
+  EXPECT_EQ(a.Call(account::kOpSignIn, "huangzhong", "old-general", "10.8.8.8").returnCode, 0);
+  a.clock += std::chrono::seconds(61);
+  EXPECT_EQ(a.Call(account::kOpSignIn, "huangzhong", "old-general", "10.9.9.9").returnCode, 0);
+}
+
 TEST_F(SignIn, PasswordsTravelOnlySealedToTheServersKey) {
   StartServer();
   // The key the operator puts into the game's config.

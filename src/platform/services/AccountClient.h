@@ -93,6 +93,9 @@ class AccountClient : public PeerBase {
 
   void Service();
 
+  // The password sealed to a server's raw public key; empty when sealing failed.
+  static net::Blob Seal(const std::string& password, const std::string& key);
+
  private:
   struct Waiting {
     std::int16_t op = 0;
@@ -103,8 +106,7 @@ class AccountClient : public PeerBase {
   // Runs then(key) with the server's public key, asking the server for it when it is not
   // configured; then(nullopt, why) when it cannot be had.
   void WithServerKey(std::function<void(std::optional<std::string> key, const AccountResult& why)> then);
-  // The password sealed to key; empty when sealing failed.
-  static net::Blob Seal(const std::string& password, const std::string& key);
+
   void FailAll();
   net::ParameterMap ClientParams() const;
   std::optional<std::string> LoadToken() const;
