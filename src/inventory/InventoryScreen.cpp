@@ -57,6 +57,10 @@ void InventoryScreen::OnCreate() {
   }
 }
 
+void InventoryScreen::OnShow() {
+  if (node().ActiveInHierarchy()) Screen逻辑();
+}
+
 void InventoryScreen::OnButtonScreenType(int tempIndex) {
   for (Button* b : listScreenType) Mark(b, false);
   if (tempIndex == currentIndexType) {
@@ -104,13 +108,16 @@ void InventoryScreen::OnButtonScreenLevel(int tempIndex) {
 void InventoryScreen::Screen逻辑() {
   InventoryManager* im = InventoryManager::Instance;
   if (!im || !im->container) return;
-  for (InventorySlot* slot : im->container->listGo) {
-    if (!slot || !slot->item) continue;
-    const DataGoods* g = inventory::ItemAt(slot->list, slot->index);
-    const bool show = g && PassesFilter(*g, currentType, currentLevel);
-    if (show) slot->item->RefreshUI();
-    roster::SetActive(&slot->item->node(), show);
-  }
+  for (InventorySlot* slot : im->container->listGo)
+    if (slot) ShowFiltered(*slot);
+}
+
+void InventoryScreen::ShowFiltered(InventorySlot& slot) const {
+  if (!slot.item) return;
+  const DataGoods* g = inventory::ItemAt(slot.list, slot.index);
+  const bool show = g && PassesFilter(*g, currentType, currentLevel);
+  if (show) slot.item->RefreshUI();
+  roster::SetActive(&slot.item->node(), show);
 }
 
 void InventoryScreen::Reflect(Fields& f) {

@@ -8,6 +8,7 @@
 #include "state/Records.h"
 
 class Button;
+class InventorySlot;
 class Node;
 
 class InventoryScreen : public Component {
@@ -24,9 +25,13 @@ class InventoryScreen : public Component {
   int currentLevel = -1;
 
   void OnCreate() override;
+  // Back on screen (the bag tab again) the choices apply to what changed meanwhile.
+  void OnShow() override;
   void OnButtonScreenType(int tempIndex);
   void OnButtonScreenLevel(int tempIndex);
   void Screen逻辑();
+  // Shows or hides one slot's item by the current choices.
+  void ShowFiltered(InventorySlot& slot) const;
   void Reflect(Fields& f) override;
 };
 

@@ -6,6 +6,7 @@
 #include "inventory/InventoryItem.h"
 #include "inventory/InventoryManager.h"
 #include "inventory/InventoryRules.h"
+#include "inventory/InventoryScreen.h"
 #include "platform/core/Random.h"
 #include "platform/core/World.h"
 #include "platform/ui/Widgets.h"
@@ -42,7 +43,13 @@ void InventorySlot::RefreshSlotUI(const std::string& tempSprite) {
 }
 
 void InventorySlot::RefreshItemUI() {
-  if (item) item->RefreshUI();
+  if (!item) return;
+  // Goods that arrive or change while the filter is open show only when it lets them through.
+  InventoryManager* im = InventoryManager::Instance;
+  if (im && im->inventoryScreen && im->inventoryScreen->node().ActiveInHierarchy())
+    im->inventoryScreen->ShowFiltered(*this);
+  else
+    item->RefreshUI();
 }
 
 DataGoods* InventorySlot::Entry() const {

@@ -564,6 +564,29 @@ TEST_F(InventoryPages, FilterByTypeAndGrade) {
   EXPECT_EQ(h.value("InventoryContainer.listGo[0].imageBg.sprite"), "格子0");
   ASSERT_TRUE(Slot(0));
   EXPECT_FALSE(h.visible("GoodsCtl")) << "a filtered-out slot ignores presses";
+
+  // Goods that change under the open filter follow it: with only chests shown, the last
+  // chest's sword joins the hidden stack of swords and stays out of sight.
+  type(0);
+  grade(2);
+  type(9);
+  ASSERT_EQ(shown(), "00100");
+  Random::Queue({1, 1, 1});
+  ASSERT_TRUE(Slot(2));
+  EXPECT_EQ(State("listInventory[0].amount"), "2");
+  EXPECT_EQ(shown(), "00000");
+  ASSERT_TRUE(h.run("seconds 1.3").ok);
+  type(0);
+  EXPECT_EQ(shown(), "11000");
+  // A helmet taken off on another page is out of sight too when the bag comes back filtered.
+  RecruitGeneral();
+  (*(*DataManager::Instance->listTeam)[0]->listEquip)[4] = Fresh(0, "头盔");
+  Tab(kTeamTab);
+  ASSERT_TRUE(h.press("TeamCtl.teamEquipSKill.listGoEquip[4]"));
+  ASSERT_TRUE(h.press("GoodsCtl.bt脱下"));
+  ASSERT_EQ(State("listInventory[2].name"), "黑铁头盔");
+  Tab(kBagTab);
+  EXPECT_EQ(shown(), "11000");
 }
 
 TEST_F(InventoryPages, WornSkillsAndLegionItemsComeOffIntoTheBag) {
