@@ -10,6 +10,7 @@
 # on the port. The server runs in the background, detached from this shell, with its data
 # and log in ${XDG_DATA_HOME:-~/.local/share}/legions/leaderboard-server/. Stop it with
 #   kill "$(cat ${XDG_DATA_HOME:-~/.local/share}/legions/leaderboard-server/server.pid)"
+# With LEGIONS_STARTED_PID_FILE set, the pid of a server it starts is also written there.
 # Exit status: 0 when a server answers at the end, 1 when it could not be started, 2 on bad usage.
 set -euo pipefail
 
@@ -60,6 +61,8 @@ mkdir -p "$data"
 setsid "$server" --address "$host" --port "$port" --data-dir "$data" --log-file "$data/server.log" \
   </dev/null >>"$data/server.log" 2>&1 &
 echo $! >"$data/server.pid"
+# A caller that stops what it started (scripts/play.sh) learns the pid here.
+if [ -n "${LEGIONS_STARTED_PID_FILE:-}" ]; then echo $! >"$LEGIONS_STARTED_PID_FILE"; fi
 for _ in $(seq 50); do
   if answers; then
     echo "leaderboard: started a local server on $host:$port (pid $(cat "$data/server.pid"), data in $data)"

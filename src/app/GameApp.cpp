@@ -22,6 +22,7 @@
 #include "app/Script.h"
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
+#include "render/FontCoverage.h"
 #include "render/Presenter.h"
 #include "render/SdlClipboard.h"
 #include "screens/Screens.h"
@@ -322,6 +323,9 @@ bool GameApp::Start() {
 
   world_.Provide<SaveStore>(save_.get());
   world_.Provide<SaveWriter>(writer_.get());
+  // The name entry refuses what the font cannot draw, headless too.
+  glyphs_ = OpenFontCoverage(GameFontPath());
+  if (glyphs_) world_.Provide<GlyphCoverage>(glyphs_.get());
   world_.Provide<PrefStore>(prefs_.get());
   world_.Provide<Config>(&config_);
   world_.Provide<Sprites>(&sprites_);

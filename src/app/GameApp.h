@@ -21,6 +21,7 @@
 #include "platform/store/PrefStore.h"
 #include "platform/store/SaveStore.h"
 #include "platform/store/SaveWriter.h"
+#include "platform/ui/GlyphCoverage.h"
 #include "platform/ui/Sprites.h"
 #include "platform/ui/UiSystem.h"
 
@@ -120,7 +121,8 @@ class GameApp {
   Sprites sprites_;
   std::unique_ptr<SaveStore> save_;
   std::unique_ptr<PrefStore> prefs_;
-  std::unique_ptr<SaveWriter> writer_;  // after save_: stops before the store closes
+  std::unique_ptr<SaveWriter> writer_;
+  std::unique_ptr<GlyphCoverage> glyphs_;  // after save_: stops before the store closes
   int lockFd_ = -1;
   SilentAudio silentAudio_;
   std::unique_ptr<Presenter> presenter_;

@@ -142,7 +142,8 @@ ScriptCommand ParseLine(std::string_view line) {
     end();
   } else if (v == "key") {
     std::string k = word("a LETTER");
-    if (k.size() != 1 || static_cast<unsigned char>(k[0]) < 0x21 || static_cast<unsigned char>(k[0]) > 0x7e)
+    if (k == "Enter") k = std::string(1, static_cast<char>(Input::kEnter));
+    else if (k.size() != 1 || static_cast<unsigned char>(k[0]) < 0x21 || static_cast<unsigned char>(k[0]) > 0x7e)
       throw ParseError{"key takes one letter or digit, not \"" + k + "\""};
     c.args.push_back(k);
     end();

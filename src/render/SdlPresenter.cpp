@@ -246,6 +246,11 @@ class SdlPresenter final : public Presenter {
             redraw_ = true;
             break;
           }
+          // Enter reaches the game also when it ends the edit of a field (a name, then Enter).
+          if (e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER) {
+            world.input().PressKey(Input::kEnter);
+            break;
+          }
           if (e.key.keysym.sym == SDLK_ESCAPE && !ui.Focused() && !edit_.field) {
             world.Post([&ui] { ui.PressTopmostClose(); });
             break;

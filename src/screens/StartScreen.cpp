@@ -53,9 +53,17 @@ void BuildStartScreen(World& world, const Config&) {
   auto& start = panel.Add<开始Panel>();
   ui::Label(panel, "Prompt", "请输入你的名字", {{0, 30}, {760, 50}, {0.5f, 0}, {0.5f, 0}}, 32.0f, Align::Centre);
   start.input名字 = &ui::MakeInput(panel, "Input名字", "名字", {{0, 100}, {560, 70}, {0.5f, 0}, {0.5f, 0}});
-  start.input名字->characterLimit = 12;
+  // As many characters as the leaderboard keeps of a name.
+  start.input名字->characterLimit = 32;
+  start.textCount = &ui::Label(panel, "TextCount", "", {{-100, 172}, {200, 30}, {1, 0}, {1, 0}}, 22.0f, Align::Right,
+                               ui::palette::TextDim);
   start.buttonBegin = &ui::MakeButton(panel, "ButtonBegin", "开始", {{0, 200}, {260, 76}, {0.5f, 0}, {0.5f, 0}},
                                       ui::palette::Button, 36.0f);
+  // Below the panel, and hidden with it while the sign-in comes first.
+  start.textNotice = &ui::Label(panel, "TextNotice", "", {{0, 316}, {1600, 40}, {0.5f, 0}, {0.5f, 0}}, 28.0f,
+                                Align::Centre, ui::palette::Gold);
+  start.textRefused = &ui::Label(panel, "TextRefused", "", {{0, 366}, {1600, 40}, {0.5f, 0}, {0.5f, 0}}, 28.0f,
+                                 Align::Centre, ui::palette::Warning);
 
   // The sign-in, in front of the name entry.
   auto& login = canvas.AddChild("KivoLoginController").Add<KivoLoginController>();

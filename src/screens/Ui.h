@@ -24,6 +24,8 @@ inline constexpr Color TextLight{0.95f, 0.92f, 0.85f, 1.0f};
 inline constexpr Color TextDim{0.70f, 0.66f, 0.58f, 1.0f};
 inline constexpr Color Overlay{0.0f, 0.0f, 0.0f, 0.6f};
 inline constexpr Color Selected{0.72f, 0.42f, 0.08f, 1.0f};
+// A price the player cannot pay, a refusal: readable on the dark panels.
+inline constexpr Color Warning{1.0f, 0.36f, 0.30f, 1.0f};
 }  // namespace palette
 
 struct Place {

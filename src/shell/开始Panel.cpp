@@ -1,6 +1,11 @@
 #include "shell/开始Panel.h"
 
+#include <algorithm>
+#include <string>
+
+#include "platform/core/Node.h"
 #include "platform/core/World.h"
+#include "platform/ui/GlyphCoverage.h"
 #include "platform/ui/Widgets.h"
 #include "state/Services.h"
 
@@ -11,10 +16,42 @@ void 开始Panel::OnCreate() {
     input名字->editable = false;
     input名字->SetText(prefs.GetString("Name"));
   }
+  // A character the font lacks would show as a replacement mark everywhere the name goes.
+  if (const auto* glyphs = world().Service<GlyphCoverage>())
+    input名字->acceptsCharacter = [glyphs](char32_t c) { return glyphs->CanDraw(c); };
+  refusedSeen_ = input名字->Refused();
   buttonBegin->node().SetActive(!input名字->TextValue().empty());
+  RefreshEntryHelp(0.0f);
 }
 
-void 开始Panel::OnFrame(float) { buttonBegin->node().SetActive(!input名字->TextValue().empty()); }
+void 开始Panel::OnFrame(float dt) {
+  buttonBegin->node().SetActive(!input名字->TextValue().empty());
+  RefreshEntryHelp(dt);
+  if (buttonBegin->node().ActiveInHierarchy() && world().input().GetKeyDown(Input::kEnter)) OnButtonBegin();
+}
+
+void 开始Panel::RefreshEntryHelp(float dt) {
+  const bool typing = input名字->editable;
+  if (textCount) {
+    textCount->node().SetActive(typing && input名字->characterLimit > 0);
+    textCount->text =
+        std::to_string(Utf8Length(input名字->TextValue())) + "/" + std::to_string(input名字->characterLimit);
+  }
+  if (textNotice) {
+    textNotice->node().SetActive(typing);
+    textNotice->text = kNotice;
+  }
+  if (input名字->Refused() != refusedSeen_) {
+    refusedSeen_ = input名字->Refused();
+    refusedShown_ = kRefusedSeconds;
+  } else {
+    refusedShown_ = std::max(0.0f, refusedShown_ - dt);
+  }
+  if (textRefused) {
+    textRefused->node().SetActive(refusedShown_ > 0.0f);
+    textRefused->text = kRefused;
+  }
+}
 
 void 开始Panel::OnButtonBegin() {
   PrefStore& prefs = Prefs(*this);

@@ -11,6 +11,7 @@
 #include "platform/ui/Widgets.h"
 #include "state/AudioManager.h"
 #include "shell/BottomCtl.h"
+#include "shell/开始Panel.h"
 #include "shell/UnlockCtl.h"
 #include "state/DataManager.h"
 #include "state/GameManager.h"
@@ -314,6 +315,57 @@ TEST(DeveloperKeys, ShippedConfigurationIgnoresD) {
   EnterMainScreen(h);
   ASSERT_TRUE(h.key('D'));
   EXPECT_EQ(h.value("prefs.Name"), "测试玩家");
+}
+
+}  // namespace
+
+namespace {
+
+// The name as the leaderboard keeps it: up to 32 characters, counted as they are typed,
+// never a character the font would show as a replacement mark.
+TEST(NameEntry, CountsToThirtyTwoSaysItIsPermanentAndRefusesWhatTheFontCannotDraw) {
+  GameHarness h;
+  EXPECT_TRUE(h.visible("开始Panel.textNotice"));
+  EXPECT_EQ(h.text("开始Panel.textNotice"), 开始Panel::kNotice);
+  EXPECT_EQ(h.text("开始Panel.textCount"), "0/32");
+  struct Case {
+    std::string typed, kept;
+    bool refused;
+  };
+  const std::string thirtyTwo = "曹操孙权刘备关羽张飞赵云马超黄忠诸葛亮周瑜鲁肃吕蒙陆逊司马懿郭嘉";
+  const Case cases[] = {
+      {"赵子龙", "赵子龙", false},
+      {thirtyTwo + "典韦", thirtyTwo, false},       // the 33rd character and on are cut
+      {"Zhao Yun 2", "Zhao Yun 2", false},
+      {"赵\xF0\x9F\x98\x80云", "赵云", true},         // an emoji: the font has none
+      {"\xF0\x9F\x90\x89", "", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    ASSERT_TRUE(h.type("开始Panel.input名字", c.typed));
+    EXPECT_EQ(h.text("开始Panel.input名字"), c.kept);
+    EXPECT_EQ(h.text("开始Panel.textCount"), std::to_string(Utf8Length(c.kept)) + "/32");
+    EXPECT_EQ(h.visible("开始Panel.textRefused"), c.refused);
+    if (c.refused) EXPECT_EQ(h.text("开始Panel.textRefused"), 开始Panel::kRefused);
+    h.seconds(开始Panel::kRefusedSeconds + 0.1);
+    EXPECT_FALSE(h.visible("开始Panel.textRefused"));
+  }
+}
+
+TEST(NameEntry, EnterStartsTheGameOnlyWhenBeginIsShown) {
+  GameHarness h;
+  ASSERT_TRUE(h.run("key Enter\nframes 1\n").ok);
+  EXPECT_EQ(h.world().SceneName(), "Start");
+  ASSERT_TRUE(h.type("开始Panel.input名字", "孙尚香"));
+  ASSERT_TRUE(h.run("key Enter\nframes 1\n").ok);
+  EXPECT_EQ(h.world().SceneName(), "GameMain");
+  EXPECT_EQ(h.value("prefs.Name"), "孙尚香");
+  // Later starts: the name is locked, the notice and the count are gone, Enter still starts.
+  h.restart();
+  EXPECT_FALSE(h.visible("开始Panel.textNotice"));
+  EXPECT_FALSE(h.visible("开始Panel.textCount"));
+  ASSERT_TRUE(h.run("key Enter\nframes 1\n").ok);
+  EXPECT_EQ(h.world().SceneName(), "GameMain");
 }
 
 }  // namespace

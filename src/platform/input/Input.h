@@ -15,6 +15,8 @@ class Input {
  public:
   // The arrow keys, beside the letters.
   static constexpr int kLeft = 1, kRight = 2, kUp = 3, kDown = 4;
+  // Enter (Return): also when it ends the edit of a field.
+  static constexpr int kEnter = 5;
 
   // A key that went down; it reads as down during the next frame only.
   void PressKey(char key) { queued_.insert(Normalize(key)); }

@@ -113,6 +113,20 @@ std::string PrintableUtf8(const std::string& s) {
   }
   return out;
 }
+
+// The code point at s[i], moving i past it; a broken sequence reads as U+FFFD.
+char32_t Utf8Next(const std::string& s, std::size_t& i) {
+  const unsigned char c = static_cast<unsigned char>(s[i++]);
+  const int more = c < 0x80 ? 0 : (c >> 5) == 6 ? 1 : (c >> 4) == 14 ? 2 : (c >> 3) == 30 ? 3 : -1;
+  if (more < 0) return 0xFFFD;
+  char32_t cp = more == 0 ? c : (c & (0x3F >> more));
+  for (int k = 0; k < more; ++k) {
+    if (i >= s.size() || (static_cast<unsigned char>(s[i]) & 0xC0) != 0x80) return 0xFFFD;
+    cp = (cp << 6) | (static_cast<unsigned char>(s[i++]) & 0x3F);
+  }
+  return cp;
+}
+
 }  // namespace
 
 std::string InputField::Filtered(const std::string& s) const {
@@ -122,6 +136,19 @@ std::string InputField::Filtered(const std::string& s) const {
     for (char c : t)
       if ((c >= '0' && c <= '9') || (c == '-' && digits.empty())) digits += c;
     t = digits;
+  }
+  if (acceptsCharacter) {
+    std::string kept;
+    std::size_t i = 0;
+    while (i < t.size()) {
+      std::size_t start = i;
+      char32_t cp = Utf8Next(t, i);
+      if (acceptsCharacter(cp))
+        kept.append(t, start, i - start);
+      else
+        ++refused_;
+    }
+    t = std::move(kept);
   }
   if (characterLimit > 0) t = Utf8Truncate(t, characterLimit);
   return t;

@@ -176,6 +176,10 @@ class InputField : public Pressable {
   bool DimsWhenLocked() const override { return false; }
   bool integerOnly = false;
   int characterLimit = 0;  // in characters (code points); 0 for none
+  // Characters typing may not add (those the font cannot draw); empty: any. Each refused
+  // character counts in Refused(), so the screen can say why it did not appear.
+  std::function<bool(char32_t)> acceptsCharacter;
+  int Refused() const { return refused_; }
   bool password = false;   // drawn as dots, so a password is never shown
   std::string placeholder;
   Color textColor = Colors::Black;
@@ -199,6 +203,7 @@ class InputField : public Pressable {
 
  private:
   std::string text_;
+  mutable int refused_ = 0;
   std::vector<std::function<void(const std::string&)>> changed_;
   std::vector<std::function<void(const std::string&)>> endEdit_;
 };
