@@ -3,6 +3,7 @@
 #include "platform/core/Node.h"
 #include "roster/RosterContext.h"
 #include "roster/TeamAttribute.h"
+#include "state/FeedbackCtl.h"
 #include "state/Int32.h"
 
 void TeamUpgrade::OnCreate() {
@@ -71,8 +72,10 @@ void TeamUpgrade::OnButton点数分配Subtract(int tempIndex) {
 void TeamUpgrade::OnButton点数分配确认() {
   DataCha* g = roster::GeneralAt(indexTeam);
   if (!g) return;
+  const bool assigned = pending.体质 || pending.力量 || pending.耐力;
   ConfirmPoints(*g, pending);
   Init点数();
+  if (assigned) FeedbackCtl::Show("加点成功：" + g->name.value_or(""));
   if (teamAttribute) teamAttribute->SetData(indexTeam);
   roster::Click();
 }
@@ -87,6 +90,7 @@ void TeamUpgrade::OnButtonMoney() {
   if (!roster::SpendMoney(upgradeMoney)) return;
   LevelUpGeneral(*g);
   Init点数();
+  FeedbackCtl::Show(g->name.value_or("") + " 升到 " + std::to_string(g->level) + " 级");
   if (teamAttribute) teamAttribute->SetData(indexTeam);
   roster::LevelUpSound();
 }

@@ -3,6 +3,7 @@
 #include "roster/RosterContext.h"
 #include "roster/UpgradeRules.h"
 #include "roster/军团Attribute.h"
+#include "state/FeedbackCtl.h"
 
 void 军团Upgrade::OnCreate() {
   if (btMoney) btMoney->AddListener([this] { OnButtonMoney(); });
@@ -34,6 +35,7 @@ void 军团Upgrade::OnButtonMoney() {
   if (!roster::SpendMoney(upgradeMoney)) return;
   LevelUpLegion(*l);
   RefreshUI();
+  FeedbackCtl::Show(l->name.value_or("") + " 升到 " + std::to_string(l->level) + " 级");
   if (attribute军团) attribute军团->SetData(index军团);
   roster::LevelUpSound();
 }

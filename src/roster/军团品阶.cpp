@@ -4,6 +4,7 @@
 #include "roster/RosterContext.h"
 #include "roster/UpgradeRules.h"
 #include "roster/军团Attribute.h"
+#include "state/FeedbackCtl.h"
 
 void 军团品阶::OnCreate() {
   if (btMoney) btMoney->AddListener([this] { OnButtonMoney(); });
@@ -68,6 +69,7 @@ void 军团品阶::进阶成功后逻辑() {
   if (!l) return;
   GradeUpLegion(*l);
   RefreshUI();
+  FeedbackCtl::Show("进阶成功：" + l->name.value_or(""));
   RefreshButtons();
   if (attribute军团) attribute军团->SetData(index军团);
   roster::LevelUpSound();

@@ -3,6 +3,7 @@
 #include "platform/core/Node.h"
 #include "roster/RecruitRules.h"
 #include "roster/RosterContext.h"
+#include "state/FeedbackCtl.h"
 #include "state/Services.h"
 
 void 招募Ctl::OnCreate() {
@@ -113,6 +114,7 @@ void 招募Ctl::Add武将() {
   if (!b) return;
   roster::Generals()->push_back(NewGeneral(b->node().name));
   MarkRecruited(b);
+  FeedbackCtl::Show("招募成功：" + b->node().name);
   StoreFirstRecruitKey(kFirstGeneralKey);
   roster::SetActive(panelInfo, false);
 }
@@ -123,6 +125,7 @@ void 招募Ctl::Add军团() {
   if (!b || !templates || currentIndex >= static_cast<int>(templates->size()) || !(*templates)[currentIndex]) return;
   roster::Legions()->push_back(NewLegion(*(*templates)[currentIndex]));
   MarkRecruited(b);
+  FeedbackCtl::Show("招募成功：" + b->node().name);
   StoreFirstRecruitKey(kFirstLegionKey);
   roster::SetActive(panelInfo, false);
 }

@@ -9,6 +9,7 @@
 #include "screens/MainScreen.h"
 #include "screens/RosterWidgets.h"
 #include "state/GameManager.h"
+#include "state/PriceTint.h"
 
 namespace {
 
@@ -29,12 +30,15 @@ void BuildGrade(Node& panel, 军团品阶& grade) {
   grade.textMoney = &ui::Label(panel, "TextMoney", "", {{40, 326}, {200, 64}}, 28.0f, Align::Left, ui::palette::Gold);
   grade.btMoney = &ui::MakeButton(panel, "BtMoney", "银两进阶", {{250, 326}, {180, 64}}, ui::palette::Button, 30.0f);
   grade.textGem = &ui::Label(panel, "TextGem", "", {{40, 404}, {200, 64}}, 28.0f, Align::Left, ui::palette::Gold);
+  PriceTint::Attach(*grade.textMoney, [&grade] { return grade.upgradeMoney; }, false);
+  PriceTint::Attach(*grade.textGem, [&grade] { return grade.upgradeGem; }, true);
   grade.btGem = &ui::MakeButton(panel, "BtGem", "宝石进阶", {{250, 404}, {180, 64}}, ui::palette::ButtonAlt, 30.0f);
 }
 
 void BuildUpgrade(Node& panel, 军团Upgrade& up) {
   ui::Label(panel, "Title升级", "升级", {{0, 510}, {460, 50}}, 34.0f, Align::Centre, ui::palette::Gold);
   up.textMoney = &ui::Label(panel, "TextMoney", "", {{40, 574}, {380, 46}}, 32.0f, Align::Centre);
+  PriceTint::Attach(*up.textMoney, [&up] { return up.upgradeMoney; }, false);
   up.btMoney = &ui::MakeButton(panel, "BtMoney", "升级", {{100, 636}, {260, 72}}, ui::palette::Button, 34.0f);
 }
 

@@ -14,6 +14,7 @@
 #include "shell/UnlockCtl.h"
 #include "shell/新手Panel.h"
 #include "state/GameManager.h"
+#include "state/FeedbackCtl.h"
 #include "state/TipsTextCtl.h"
 #include "state/TopInfo.h"
 
@@ -61,6 +62,17 @@ void BuildTipLine(Node& canvas, GameManager& gm) {
                                 Color{1.0f, 0.85f, 0.3f, 1.0f});
   bg.node().SetActive(false);
   gm.tipsTextCtl = &tips;
+}
+
+// Success in gold, below the tip line; it never takes a press.
+void BuildFeedback(Node& canvas) {
+  Node& root = ui::Box(canvas, "Feedback", {{0, 400}, {900, 80}, {0.5f, 0}, {0.5f, 0}});
+  auto& feedback = root.Add<FeedbackCtl>();
+  Image& bg = ui::Panel(root, "Box", {{0, 0}, {900, 80}}, Color{0.10f, 0.22f, 0.08f, 0.85f});
+  bg.blocksInput = false;
+  feedback.textContent = &ui::Label(bg.node(), "Text", "", {{0, 0}, {900, 80}}, 34.0f, Align::Centre,
+                                    ui::palette::Gold);
+  bg.node().SetActive(false);
 }
 
 void BuildTutorial(Node& canvas) {
@@ -134,5 +146,6 @@ void BuildMainScreen(World& world, const Config& config, Sprites& sprites) {
   if (军团Ctl* legions = gm.军团Ctl) gm.onInit所有数据.push_back([legions] { legions->Init所有数据(); });
 
   BuildTipLine(canvas, gm);
+  BuildFeedback(canvas);
   BuildTutorial(canvas);
 }

@@ -5,6 +5,7 @@
 #include "roster/招募Ctl.h"
 #include "screens/MainScreen.h"
 #include "screens/Ui.h"
+#include "state/PriceTint.h"
 
 namespace {
 
@@ -52,6 +53,8 @@ void BuildInfoPanel(Node& page, 招募Ctl& ctl) {
   ctl.textMoney = &ui::Label(panel, "TextMoney", "", {{60, 552}, {300, 70}}, 32.0f, Align::Left, ui::palette::Gold);
   ctl.btMoney = &ui::MakeButton(panel, "BtMoney", "银两招募", {{380, 552}, {220, 70}}, ui::palette::Button, 32.0f);
   ctl.textGem = &ui::Label(panel, "TextGem", "", {{60, 650}, {300, 70}}, 32.0f, Align::Left, ui::palette::Gold);
+  PriceTint::Attach(*ctl.textMoney, [&ctl] { return ctl.money; }, false);
+  PriceTint::Attach(*ctl.textGem, [&ctl] { return ctl.gem; }, true);
   ctl.btGem = &ui::MakeButton(panel, "BtGem", "宝石招募", {{380, 650}, {220, 70}}, ui::palette::ButtonAlt, 32.0f);
   panel.SetActive(false);
 }

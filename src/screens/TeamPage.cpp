@@ -9,6 +9,7 @@
 #include "screens/MainScreen.h"
 #include "screens/RosterWidgets.h"
 #include "state/GameManager.h"
+#include "state/PriceTint.h"
 
 namespace {
 
@@ -42,6 +43,7 @@ void BuildUpgrade(Node& parent, TeamUpgrade& up) {
 
   ui::Label(panel, "Title升级", "升级", {{0, 500}, {460, 50}}, 34.0f, Align::Centre, ui::palette::Gold);
   up.textMoney = &ui::Label(panel, "TextMoney", "", {{40, 566}, {380, 46}}, 32.0f, Align::Centre);
+  PriceTint::Attach(*up.textMoney, [&up] { return up.upgradeMoney; }, false);
   up.btMoney = &ui::MakeButton(panel, "BtMoney", "升级", {{100, 630}, {260, 72}}, ui::palette::Button, 34.0f);
 }
 
