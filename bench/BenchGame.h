@@ -1,5 +1,6 @@
 // What the benchmarks that run the whole game share: a headless game on the main screen,
-// with the shipped configuration, a fixed seed and a fresh data folder of its own.
+// with the tests' configuration (it names no leaderboard server, so no benchmark spends its
+// frames trying to reach one), a fixed seed and a fresh data folder of its own.
 #pragma once
 
 #include <unistd.h>
@@ -15,7 +16,7 @@ inline GameOptions MainScreenBenchOptions(const std::string& tag) {
   GameOptions o;
   o.headless = true;
   o.dataDir = dir.string();
-  o.configPath = std::string(LEGIONS_SOURCE_DIR) + "/config/game.toml";
+  o.configPath = std::string(LEGIONS_SOURCE_DIR) + "/tests/support/test-config.toml";
   o.seed = 1;
   o.firstScene = "GameMain";
   return o;

@@ -4,14 +4,22 @@
 // generals each wearing nine items and a skill, nine legions each wearing nine items.
 // Save = the six lists to JSON text + one transaction on the file; Load = reading the six
 // texts + parsing them into the data owner. Goal: under 5 ms each (median) on one core.
+//
+// A save of bytes the file already holds costs SQLite no page write and no disk sync, so it
+// is measured apart from a changed save (each iteration changes the state, as play does);
+// the game saves changed states only, about once a second, and hands the write to a thread
+// of its own: BM_SaveSoonMainThread is what that costs the frame.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <stdexcept>
 
 #include "platform/core/World.h"
 #include "platform/store/SaveStore.h"
+#include "platform/store/SaveWriter.h"
+#include "state/StateJson.h"
 #include "state/DataManager.h"
 
 namespace {
@@ -82,12 +90,65 @@ struct Game {
   DataManager* dm = nullptr;
 };
 
-void BM_SaveFullState(benchmark::State& state) {
+// Changes what play changes between two saves: the silver and one bag item.
+void Change(DataManager& dm, int i) {
+  dm.Player().money += 1;
+  (*dm.listInventory)[i % 130]->level = 1 + i % 50;
+}
+
+std::vector<std::pair<std::string, std::string>> Entries(const DataManager& dm) {
+  std::vector<std::pair<std::string, std::string>> e;
+  for (const std::string& key : DataManager::SaveKeys()) e.emplace_back(key, KeyToText(dm, key));
+  return e;
+}
+
+void BM_SaveChangedState(benchmark::State& state) {
   Game game;
-  for (auto _ : state) game.dm->Save();
+  int i = 0;
+  for (auto _ : state) {
+    Change(*game.dm, i++);
+    game.dm->Save();
+  }
   state.counters["bytes"] = static_cast<double>(game.save->Get("listInventory").value_or("").size() +
                                                 game.save->Get("listTeam").value_or("").size() +
                                                 game.save->Get("list军团").value_or("").size());
+}
+
+// The same bytes again: what a save of an unchanged state would cost if it were written.
+void BM_SaveIdenticalBytes(benchmark::State& state) {
+  Game game;
+  const auto entries = Entries(*game.dm);
+  for (auto _ : state) {
+    auto copy = Entries(*game.dm);
+    benchmark::DoNotOptimize(copy);
+    game.save->WriteAll(entries);
+  }
+}
+
+// An unchanged state at a save point: the lists are written out and compared, nothing more.
+void BM_SaveUnchangedState(benchmark::State& state) {
+  Game game;
+  game.dm->Save();
+  for (auto _ : state) game.dm->Save();
+}
+
+// A changed state at the end of a frame, with the writer thread the game runs: what the
+// frame pays (the texts and the hand-over); the write itself overlaps the next frames.
+void BM_SaveSoonMainThread(benchmark::State& state) {
+  Game game;
+  SaveWriter writer(*game.save);
+  game.world.Provide<SaveWriter>(&writer);
+  int i = 0;
+  for (auto _ : state) {
+    Change(*game.dm, i++);
+    auto start = std::chrono::steady_clock::now();
+    game.dm->StartSave();
+    state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    state.PauseTiming();
+    writer.Wait();
+    state.ResumeTiming();
+  }
+  game.world.Provide<SaveWriter>(nullptr);
 }
 
 void BM_LoadFullState(benchmark::State& state) {
@@ -97,7 +158,10 @@ void BM_LoadFullState(benchmark::State& state) {
   if (game.dm->listTeam->size() != 5 || !(*game.dm->listInventory)[129]) state.SkipWithError("the state did not load");
 }
 
-BENCHMARK(BM_SaveFullState)->Unit(benchmark::kMillisecond)->Repetitions(7)->ReportAggregatesOnly(true);
+BENCHMARK(BM_SaveChangedState)->Unit(benchmark::kMillisecond)->Repetitions(7)->ReportAggregatesOnly(true);
+BENCHMARK(BM_SaveIdenticalBytes)->Unit(benchmark::kMillisecond)->Repetitions(7)->ReportAggregatesOnly(true);
+BENCHMARK(BM_SaveUnchangedState)->Unit(benchmark::kMillisecond)->Repetitions(7)->ReportAggregatesOnly(true);
+BENCHMARK(BM_SaveSoonMainThread)->UseManualTime()->Unit(benchmark::kMillisecond)->Repetitions(7)->ReportAggregatesOnly(true);
 BENCHMARK(BM_LoadFullState)->Unit(benchmark::kMillisecond)->Repetitions(7)->ReportAggregatesOnly(true);
 
 }  // namespace

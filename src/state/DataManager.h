@@ -68,6 +68,8 @@ class DataManager : public Component {
   // when the lists changed since the last one, so that a crash or a kill loses at most the
   // last second. Save points that fail are tried again at the next change.
   void SaveSoon();
+  // SaveSoon's step when it is due: starts the save of a changed state and returns at once.
+  void StartSave() { SaveChanged(false); }
   // False while the last save could not be written (a read-only or full disk).
   bool SavesReachTheFile() const { return lastSaveWritten_; }
 
