@@ -19,6 +19,16 @@ int RunFightFloor(GameOptions options, int floor) {
   GameApp app(std::move(options));
   if (!app.Start()) return app.StartFailure();
   app.Step();  // the main screen's first frame recomputes every unit's totals
+  // The tower page refuses an empty formation; a fight with nobody in it would read as a
+  // victory in the summary.
+  bool anyDeployed = false;
+  for (const auto& g : *DataManager::Instance->listTeam) anyDeployed = anyDeployed || (g && g->is布阵);
+  if (!anyDeployed) {
+    std::cerr << "legions: --fight-floor: no general is placed on the formation of the saves in "
+              << app.dataDir() << "\n";
+    app.Quit();
+    return 2;
+  }
   HandOverFloor(*DataManager::Instance, floor);
   app.world().LoadScene("BattleField");
   const FloorOutcome o = FightFloor(app.world(), app.world().DeltaTime() > 0 ? app.world().DeltaTime() : 1.0f / 60.0f, 600.0);

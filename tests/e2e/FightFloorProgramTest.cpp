@@ -62,4 +62,14 @@ TEST(FightFloorProgram, RefusesAFloorBelowOne) {
   EXPECT_EQ(code, 2);
 }
 
+// As the tower page does: nobody on the formation is no fight, not a victory.
+TEST(FightFloorProgram, RefusesAnEmptyFormation) {
+  TempDir temp("legions-fight-empty");
+  int code = -1;
+  const std::string out =
+      RunProgram("--fight-floor 1 --seed 9 --config " + kTestConfig + " --data-dir " + temp.File("data"), &code);
+  EXPECT_EQ(code, 2);
+  EXPECT_EQ(out, "");
+}
+
 }  // namespace
