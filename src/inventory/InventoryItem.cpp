@@ -29,7 +29,9 @@ void InventoryItem::RefreshUI() {
   if (!node().activeSelf()) node().SetActive(true);
   const bool chest = inventory::IsChest(*g);
   if (imageIcon && DataManager::Instance) {
-    if (const std::string* icon = GoodsIcon(*DataManager::Instance, g->name)) imageIcon->sprite = *icon;
+    // Never the picture this slot showed before: unknown goods get a picture of their own.
+    const std::string* icon = GoodsIcon(*DataManager::Instance, g->name);
+    imageIcon->sprite = icon ? *icon : kUnknownSprite;
     // A chest shows the picture of its grade and kind where there is one.
     if (chest && g->name && g->type种类) {
       const std::string kindPicture = *g->name + *g->type种类;

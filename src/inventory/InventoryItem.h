@@ -12,6 +12,9 @@ class Text;
 class InventoryItem : public Component {
   LEGIONS_COMPONENT(InventoryItem)
  public:
+  // The picture of goods the catalogue has none for (a damaged or foreign record).
+  static constexpr const char* kUnknownSprite = "未知物品";
+
   Image* imageIcon = nullptr;
   Text* textType = nullptr;
   Text* textAmount = nullptr;

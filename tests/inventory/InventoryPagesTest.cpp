@@ -6,6 +6,7 @@
 #include <string>
 
 #include "inventory/InventoryContainer.h"
+#include "inventory/InventoryItem.h"
 #include "inventory/InventoryManager.h"
 #include "inventory/InventoryRules.h"
 #include "platform/core/Random.h"
@@ -447,7 +448,10 @@ TEST_F(InventoryPages, DamagedRecordsAreShownAndEveryActionOnThemIsSafe) {
   odd->品阶 = 7;
   odd->attributeIndex = 12;
   odd->amount = 1;
+  Put(0, Fresh(0, "弓"));
   Put(0, odd);
+  EXPECT_EQ(h.value("InventoryContainer.listGo[0].item.imageIcon.sprite"), InventoryItem::kUnknownSprite)
+      << "not the bow the slot showed before";
   auto heap = Put(1, Fresh(0, "剑"));
   heap->amount = 500;
   auto bare = Put(2, Fresh(0, "头盔"));
