@@ -11,6 +11,7 @@
 #include "platform/ui/Sprites.h"
 #include "platform/ui/UiSystem.h"
 #include "platform/ui/Widgets.h"
+#include "platform/ui/WorldAnchor.h"
 
 namespace {
 
@@ -71,8 +72,10 @@ class Painter {
  public:
   explicit Painter(const PaintContext& ctx) : c_(ctx) {}
 
-  void Visit(const Node& n, Shade shade) {
+  // Skips the subtrees of widgets over world points unless `anchored` (painting one of them).
+  void Visit(const Node& n, Shade shade, bool anchored = false) {
     if (!n.HasWidgets() || !IsShown(n)) return;
+    if (!anchored && n.Get<WorldAnchor>()) return;
     if (Disabled(n)) shade.rgb *= kDisabledShade;
     if (const Rect* r = n.Get<Rect>()) {
       ScreenRect win = c_.box.ToWindowRect(r->screen);
@@ -87,7 +90,7 @@ class Painter {
         c_.list->PopClipRect();
       }
     }
-    for (auto& ch : n.children()) Visit(*ch, shade);
+    for (auto& ch : n.children()) Visit(*ch, shade, anchored);
   }
 
  private:
@@ -238,6 +241,10 @@ std::vector<std::string_view> WrapLines(const ImFont& face, float pixelSize, std
 void PaintWidgets(const World& world, const PaintContext& ctx) {
   if (!ctx.list) return;
   Painter p(ctx);
+  // The arena's widgets (health bars, numbers) first, under the screen's own.
+  static thread_local std::vector<const WorldAnchor*> anchored;
+  WorldAnchor::OnScreen(world, anchored);
+  for (const WorldAnchor* a : anchored) p.Visit(a->node(), {}, true);
   for (auto& root : world.Roots()) p.Visit(*root, {});
 }
 

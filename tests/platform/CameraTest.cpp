@@ -220,6 +220,37 @@ TEST_F(WorldAnchorTest, OutOfViewItIsLaidOutEmptyAndTakesNoPointer) {
   EXPECT_EQ(ui.HitTest(960, 540), nullptr);
 }
 
+TEST_F(WorldAnchorTest, ScreenWidgetsTakeThePointerBeforeTheArenasOnes) {
+  // The screen's canvas is built before the units are spawned, yet it stays on top.
+  Node& canvas = world.CreateRoot("Canvas");
+  world.Destroy(*unit);  // spawn the unit again after the canvas
+  world.Frame(1.0f / 60);
+  Build(world);
+  Node& overlay = canvas.AddChild("Overlay");
+  auto& r = overlay.Add<Rect>();
+  r.anchor = r.pivot = {0, 0};
+  r.size = {1920, 1080};
+  overlay.Add<Image>();
+  overlay.SetActive(false);
+  ui.Layout();
+  glm::vec2 p = anchor->screenPoint;
+  EXPECT_EQ(ui.HitTest(p.x, p.y), unit->Find("Canvas_HealthBar/Press"));
+  overlay.SetActive(true);
+  ui.Layout();
+  EXPECT_EQ(ui.HitTest(p.x, p.y), &overlay);
+  // Among the arena's widgets the nearer one is on top.
+  Node& near = world.CreateRoot("Near");
+  near.position = camNode->position + 0.5f * (unit->WorldPosition() + glm::vec3(0, 2, 0) - camNode->position) -
+                  glm::vec3(0, 2, 0);
+  Node& nearBar = near.AddChild("Bar");
+  nearBar.Add<Rect>().size = {120, 20};
+  nearBar.Add<WorldAnchor>().offset = {0, 2, 0};
+  nearBar.Add<Button>();
+  overlay.SetActive(false);
+  ui.Layout();
+  EXPECT_EQ(ui.HitTest(p.x, p.y), &nearBar);
+}
+
 TEST_F(WorldAnchorTest, WithoutACameraNothingIsShown) {
   world.Destroy(*camNode);
   world.Frame(1.0f / 60);

@@ -137,6 +137,14 @@ class WindowWorldProbe : public WindowWorldTest {
     WindowWorldTest::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
     Load([this](World& w) {
+      // The screen's canvas comes first, as in the battle; its panel starts hidden.
+      Node& canvas = w.CreateRoot("Canvas");
+      canvas.Add<Rect>().stretch = true;
+      panel = &canvas.AddChild("Panel");
+      Rect& pr = panel->Add<Rect>();
+      pr.size = {900, 600};
+      panel->Add<Image>().color = Color{0.2f, 0.1f, 0.05f, 1};
+      panel->SetActive(false);
       arena::AddCamera(w, {0, 2, -6}, {0, 1, 0});
       arena::AddVisual(w.CreateRoot("Ground"), "ground", glm::vec4(1), 20);
       front = &arena::AddUnit(w, "legion:史莱姆", {0, 0, 0}, {1, 0, 0, 1});
@@ -155,6 +163,7 @@ class WindowWorldProbe : public WindowWorldTest {
   }
   Node* front = nullptr;
   Node* back = nullptr;
+  Node* panel = nullptr;
 };
 
 TEST_F(WindowWorldProbe, NearerModelsHideFartherOnesAndWidgetsDrawOnTop) {
@@ -167,6 +176,15 @@ TEST_F(WindowWorldProbe, NearerModelsHideFartherOnesAndWidgetsDrawOnTop) {
   Rgb bar = At(px, Screen({0, 2.2f, 0}));
   EXPECT_EQ(bar.g, 255);
   EXPECT_LT(bar.r, 10);
+}
+
+TEST_F(WindowWorldProbe, AScreenPanelCoversTheArenasWidgets) {
+  panel->SetActive(true);
+  Step();
+  auto px = Shot("probe-panel");
+  Rgb bar = At(px, Screen({0, 2.2f, 0}));
+  EXPECT_EQ(bar.r, 51);
+  EXPECT_EQ(bar.g, 26);
 }
 
 TEST_F(WindowWorldProbe, HiddenAndInvisibleModelsAreNotDrawn) {

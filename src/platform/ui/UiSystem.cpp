@@ -112,11 +112,12 @@ Pressable* UiSystem::PressableAt(Node* hit) {
   return nullptr;
 }
 
-Node* UiSystem::HitNode(Node& n, float x, float y) const {
+Node* UiSystem::HitNode(Node& n, float x, float y, bool anchored) const {
   if (!n.HasWidgets() || !IsShown(n)) return nullptr;
+  if (!anchored && n.Get<WorldAnchor>()) return nullptr;  // beneath the screen's widgets: tried last
   // Later children are on top: look at them first.
   for (auto it = n.children().rbegin(); it != n.children().rend(); ++it)
-    if (Node* h = HitNode(**it, x, y)) return h;
+    if (Node* h = HitNode(**it, x, y, anchored)) return h;
   const Rect* r = n.Get<Rect>();
   if (!r || !r->screen.Contains(x, y) || !r->clip.Contains(x, y)) return nullptr;
   if (auto* img = n.Get<Image>(); img && img->blocksInput) return &n;
@@ -128,6 +129,11 @@ Node* UiSystem::HitTest(float x, float y) const {
   auto& roots = world_.Roots();
   for (auto it = roots.rbegin(); it != roots.rend(); ++it)
     if (Node* h = HitNode(**it, x, y)) return h;
+  // Then the arena's widgets, the nearest first.
+  std::vector<const WorldAnchor*> anchored;
+  WorldAnchor::OnScreen(world_, anchored);
+  for (auto it = anchored.rbegin(); it != anchored.rend(); ++it)
+    if (Node* h = HitNode((*it)->node(), x, y, true)) return h;
   return nullptr;
 }
 

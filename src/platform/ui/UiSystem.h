@@ -52,7 +52,7 @@ class UiSystem {
   void LayoutNode(Node& n, const ScreenRect& parent, const ScreenRect& clip);
   // A child that a list placed itself: its rect, then its own subtree.
   void PlaceListed(Node& child, Rect& rect, const ScreenRect& placed, const ScreenRect& clip);
-  Node* HitNode(Node& n, float x, float y) const;
+  Node* HitNode(Node& n, float x, float y, bool anchored = false) const;
 
   World& world_;
   Handle<Pressable> pressed_;  // the widget under the pointer since it went down

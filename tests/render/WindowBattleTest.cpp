@@ -1,0 +1,165 @@
+// A real tower battle in the real window: the arena, both sides, their health bars and the
+// result panel, as a player sees them. Needs a display (CI runs it under Xvfb).
+//
+// LEGIONS_SHOT_DIR=DIR keeps the screenshots (a second apart mid-fight, the followed
+// general, the result panel) in DIR.
+#include <gtest/gtest.h>
+
+#include <dlfcn.h>
+#include <link.h>
+#include <png.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string_view>
+
+#include "app/GameApp.h"
+#include "battle/FightManager.h"
+#include "battle/MoTaPanel.h"
+#include "battle/TrialArmy.h"
+#include "platform/scene/Camera.h"
+#include "platform/ui/UiSystem.h"
+#include "render/Presenter.h"
+#include "state/DataManager.h"
+#include "support/TempDir.h"
+
+
+namespace {
+
+void PinGlDriver() {
+  dl_iterate_phdr(
+      [](dl_phdr_info* info, std::size_t, void*) {
+        std::string_view name = info->dlpi_name ? info->dlpi_name : "";
+        if (name.find("/dri/") != std::string_view::npos || name.find("libgallium") != std::string_view::npos)
+          dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+        return 0;
+      },
+      nullptr);
+}
+
+struct Counts {
+  int allied = 0, enemy = 0, bars = 0;
+};
+
+class WindowBattleTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const char* display = std::getenv("DISPLAY");
+    if (!display || !*display) GTEST_SKIP() << "no display";
+    GameOptions o;
+    o.dataDir = dir.File("data");
+    o.configPath = std::string(LEGIONS_TEST_DIR) + "/support/test-config.toml";
+    o.seed = 7;
+    o.firstScene = "GameMain";
+    o.fixedStep = 1.0f / 60;
+    app = std::make_unique<GameApp>(o);
+    ASSERT_TRUE(app->Start());
+    PinGlDriver();
+    app->Step(1.0f / 60);
+  }
+  void TearDown() override {
+    if (app) app->Quit();
+  }
+
+  void Enter(const char* followed) {
+    DataManager& dm = *DataManager::Instance;
+    DeployTrialArmy(dm, {5, 100, true});
+    HandOverFloor(dm, 1);
+    if (followed) dm.camera跟随哪个武将 = followed;
+    app->world().LoadScene("BattleField");
+    app->Step(1.0f / 60);
+  }
+  // Game time passes without drawing (a window would draw each frame; the pictures are
+  // only looked at when taken).
+  void Advance(double seconds) {
+    const double until = app->world().Time() + seconds;
+    while (app->world().Time() < until) app->world().Frame(1.0f / 60);
+  }
+
+  std::vector<std::uint8_t> Shot(const std::string& name, int& w, int& h) {
+    app->Step(1.0f / 60);
+    app->Step(1.0f / 60);
+    std::string path = dir.File(name + ".png"), error;
+    EXPECT_TRUE(app->presenter()->SaveScreenshot(path, error)) << error;
+    if (const char* keep = std::getenv("LEGIONS_SHOT_DIR"))
+      std::filesystem::copy_file(path, std::string(keep) + "/" + name + ".png",
+                                 std::filesystem::copy_options::overwrite_existing);
+    png_image image;
+    std::memset(&image, 0, sizeof image);
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str())) return {};
+    image.format = PNG_FORMAT_RGB;
+    std::vector<std::uint8_t> px(PNG_IMAGE_SIZE(image));
+    png_image_finish_read(&image, nullptr, px.data(), 0, nullptr);
+    w = static_cast<int>(image.width);
+    h = static_cast<int>(image.height);
+    return px;
+  }
+
+  // Pixels in the side's tints and in the health bars' fill colours.
+  static Counts Count(const std::vector<std::uint8_t>& px) {
+    Counts c;
+    for (std::size_t i = 0; i + 2 < px.size(); i += 3) {
+      int r = px[i], g = px[i + 1], b = px[i + 2];
+      if (b > r + 50 && b > g + 10) ++c.allied;
+      if (r > g + 70 && r > b + 70 && !(r > 230 && g < 80 && b < 70)) ++c.enemy;
+      if (g > 200 && r < 90 && b < 100) ++c.bars;
+    }
+    return c;
+  }
+
+  TempDir dir;
+  std::unique_ptr<GameApp> app;
+};
+
+TEST_F(WindowBattleTest, MidFightBothSidesAndTheirBarsShow) {
+  Enter(nullptr);
+  Advance(4.0);
+  int w = 0, h = 0;
+  auto a = Shot("battle-1", w, h);
+  ASSERT_FALSE(a.empty());
+  Counts first = Count(a);
+  EXPECT_GT(first.allied, 2000);
+  EXPECT_GT(first.enemy, 2000);
+  EXPECT_GT(first.bars, 200);
+  Advance(1.0);
+  auto b = Shot("battle-2", w, h);
+  // A second later the fight has moved: the pictures differ.
+  std::size_t changed = 0;
+  for (std::size_t i = 0; i < std::min(a.size(), b.size()); ++i) changed += a[i] != b[i];
+  EXPECT_GT(changed, a.size() / 100);
+}
+
+TEST_F(WindowBattleTest, TheFollowedGeneralIsInTheMiddle) {
+  Enter("关羽");
+  Advance(3.0);
+  int w = 0, h = 0;
+  auto px = Shot("battle-follow", w, h);
+  ASSERT_FALSE(px.empty());
+  Counts c = Count(px);
+  EXPECT_GT(c.allied, 4000);  // close up, the allied general and his soldiers fill the view
+}
+
+TEST_F(WindowBattleTest, TheResultPanelComesUpOverTheArena) {
+  Enter(nullptr);
+  MoTaPanel* panel = app->world().FindComponent<MoTaPanel>();
+  ASSERT_NE(panel, nullptr);
+  for (int i = 0; i < 120 && !(panel->panel结束 && IsShown(*panel->panel结束)); ++i) Advance(1.0);
+  ASSERT_TRUE(panel->panel结束 && IsShown(*panel->panel结束)) << "no result panel after two minutes";
+  int w = 0, h = 0;
+  auto px = Shot("battle-result", w, h);
+  ASSERT_FALSE(px.empty());
+  // The card covers the arena's health bars behind it (the window is 16:9, so the
+  // reference space maps straight onto it).
+  const float s = static_cast<float>(w) / 1920.0f;
+  int bright = 0;
+  for (int y = static_cast<int>((540 - 260) * s); y < static_cast<int>((540 + 260) * s); ++y)
+    for (int x = static_cast<int>((960 - 430) * s); x < static_cast<int>((960 + 430) * s); ++x) {
+      std::size_t i = (static_cast<std::size_t>(y) * w + x) * 3;
+      bright += px[i + 1] > 200 && px[i] < 90 && px[i + 2] < 100;
+    }
+  EXPECT_EQ(bright, 0);
+}
+
+}  // namespace
