@@ -5,5 +5,7 @@
 jobs="${1:-2}"
 failed=0
 ctest --output-on-failure --timeout 300 -E '^Window' -j "$jobs" || failed=1
-ctest --output-on-failure --timeout 300 -R '^Window' || failed=1
+# Mesa's software renderer draws on the calling thread: its drawing threads outlive the
+# windows, and the leak checker's exit scan of them crashes now and then.
+LP_NUM_THREADS=0 ctest --output-on-failure --timeout 300 -R '^Window' || failed=1
 exit $failed

@@ -242,7 +242,7 @@ void PaintWidgets(const World& world, const PaintContext& ctx) {
   if (!ctx.list) return;
   Painter p(ctx);
   // The arena's widgets (health bars, numbers) first, under the screen's own.
-  static thread_local std::vector<const WorldAnchor*> anchored;
+  std::vector<const WorldAnchor*> anchored;
   WorldAnchor::OnScreen(world, anchored);
   for (const WorldAnchor* a : anchored) p.Visit(a->node(), {}, true);
   for (auto& root : world.Roots()) p.Visit(*root, {});

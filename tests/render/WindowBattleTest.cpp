@@ -25,6 +25,9 @@
 #include "support/TempDir.h"
 
 
+// SDL keeps its D-Bus connection until exit (see WindowTest.cpp).
+extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
+
 namespace {
 
 void PinGlDriver() {
@@ -47,6 +50,9 @@ class WindowBattleTest : public ::testing::Test {
   void SetUp() override {
     const char* display = std::getenv("DISPLAY");
     if (!display || !*display) GTEST_SKIP() << "no display";
+    // The software renderer's drawing threads outlive the window; the leak checker's exit
+    // scan of them crashes now and then. Drawing on the calling thread avoids it.
+    setenv("LP_NUM_THREADS", "0", 0);
     GameOptions o;
     o.dataDir = dir.File("data");
     o.configPath = std::string(LEGIONS_TEST_DIR) + "/support/test-config.toml";

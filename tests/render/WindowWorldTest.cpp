@@ -48,6 +48,9 @@ class WindowWorldTest : public ::testing::Test {
   void SetUp() override {
     const char* display = std::getenv("DISPLAY");
     if (!display || !*display) GTEST_SKIP() << "no display";
+    // The software renderer's drawing threads outlive the window; the leak checker's exit
+    // scan of them crashes now and then. Drawing on the calling thread avoids it.
+    setenv("LP_NUM_THREADS", "0", 0);
     WindowSettings s;
     s.width = kWidth;
     s.height = kHeight;
