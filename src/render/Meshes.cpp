@@ -582,6 +582,7 @@ void Arrow(ModelMaker& mk) {
 }
 
 void Effects(ModelMaker& mk) {
+  // At size 1 each effect spans a unit circle; the battle scales it to the skill's reach.
   {
     Model& m = mk.Begin("effect:旋风斩", Rig::Effect, 2);
     m.transparent = true;
@@ -590,11 +591,11 @@ void Effects(ModelMaker& mk) {
     const int blades = 14;
     for (int i = 0; i < blades; ++i) {
       float a = glm::two_pi<float>() * static_cast<float>(i) / blades;
-      vec3 p{std::cos(a) * 1.9f, 0.6f, std::sin(a) * 1.9f};
+      vec3 p{std::cos(a) * 0.95f, 0.3f, std::sin(a) * 0.95f};
       quat q = AxisAngle({0, 1, 0}, -glm::degrees(a)) * AxisAngle({0, 0, 1}, 20);
-      mk.Box(p, {0.08f, 0.35f, 0.55f}, vec4(0.75f, 0.9f, 1.0f, 0.3f), q);
+      mk.Box(p, {0.04f, 0.18f, 0.28f}, vec4(0.75f, 0.9f, 1.0f, 0.3f), q);
     }
-    mk.Prism({0, 0.05f, 0}, 2.0f, 0.02f, 24, vec4(0.6f, 0.85f, 1.0f, 0.3f), 1.0f);
+    mk.Prism({0, 0.03f, 0}, 1.0f, 0.01f, 24, vec4(0.6f, 0.85f, 1.0f, 0.3f), 1.0f);
   }
   {
     Model& m = mk.Begin("effect:横扫千军", Rig::Effect, 2);
@@ -605,8 +606,8 @@ void Effects(ModelMaker& mk) {
     for (int i = 0; i < n; ++i) {
       float a = glm::radians(-70.0f + 140.0f * (static_cast<float>(i) + 0.5f) / n);
       float w = 1.0f - std::abs(static_cast<float>(i) - (n - 1) * 0.5f) / n;
-      vec3 p{std::sin(a) * 1.8f, 0.9f, std::cos(a) * 1.8f};
-      mk.Box(p, {0.2f, 0.06f + 0.22f * w, 0.05f}, vec4(1.0f, 0.7f, 0.2f, 0.3f), AxisAngle({0, 1, 0}, glm::degrees(a) + 90));
+      vec3 p{std::sin(a) * 1.2f, 0.6f, std::cos(a) * 1.2f};
+      mk.Box(p, {0.14f, 0.04f + 0.15f * w, 0.035f}, vec4(1.0f, 0.7f, 0.2f, 0.3f), AxisAngle({0, 1, 0}, glm::degrees(a) + 90));
     }
   }
   {
@@ -617,15 +618,15 @@ void Effects(ModelMaker& mk) {
     const int pillars = 8;
     for (int i = 0; i < pillars; ++i) {
       float a = glm::two_pi<float>() * static_cast<float>(i) / pillars;
-      mk.Box({std::cos(a) * 0.8f, 0.6f, std::sin(a) * 0.8f}, {0.05f, 0.6f, 0.05f}, vec4(0.5f, 1.0f, 0.55f, 0.3f));
+      mk.Box({std::cos(a) * 0.6f, 0.45f, std::sin(a) * 0.6f}, {0.035f, 0.45f, 0.035f}, vec4(0.5f, 1.0f, 0.55f, 0.3f));
     }
     for (int i = 0; i < 3; ++i) {
       float a = glm::two_pi<float>() * static_cast<float>(i) / 3 + 0.5f;
-      vec3 c{std::cos(a) * 0.45f, 1.3f + 0.25f * static_cast<float>(i), std::sin(a) * 0.45f};
-      mk.Box(c, {0.15f, 0.045f, 0.045f}, vec4(0.6f, 1.0f, 0.6f, 0.3f));
-      mk.Box(c, {0.045f, 0.15f, 0.045f}, vec4(0.6f, 1.0f, 0.6f, 0.3f));
+      vec3 c{std::cos(a) * 0.32f, 0.95f + 0.18f * static_cast<float>(i), std::sin(a) * 0.32f};
+      mk.Box(c, {0.1f, 0.03f, 0.03f}, vec4(0.6f, 1.0f, 0.6f, 0.3f));
+      mk.Box(c, {0.03f, 0.1f, 0.03f}, vec4(0.6f, 1.0f, 0.6f, 0.3f));
     }
-    mk.Prism({0, 0.04f, 0}, 0.95f, 0.02f, 16, vec4(0.4f, 1.0f, 0.5f, 0.3f), 1.0f);
+    mk.Prism({0, 0.03f, 0}, 0.7f, 0.01f, 16, vec4(0.4f, 1.0f, 0.5f, 0.3f), 1.0f);
   }
   mk.End();
 }
@@ -655,6 +656,7 @@ MeshLibrary::MeshLibrary() {
   ranged.skin = Mix({0.62f, 0.56f, 0.72f, 0}, 0);
   ranged.bulk = 0.85f;
   Humanoid(*this, mk, "monster:ranged", ranged);
+  models_.back().archer = true;
   BowInLeftHand(mk, models_.back().leftHand, kDark);
   mk.End();
 
@@ -709,6 +711,7 @@ MeshLibrary::MeshLibrary() {
   archer.quiver = true;
   archer.cape = false;
   Humanoid(*this, mk, "legion:神箭手", archer);
+  models_.back().archer = true;
   BowInLeftHand(mk, models_.back().leftHand, kWood);
   mk.End();
 

@@ -54,6 +54,7 @@ struct Model {
   bool transparent = false;                    // drawn after the solid models, blended, no depth write
   Hand hand = Hand::None;                      // hand models: which hand holds it
   int effect = 0;                              // Effect rig: 0 whirlwind, 1 sweep, 2 heal
+  bool archer = false;                         // its attack is a bow shot
 };
 
 class MeshLibrary {

@@ -44,6 +44,8 @@ float Ramp(float t, float t0, float t1) { return Smooth((t - t0) / std::max(t1 -
 
 // Seconds of the attack swing: wind up, strike (the hit lands about here), recover.
 constexpr float kWindUp = 0.22f, kStrike = 0.36f, kRecover = 0.7f;
+// When a bow shot lets go.
+constexpr float kShotRelease = 0.32f;
 // Seconds of the death fall, and when the body starts to sink.
 constexpr float kFall = 0.45f, kSink = 0.9f;
 
@@ -93,6 +95,16 @@ void PoseHumanoid(const Model& m, MotionKind kind, float t, mat4 (&b)[kMaxBones]
       b[2] = b[1];
       b[5] = Turn(p[5], kX, -20 * Ramp(t, kWindUp, kStrike) + 20 * Ramp(t, kStrike, kRecover));
       b[6] = Turn(p[6], kX, 15 * Ramp(t, kWindUp, kStrike) - 15 * Ramp(t, kStrike, kRecover));
+      break;
+    }
+    case MotionKind::Shoot: {
+      // The bow comes up in the left hand, the right draws the string back and lets go.
+      float aim = Ramp(t, 0, 0.15f) * (1 - Ramp(t, kShotRelease + 0.1f, kRecover));
+      float draw = Ramp(t, 0.08f, kShotRelease) * (1 - Ramp(t, kShotRelease, kShotRelease + 0.05f));
+      b[1] = Turn(p[1], kY, -25 * aim);
+      b[2] = b[1];
+      b[4] = b[1] * Turn(p[4], kX, -88 * aim);
+      b[3] = b[1] * Turn(p[3], kX, -80 * aim + 35 * draw) * Turn(p[3], kZ, -25 * aim);
       break;
     }
     case MotionKind::Skill: {
@@ -146,6 +158,7 @@ void PoseQuadruped(const Model& m, MotionKind kind, float t, mat4 (&b)[kMaxBones
       b[7] = Turn(p[7], kY, 25 * s);
       break;
     }
+    case MotionKind::Shoot:
     case MotionKind::Attack: {
       float lunge = Ramp(t, kWindUp * 0.5f, kStrike) - Ramp(t, kStrike, kRecover);
       b[0] = Move({0, 0.1f * lunge, 0.35f * lunge - 0.1f * Ramp(t, 0, kWindUp) * (1 - lunge)}) *
@@ -192,6 +205,7 @@ void PoseCrab(const Model& m, MotionKind kind, float t, mat4 (&b)[kMaxBones]) {
       b[4] = Turn(p[4], kX, -15);
       break;
     }
+    case MotionKind::Shoot:
     case MotionKind::Attack: {
       float up = Ramp(t, 0, kWindUp) - Ramp(t, kWindUp, kStrike);
       float back = Ramp(t, kStrike, kRecover);
@@ -239,6 +253,7 @@ void PoseBlob(const Model& m, MotionKind kind, float t, mat4 (&b)[kMaxBones]) {
       b[0] = Move({0, 0.35f * hop, 0}) * ScaleAbout(foot, {2 - squash, squash, 2 - squash});
       break;
     }
+    case MotionKind::Shoot:
     case MotionKind::Attack: {
       float s = Ramp(t, 0, kWindUp) - Ramp(t, kWindUp, kStrike);
       float lunge = Ramp(t, kWindUp, kStrike) - Ramp(t, kStrike, kRecover);
@@ -274,6 +289,7 @@ void PoseFlyer(const Model& m, MotionKind kind, float t, mat4 (&b)[kMaxBones]) {
     case MotionKind::Run:
       b[0] = b[0] * Turn(p[1], kX, 20);
       break;
+    case MotionKind::Shoot:
     case MotionKind::Attack: {
       float dive = Ramp(t, kWindUp * 0.5f, kStrike) - Ramp(t, kStrike, kRecover);
       b[0] = Move({0, -0.5f * dive + 0.2f * Ramp(t, 0, kWindUp) * (1 - dive), 0.5f * dive}) * Turn(p[1], kX, 35 * dive);
@@ -309,6 +325,7 @@ MotionKind MotionKindOf(const std::string& state) {
   if (has("death") || has("die") || has("dead") || has("死")) return MotionKind::Death;
   if (has("victory") || has("win") || has("胜利") || has("欢呼")) return MotionKind::Victory;
   if (has("skill") || has("技能") || has("旋风") || has("横扫") || has("命疗")) return MotionKind::Skill;
+  if (has("attack2") || has("shoot") || has("射")) return MotionKind::Shoot;
   if (has("attack") || has("攻击") || has("hit")) return MotionKind::Attack;
   if (has("run") || has("walk") || has("move") || has("跑") || has("移动") || has("走")) return MotionKind::Run;
   return MotionKind::Idle;
@@ -316,6 +333,9 @@ MotionKind MotionKindOf(const std::string& state) {
 
 void PoseBones(const Model& model, MotionKind kind, float seconds, glm::mat4 (&bones)[kMaxBones]) {
   Rest(bones);
+  // Archers shoot where others swing; a beast that "shoots" lunges as in any attack.
+  if (kind == MotionKind::Attack && model.archer) kind = MotionKind::Shoot;
+  if (kind == MotionKind::Shoot && model.rig != Rig::Humanoid) kind = MotionKind::Attack;
   const float t = std::max(seconds, 0.0f);
   switch (model.rig) {
     case Rig::Humanoid: PoseHumanoid(model, kind, t, bones); break;

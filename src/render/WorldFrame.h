@@ -19,11 +19,12 @@ class World;
 class Node;
 class Visual;
 
-enum class MotionKind { Idle, Run, Attack, Skill, Death, Victory };
+enum class MotionKind { Idle, Run, Attack, Shoot, Skill, Death, Victory };
 
 // A state name of an animator (or of Visual::motion) as a kind of motion, by its words:
 // "run"/"walk"/"move"/"跑", "attack"/"攻击", "skill" and the skills' names, "death"/"die"/"死",
-// "victory"/"win"/"胜利"; anything else is idle. Case does not matter.
+// "victory"/"win"/"胜利", "attack2"/"shoot"/"射" (a bow shot); anything else is idle. Case
+// does not matter.
 MotionKind MotionKindOf(const std::string& state);
 
 // The bones of a model in the given motion, in model space (bone 0 moves the whole body).

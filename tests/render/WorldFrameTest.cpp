@@ -64,7 +64,7 @@ TEST(Motion, StateNamesAreReadByTheirWords) {
     const char* state;
     MotionKind kind;
   } cases[] = {{"Run", MotionKind::Run},         {"walk", MotionKind::Run},       {"攻击", MotionKind::Attack},
-               {"Attack2", MotionKind::Attack},  {"旋风斩", MotionKind::Skill},    {"Skill_横扫千军", MotionKind::Skill},
+               {"attack2", MotionKind::Shoot},  {"旋风斩", MotionKind::Skill},    {"Skill_横扫千军", MotionKind::Skill},
                {"Death", MotionKind::Death},     {"死亡", MotionKind::Death},      {"Victory", MotionKind::Victory},
                {"idle", MotionKind::Idle},       {"", MotionKind::Idle},          {"Stand", MotionKind::Idle}};
   for (const Case& c : cases) EXPECT_EQ(MotionKindOf(c.state), c.kind) << c.state;
@@ -88,6 +88,11 @@ TEST(Motion, PosesMoveTheLimbsThatShowTheAction) {
   EXPECT_GT(std::abs(z0 - z1), 0.2f);
   EXPECT_GT(BonePoint(g, MotionKind::Attack, 0.25f, 3, hand).y, 1.8f);
   EXPECT_NEAR(BonePoint(g, MotionKind::Attack, 2.0f, 3, hand).y, hand.y, 0.05f);  // recovered
+  // An archer's attack is a shot: the bow hand comes up in front instead of a swing overhead.
+  const Model& archer = lib.Get(lib.Find("legion:神箭手"));
+  glm::vec3 bow = BonePoint(archer, MotionKind::Attack, 0.2f, 4, archer.leftHand);
+  EXPECT_GT(bow.z, 0.3f);  // at rest it hangs at the side, z about 0
+  EXPECT_LT(BonePoint(archer, MotionKind::Attack, 0.2f, 3, archer.rightHand).y, 1.8f);
   // Every rig keeps its bones finite in every motion, long after the clip.
   for (const Model& m : lib.Models())
     for (MotionKind k : {MotionKind::Idle, MotionKind::Run, MotionKind::Attack, MotionKind::Skill, MotionKind::Death,

@@ -9,7 +9,8 @@
 //   "monster:melee", "monster:ranged"   the tower's two enemies (a club brute, a hooded archer)
 //   "arrow"                   points along the node's forward, centred on the node
 //   "effect:<skill name>"     "effect:旋风斩", "effect:横扫千军", "effect:命疗术"; each plays
-//                             over one second from its creation and fades out
+//                             over one second from its creation and fades out; at size 1
+//                             it spans a circle of radius 1 (size = the skill's reach)
 //   "hand:<model name>"       the nine hand models: 树枝 剑 刀 斧 枪 箭 (main hand), 木盾 终极盾
 //                             弓箭 (off hand); the field names work too ("hand:go主手剑"). Put
 //                             them on nodes anywhere under the unit's node: they are drawn in
@@ -22,7 +23,8 @@
 // its current state and the time in it; otherwise `motion` and `motionTime` below, which
 // the game may set itself. A state is read by the words in its name, in any case: "run"
 // (or walk, move, 跑), "attack" (攻击: "Attack2" too), "skill" or a skill's name, "death"
-// (die, 死亡), "victory" (win, 胜利); anything else is idle. The time drives the motion:
+// (die, 死亡), "victory" (win, 胜利), "attack2" or "shoot" (a bow shot, as the archers'
+// attack is); anything else is idle. The time drives the motion:
 // an attack swings through about 0.7 s and lands its blow at about 0.3 s.
 #pragma once
 
