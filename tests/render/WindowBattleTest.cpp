@@ -5,14 +5,7 @@
 // general, the result panel) in DIR.
 #include <gtest/gtest.h>
 
-#include <dlfcn.h>
-#include <link.h>
-#include <png.h>
-
 #include <cstdlib>
-#include <cstring>
-#include <filesystem>
-#include <string_view>
 
 #include "app/GameApp.h"
 #include "battle/FightManager.h"
@@ -23,23 +16,9 @@
 #include "render/Presenter.h"
 #include "state/DataManager.h"
 #include "support/TempDir.h"
-
-
-// SDL keeps its D-Bus connection until exit (see WindowTest.cpp).
-extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
+#include "support/Window.h"
 
 namespace {
-
-void PinGlDriver() {
-  dl_iterate_phdr(
-      [](dl_phdr_info* info, std::size_t, void*) {
-        std::string_view name = info->dlpi_name ? info->dlpi_name : "";
-        if (name.find("/dri/") != std::string_view::npos || name.find("libgallium") != std::string_view::npos)
-          dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
-        return 0;
-      },
-      nullptr);
-}
 
 struct Counts {
   int allied = 0, enemy = 0, bars = 0;
@@ -86,21 +65,7 @@ class WindowBattleTest : public ::testing::Test {
   std::vector<std::uint8_t> Shot(const std::string& name, int& w, int& h) {
     app->Step(1.0f / 60);
     app->Step(1.0f / 60);
-    std::string path = dir.File(name + ".png"), error;
-    EXPECT_TRUE(app->presenter()->SaveScreenshot(path, error)) << error;
-    if (const char* keep = std::getenv("LEGIONS_SHOT_DIR"))
-      std::filesystem::copy_file(path, std::string(keep) + "/" + name + ".png",
-                                 std::filesystem::copy_options::overwrite_existing);
-    png_image image;
-    std::memset(&image, 0, sizeof image);
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str())) return {};
-    image.format = PNG_FORMAT_RGB;
-    std::vector<std::uint8_t> px(PNG_IMAGE_SIZE(image));
-    png_image_finish_read(&image, nullptr, px.data(), 0, nullptr);
-    w = static_cast<int>(image.width);
-    h = static_cast<int>(image.height);
-    return px;
+    return SaveShot(*app->presenter(), dir, name, w, h);
   }
 
   // Pixels in the side's tints and in the health bars' fill colours.

@@ -3,13 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <SDL.h>
-#include <dlfcn.h>
-#include <link.h>
-#include <png.h>
 
 #include <cstdlib>
 #include <cstring>
-#include <string_view>
 
 #include "platform/audio/Audio.h"
 #include "platform/core/Log.h"
@@ -20,26 +16,9 @@
 #include "render/Letterbox.h"
 #include "render/Presenter.h"
 #include "support/TempDir.h"
-
-// SDL's D-Bus connection (screen saver, IME) is never shut down by SDL 2.26; what libdbus
-// keeps until exit is not ours to free.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
+#include "support/Window.h"
 
 namespace {
-
-// SDL unloads the OpenGL driver when it quits; the leak checker then cannot see the
-// driver's globals and reports everything they held. Keeping the driver loaded avoids
-// those false reports, whatever the driver of the machine is.
-void PinGlDriver() {
-  dl_iterate_phdr(
-      [](dl_phdr_info* info, std::size_t, void*) {
-        std::string_view name = info->dlpi_name ? info->dlpi_name : "";
-        if (name.find("/dri/") != std::string_view::npos || name.find("libgallium") != std::string_view::npos)
-          dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
-        return 0;
-      },
-      nullptr);
-}
 
 class PauseRecorder : public Component {
   LEGIONS_COMPONENT(PauseRecorder)
@@ -184,16 +163,7 @@ class WindowTest : public ::testing::Test {
   std::vector<std::uint8_t> Shot(int& w, int& h) {
     std::string path = dir.File("shot.png"), error;
     EXPECT_TRUE(presenter->SaveScreenshot(path, error)) << error;
-    png_image image;
-    std::memset(&image, 0, sizeof image);
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str())) return {};
-    image.format = PNG_FORMAT_RGB;
-    std::vector<std::uint8_t> px(PNG_IMAGE_SIZE(image));
-    png_image_finish_read(&image, nullptr, px.data(), 0, nullptr);
-    w = static_cast<int>(image.width);
-    h = static_cast<int>(image.height);
-    return px;
+    return ReadPngRgb(path, w, h);
   }
 
   static Rgb At(const std::vector<std::uint8_t>& px, int w, int x, int y) {

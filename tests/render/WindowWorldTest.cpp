@@ -5,14 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <SDL.h>
-#include <dlfcn.h>
-#include <link.h>
-#include <png.h>
 
 #include <cstdlib>
-#include <cstring>
-#include <filesystem>
-#include <string_view>
 
 #include "platform/audio/Audio.h"
 #include "platform/ui/Sprites.h"
@@ -22,23 +16,13 @@
 #include "render/Letterbox.h"
 #include "render/Presenter.h"
 #include "support/TempDir.h"
+#include "support/Window.h"
 
 namespace {
 
 struct Rgb {
   int r, g, b;
 };
-
-void PinGlDriver() {
-  dl_iterate_phdr(
-      [](dl_phdr_info* info, std::size_t, void*) {
-        std::string_view name = info->dlpi_name ? info->dlpi_name : "";
-        if (name.find("/dri/") != std::string_view::npos || name.find("libgallium") != std::string_view::npos)
-          dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
-        return 0;
-      },
-      nullptr);
-}
 
 class WindowWorldTest : public ::testing::Test {
  protected:
@@ -80,19 +64,10 @@ class WindowWorldTest : public ::testing::Test {
   }
 
   std::vector<std::uint8_t> Shot(const std::string& name) {
-    std::string path = dir.File(name + ".png"), error;
-    EXPECT_TRUE(presenter->SaveScreenshot(path, error)) << error;
-    if (const char* keep = std::getenv("LEGIONS_SHOT_DIR"))
-      std::filesystem::copy_file(path, std::string(keep) + "/" + name + ".png",
-                                 std::filesystem::copy_options::overwrite_existing);
-    png_image image;
-    std::memset(&image, 0, sizeof image);
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str())) return {};
-    image.format = PNG_FORMAT_RGB;
-    std::vector<std::uint8_t> px(PNG_IMAGE_SIZE(image));
-    png_image_finish_read(&image, nullptr, px.data(), 0, nullptr);
-    EXPECT_EQ(static_cast<int>(image.width), kWidth);
+    int w = 0, h = 0;
+    auto px = SaveShot(*presenter, dir, name, w, h);
+    if (px.empty()) return px;
+    EXPECT_EQ(w, kWidth);
     return px;
   }
 
