@@ -1,28 +1,10 @@
 // The roster scripts end to end: a new game, then a restart on the same data.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
-#include <string>
-
-#include "support/Harness.h"
+#include "support/Scripts.h"
 
 namespace {
 
-std::string ReadScript(const std::string& name) {
-  std::ifstream in(std::string(LEGIONS_TEST_DIR) + "/e2e/" + name);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-TEST(RosterScript, NewGameThenRestart) {
-  GameHarness h;
-  ScriptResult first = h.run(ReadScript("roster.script"));
-  ASSERT_TRUE(first.ok) << first.message;
-  h.restart();
-  ScriptResult second = h.run(ReadScript("roster-after-restart.script"));
-  EXPECT_TRUE(second.ok) << second.message;
-}
+TEST(RosterScript, NewGameThenRestart) { RunScriptPair("roster.script", "roster-after-restart.script"); }
 
 }  // namespace
