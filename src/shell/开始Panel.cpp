@@ -20,12 +20,18 @@ void 开始Panel::OnCreate() {
   if (const auto* glyphs = world().Service<GlyphCoverage>())
     input名字->acceptsCharacter = [glyphs](char32_t c) { return glyphs->CanDraw(c); };
   refusedSeen_ = input名字->Refused();
-  buttonBegin->node().SetActive(!input名字->TextValue().empty());
+  buttonBegin->node().SetActive(HasName());
   RefreshEntryHelp(0.0f);
 }
 
+// Spaces around a name are not part of it, and spaces alone are no name: the leaderboard
+// would refuse such a name for good.
+std::string 开始Panel::Name() const { return Utf8TrimSpaces(input名字->TextValue()); }
+
+bool 开始Panel::HasName() const { return !Name().empty(); }
+
 void 开始Panel::OnFrame(float dt) {
-  buttonBegin->node().SetActive(!input名字->TextValue().empty());
+  buttonBegin->node().SetActive(HasName());
   RefreshEntryHelp(dt);
   if (buttonBegin->node().ActiveInHierarchy() && world().input().GetKeyDown(Input::kEnter)) OnButtonBegin();
 }
@@ -54,8 +60,10 @@ void 开始Panel::RefreshEntryHelp(float dt) {
 }
 
 void 开始Panel::OnButtonBegin() {
+  const std::string name = Name();
+  if (name.empty()) return;
   PrefStore& prefs = Prefs(*this);
-  prefs.SetString("Name", input名字->TextValue());
+  prefs.SetString("Name", name);
   prefs.Flush();
   world().LoadScene("GameMain");
 }

@@ -5,6 +5,8 @@
 // Enter starts the game whenever Begin is shown.
 #pragma once
 
+#include <string>
+
 #include "platform/core/Component.h"
 
 class InputField;
@@ -33,6 +35,8 @@ class 开始Panel : public Component {
   }
 
  private:
+  std::string Name() const;  // as typed, without the spaces around it
+  bool HasName() const;
   void RefreshEntryHelp(float dt);
   int refusedSeen_ = 0;
   float refusedShown_ = 0.0f;  // seconds the refusal tip has left

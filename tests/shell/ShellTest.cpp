@@ -352,6 +352,35 @@ TEST(NameEntry, CountsToThirtyTwoSaysItIsPermanentAndRefusesWhatTheFontCannotDra
   }
 }
 
+TEST(NameEntry, SpacesAroundANameAreDroppedAndSpacesAloneAreNoName) {
+  struct Case {
+    std::string typed, stored;  // stored "": Begin stays hidden, as for an empty field
+  };
+  const Case cases[] = {
+      {"   ", ""},
+      {" \xE3\x80\x80 ", ""},  // the ideographic space too
+      {"  赵云 ", "赵云"},
+      {"\xE3\x80\x80貂蝉\xE3\x80\x80", "貂蝉"},
+      {" Zhao Yun ", "Zhao Yun"},  // a space inside is part of the name
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    GameHarness h;
+    ASSERT_TRUE(h.type("开始Panel.input名字", c.typed));
+    ASSERT_EQ(h.text("开始Panel.input名字"), c.typed);
+    EXPECT_EQ(h.visible("开始Panel.buttonBegin"), !c.stored.empty());
+    ASSERT_TRUE(h.run("key Enter\nframes 1\n").ok);
+    if (c.stored.empty()) {
+      EXPECT_FALSE(h.press("开始Panel.buttonBegin"));
+      EXPECT_EQ(h.world().SceneName(), "Start");
+      EXPECT_EQ(h.value("prefs.Name"), "null");
+    } else {
+      EXPECT_EQ(h.world().SceneName(), "GameMain");
+      EXPECT_EQ(h.value("prefs.Name"), c.stored);
+    }
+  }
+}
+
 TEST(NameEntry, EnterStartsTheGameOnlyWhenBeginIsShown) {
   GameHarness h;
   ASSERT_TRUE(h.run("key Enter\nframes 1\n").ok);

@@ -60,6 +60,52 @@ int Utf8Length(const std::string& s) {
   return n;
 }
 
+namespace {
+
+bool IsUnicodeSpace(char32_t c) {
+  return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
+         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
+}
+
+// The code point of the well-formed sequence s[begin, end), or 0 when it is not one.
+char32_t DecodeOne(std::string_view s, std::size_t begin, std::size_t end) {
+  const auto lead = static_cast<unsigned char>(s[begin]);
+  const std::size_t len = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 0;
+  if (len == 0 || end - begin != len) return 0;
+  char32_t c = len == 1 ? lead : lead & (0x7F >> len);
+  for (std::size_t i = begin + 1; i < end; ++i) {
+    const auto b = static_cast<unsigned char>(s[i]);
+    if ((b & 0xC0) != 0x80) return 0;
+    c = (c << 6) | (b & 0x3F);
+  }
+  return c;
+}
+
+std::size_t NextStart(std::string_view s, std::size_t i) {
+  do ++i;
+  while (i < s.size() && (static_cast<unsigned char>(s[i]) & 0xC0) == 0x80);
+  return i;
+}
+
+}  // namespace
+
+std::string Utf8TrimSpaces(std::string_view s) {
+  std::size_t first = 0;
+  while (first < s.size()) {
+    const std::size_t next = NextStart(s, first);
+    if (!IsUnicodeSpace(DecodeOne(s, first, next))) break;
+    first = next;
+  }
+  std::size_t last = s.size();
+  while (last > first) {
+    std::size_t start = last - 1;
+    while (start > first && (static_cast<unsigned char>(s[start]) & 0xC0) == 0x80) --start;
+    if (!IsUnicodeSpace(DecodeOne(s, start, last))) break;
+    last = start;
+  }
+  return std::string(s.substr(first, last - first));
+}
+
 std::string Utf8Truncate(const std::string& s, int maxCodePoints) {
   int n = 0;
   for (std::size_t i = 0; i < s.size(); ++i) {

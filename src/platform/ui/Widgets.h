@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <glm/vec2.hpp>
@@ -238,3 +239,6 @@ class ScrollView : public Component {
 // UTF-8 helpers for length limits counted in characters.
 std::string Utf8Truncate(const std::string& s, int maxCodePoints);
 int Utf8Length(const std::string& s);
+// Drops white space (ASCII and Unicode, the ideographic space included) from both ends:
+// what a player types or pastes around a name or a code is not part of it.
+std::string Utf8TrimSpaces(std::string_view s);
