@@ -21,7 +21,8 @@ void VipFuLi::OnCreate() {
 void VipFuLi::OnButtonSure() {
   GameManager* gm = GameManager::Instance;
   if (!gm) return;
-  const std::string& text = input礼包->TextValue();
+  // A pasted code often brings a space or a line end with it.
+  const std::string text = Utf8TrimSpaces(input礼包->TextValue());
   int position = -1;
   for (std::size_t i = 0; i < list礼包.size(); ++i)
     if (!list礼包[i].empty() && list礼包[i] == text) {

@@ -439,10 +439,28 @@ TEST_F(RewardPages, EachGiftCodePaysOncePerDevice) {
   EXPECT_EQ(Tip(), "已经领取过了") << "redeemed codes survive a restart";
 }
 
+TEST_F(RewardPages, APastedCodeWithSpacesAroundItIsTheCode) {
+  Start(HttpDateServer::Mode::Date, kToday);
+  Tab(kFuLiTab);
+  ASSERT_TRUE(h->type("VipFuLi.input礼包", " 5807396\xE3\x80\x80"));
+  ASSERT_TRUE(h->press("VipFuLi.btSure"));
+  EXPECT_EQ(Tip(), "获得 50 宝石");
+  EXPECT_EQ(State("listPlayer[0].gem"), "150");
+  EXPECT_EQ(h->value("prefs.5807396"), "5807396") << "recorded under the code itself";
+  // The same code typed bare, or with other spaces, is the one already redeemed.
+  for (const char* code : {"5807396", "5807396 "}) {
+    SCOPED_TRACE(code);
+    ASSERT_TRUE(h->type("VipFuLi.input礼包", code));
+    ASSERT_TRUE(h->press("VipFuLi.btSure"));
+    EXPECT_EQ(Tip(), "已经领取过了");
+    EXPECT_EQ(State("listPlayer[0].gem"), "150");
+  }
+}
+
 TEST_F(RewardPages, WrongEmptyAndOverlongCodesChangeNothing) {
   Start(HttpDateServer::Mode::Date, kToday);
   Tab(kFuLiTab);
-  for (const std::string& code : std::vector<std::string>{"", "5807396 ", "580739", "青松岭岭", std::string(200, '5')}) {
+  for (const std::string& code : std::vector<std::string>{"", "   ", "580 7396", "580739", "青松岭岭", std::string(200, '5')}) {
     SCOPED_TRACE(code);
     ASSERT_TRUE(h->type("VipFuLi.input礼包", code));
     ASSERT_TRUE(h->press("VipFuLi.btSure"));
