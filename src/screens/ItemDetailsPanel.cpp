@@ -11,6 +11,7 @@
 #include "inventory/附魔.h"
 #include "screens/Ui.h"
 #include "state/GameManager.h"
+#include "state/PriceTint.h"
 
 namespace {
 
@@ -74,11 +75,18 @@ Node& SidePanel(Node& root, const std::string& name, const std::string& title, f
   return panel;
 }
 
+// A price is a warning only while its button offers it: a piece at its top shows no button.
+void TintPrice(Text& text, Button*& button, int& price, bool gems) {
+  PriceTint::Attach(
+      text, [&button, &price] { return button && button->node().activeSelf() ? price : 0; }, gems);
+}
+
 void BuildWorkshop(Node& root, GoodsCtl& ctl) {
   Node& q = SidePanel(root, "Panel强化", "强化", 300);
   auto& qh = q.Add<QiangHua>();
   qh.textMoney = &ui::Label(q, "TextMoney", "", {{0, 90}, {kSideW, 50}}, 32.0f, Align::Centre);
   qh.btMoney = &ui::MakeButton(q, "BtMoney", "强化", {{150, 170}, {260, 80}}, ui::palette::Button, 34.0f);
+  TintPrice(*qh.textMoney, qh.btMoney, qh.upgradeMoney, false);
   ctl.panel强化 = &qh;
   q.SetActive(false);
 
@@ -88,6 +96,8 @@ void BuildWorkshop(Node& root, GoodsCtl& ctl) {
   jz.textGem = &ui::Label(j, "TextGem", "", {{280, 90}, {260, 50}}, 30.0f, Align::Centre);
   jz.btMoney = &ui::MakeButton(j, "BtMoney", "银两精铸", {{30, 160}, {240, 80}}, ui::palette::Button, 32.0f);
   jz.btGem = &ui::MakeButton(j, "BtGem", "宝石精铸", {{290, 160}, {240, 80}}, ui::palette::ButtonAlt, 32.0f);
+  TintPrice(*jz.textMoney, jz.btMoney, jz.upgradeMoney, false);
+  TintPrice(*jz.textGem, jz.btGem, jz.upgradeGem, true);
   jz.text几率 = &ui::Label(j, "Text几率", "", {{20, 280}, {kSideW - 40, 200}}, 24.0f, Align::Left, ui::palette::TextDim);
   ctl.panel精铸 = &jz;
   j.SetActive(false);
@@ -96,6 +106,7 @@ void BuildWorkshop(Node& root, GoodsCtl& ctl) {
   auto& fm = f.Add<附魔>();
   fm.textMoney = &ui::Label(f, "TextMoney", "", {{0, 90}, {kSideW, 50}}, 32.0f, Align::Centre);
   fm.btMoney = &ui::MakeButton(f, "BtMoney", "附魔", {{150, 170}, {260, 80}}, ui::palette::Button, 34.0f);
+  TintPrice(*fm.textMoney, fm.btMoney, fm.upgradeMoney, false);
   ctl.panel附魔 = &fm;
   f.SetActive(false);
 }

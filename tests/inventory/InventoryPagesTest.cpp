@@ -287,6 +287,57 @@ TEST_F(InventoryPages, RefineKeepsTheBetterQualityAndPaysEitherWay) {
   EXPECT_EQ(h.text("GoodsCtl.panel精铸.textGem"), "已上限");
 }
 
+TEST_F(InventoryPages, WorkshopPricesThePlayerCannotPayShowInTheWarningColour) {
+  const std::string warning = "1,0.36,0.3,1";
+  Tab(kBagTab);
+  auto sword = Put(0, Fresh(1, "剑"));  // grade C, level 1: enhance 2 silver, refine 100 or 2 gems, enchant 100
+  ASSERT_TRUE(Slot(0));
+  struct Case {
+    const char* open;     // the details button that shows the panel
+    const char* price;    // the price text
+    const char* balance;  // what it is paid from
+    int cost;
+  };
+  const Case cases[] = {
+      {"GoodsCtl.bt强化", "GoodsCtl.panel强化.textMoney", "state.listPlayer[0].money", 2},
+      {"GoodsCtl.bt精铸", "GoodsCtl.panel精铸.textMoney", "state.listPlayer[0].money", 100},
+      {"GoodsCtl.bt精铸", "GoodsCtl.panel精铸.textGem", "state.listPlayer[0].gem", 2},
+      {"GoodsCtl.bt附魔", "GoodsCtl.panel附魔.textMoney", "state.listPlayer[0].money", 100},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.price);
+    Set("state.listPlayer[0].money", "10000");
+    Set("state.listPlayer[0].gem", "100");
+    ASSERT_TRUE(h.press(c.open));
+    h.frames(1);
+    const std::string normal = h.value(std::string(c.price) + ".color");
+    EXPECT_NE(normal, warning) << "10,000 silver and 100 gems pay every price here";
+    Set(c.balance, std::to_string(c.cost - 1));
+    h.frames(1);
+    EXPECT_EQ(h.value(std::string(c.price) + ".color"), warning);
+    Set(c.balance, std::to_string(c.cost));  // an equal balance pays
+    h.frames(1);
+    EXPECT_EQ(h.value(std::string(c.price) + ".color"), normal);
+  }
+
+  // A price no longer offered is no warning, however poor the player.
+  Set("state.listPlayer[0].money", "0");
+  Set("state.listPlayer[0].gem", "0");
+  sword->level = 100;
+  sword->品质 = 4;
+  ASSERT_TRUE(h.press("GoodsCtl.btClose"));
+  ASSERT_TRUE(Slot(0));
+  ASSERT_TRUE(h.press("GoodsCtl.bt强化"));
+  h.frames(1);
+  EXPECT_FALSE(h.visible("GoodsCtl.panel强化.btMoney"));
+  EXPECT_NE(h.value("GoodsCtl.panel强化.textMoney.color"), warning);
+  ASSERT_TRUE(h.press("GoodsCtl.bt精铸"));
+  h.frames(1);
+  EXPECT_EQ(h.text("GoodsCtl.panel精铸.textGem"), "已上限");
+  EXPECT_NE(h.value("GoodsCtl.panel精铸.textMoney.color"), warning);
+  EXPECT_NE(h.value("GoodsCtl.panel精铸.textGem.color"), warning);
+}
+
 TEST_F(InventoryPages, EnchantReplacesEveryExtraAttributeInDrawOrder) {
   Tab(kBagTab);
   auto ring = Put(0, Fresh(2, "戒指"));  // grade B: up to three places
