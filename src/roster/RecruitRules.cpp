@@ -58,13 +58,13 @@ std::string RecruitMoneyText(const RecruitPrice& p) {
 std::string RecruitGemText(const RecruitPrice& p) { return "需宝石: " + std::to_string(p.gem); }
 
 Ref<DataCha> NewGeneral(const std::string& name) {
-  return std::make_shared<DataCha>(name, 1, 0, 0, 0, 5, 1.0f, 2.0f, "近战", ZeroTotals(), MakeList<DataGoods>(9),
-                                   MakeList<DataGoods>(1), false, 0, 0, false, std::nullopt);
+  return std::make_shared<DataCha>(name, 1, 0, 0, 0, 5, 1.0f, 2.0f, "近战", ZeroTotals(), MakeList<DataGoods>(kEquipSlots),
+                                   MakeList<DataGoods>(kSkillSlots), false, 0, 0, false, std::nullopt);
 }
 
 Ref<DataCha> NewLegion(const DataCha& t) {
   return std::make_shared<DataCha>(t.name, 1, 0, t.baseHP, t.baseAT, t.baseDF, t.baseHP, t.baseAT, t.baseDF, 1.0f,
-                                   t.attackDistance, ZeroTotals(), MakeList<DataGoods>(9), false);
+                                   t.attackDistance, ZeroTotals(), MakeList<DataGoods>(kEquipSlots), false);
 }
 
 bool RosterHas(const List<DataCha>& roster, const std::string& name) {

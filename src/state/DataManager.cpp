@@ -41,6 +41,26 @@ std::optional<std::string> LoadKey(DataManager& dm, const std::string& key, cons
   }
 }
 
+// A unit saved with its slot list null, missing or cut short could never be equipped again:
+// the list gets the slots a new unit has, keeping whatever it holds.
+void GiveSlots(ListRef<DataGoods>& slots, std::size_t count, const char* key, const DataCha& unit,
+               const char* what) {
+  if (slots && slots->size() >= count) return;
+  Log::Warn("saved {} {}: {} slots had {} of {}; the missing ones are added empty", key,
+            unit.name.value_or(""), what, slots ? slots->size() : 0, count);
+  if (!slots) slots = MakeList<DataGoods>();
+  slots->resize(count);
+}
+
+void GiveMissingSlots(const ListRef<DataCha>& units, const char* key, bool general) {
+  if (!units) return;
+  for (const auto& unit : *units) {
+    if (!unit) continue;
+    GiveSlots(unit->listEquip, kEquipSlots, key, *unit, "equipment");
+    if (general) GiveSlots(unit->listSkill, kSkillSlots, key, *unit, "skill");
+  }
+}
+
 }  // namespace
 
 const std::vector<std::string>& DataManager::SaveKeys() {
@@ -108,9 +128,12 @@ void DataManager::InitDataSave() {
   // The lists that did read stay loaded; the file goes aside as it is, and the next save
   // writes all six lists into a fresh one.
   if (store && !damage.empty()) store->QuarantineDamaged(damage);
+  GiveMissingSlots(listTeam, "listTeam", true);
+  GiveMissingSlots(list军团, "list军团", false);
   loaded_ = true;
   // What was read is what the file holds: nothing to write until something changes. A list
-  // that did not read (or the file went aside) leaves a difference, so it is written soon.
+  // that did not read (or the file went aside) or a unit given its slots leaves a difference,
+  // so it is written soon.
   lastSaved_.clear();
   if (store && damage.empty())
     for (const std::string& key : SaveKeys()) lastSaved_.push_back(store->Get(key).value_or(std::string()));

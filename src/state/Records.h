@@ -6,6 +6,7 @@
 // bag into an equipment slot is the same object in both places.
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <optional>
 #include <string>
@@ -19,6 +20,11 @@ template <class T>
 using ListRef = Ref<List<T>>;       // the list itself may be absent
 
 using OptStr = std::optional<std::string>;
+
+// The slots a new general or legion gets: equipment by the goods' attributeIndex and, for a
+// general only, the skill.
+inline constexpr std::size_t kEquipSlots = 9;
+inline constexpr std::size_t kSkillSlots = 1;
 
 template <class T>
 ListRef<T> MakeList(std::size_t emptyEntries = 0) {

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <functional>
 #include <map>
 #include <random>
 
+#include "inventory/AssignRules.h"
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
 #include "platform/core/World.h"
@@ -233,6 +235,7 @@ TEST_F(DataManagerTest, UnreadableKeyStartsAsNewTheFileGoesAsideAndTheRestLoads)
   };
   const Case cases[] = {
       {"listTeam", "[{\"name\": \"赵云\", ", "listTeam"},
+      {"listTeam", "[{\"name\": \"赵云\", \"listEquip\": \"九格\"}]", "listTeam[0].listEquip: expected array"},
       {"listPlayer", "[{\"money\": \"lots\"}]", "listPlayer[0].money: expected integer"},
       {"listInventory", "[]", "listInventory: expected 130 entries"},
       {"list布阵", "", "list布阵"},
@@ -277,6 +280,74 @@ TEST_F(DataManagerTest, UnreadableKeyStartsAsNewTheFileGoesAsideAndTheRestLoads)
     EXPECT_FALSE(g.save->HasKey("listVip"));
     g.world.Pause(true);
     EXPECT_EQ(json::parse(*g.save->Get("listVip")), saved["listVip"]);
+  }
+}
+
+TEST_F(DataManagerTest, UnitSavedWithoutSlotsGetsTheSlotsOfANewOneAndKeepsWhatItWears) {
+  // Each case damages the slot lists of the saved general 赵云 and the saved legion 步兵.
+  struct Case {
+    const char* name;
+    std::function<void(json& general, json& legion)> damage;
+  };
+  const Case cases[] = {
+      {"null", [](json& g, json& l) { g["listEquip"] = nullptr; g["listSkill"] = nullptr; l["listEquip"] = nullptr; }},
+      {"missing", [](json& g, json& l) { g.erase("listEquip"); g.erase("listSkill"); l.erase("listEquip"); }},
+      {"short", [](json& g, json& l) {
+         g["listEquip"] = json::array({nullptr, g["listEquip"][1]});
+         g["listSkill"] = json::array();
+         l["listEquip"] = json::array({nullptr, nullptr, l["listEquip"][2]});
+       }},
+  };
+  auto piece = [](int attributeIndex) {
+    auto g = std::make_shared<DataGoods>();
+    g->type类型 = "装备";
+    g->name = "黑铁剑";
+    g->attributeIndex = attributeIndex;
+    return g;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir caseDir;
+    {
+      Game g(caseDir);
+      DataManager& dm = g.Start();
+      dm.listTeam->push_back(Recruit("赵云"));
+      (*dm.listTeam->back()->listEquip)[1] = piece(1);
+      auto legion = std::make_shared<DataCha>("步兵", 1, 0, 10, 2, 1, 10, 2, 1, 1.0f, 2.0f, MakeList<DataAttribute>(9),
+                                              MakeList<DataGoods>(9), false);
+      (*legion->listEquip)[2] = piece(2);
+      dm.list军团->push_back(legion);
+      g.Close();
+      json team = json::parse(*g.save->Get("listTeam"));
+      json legions = json::parse(*g.save->Get("list军团"));
+      c.damage(team[0], legions[0]);
+      ASSERT_TRUE(g.save->WriteAll({{"listTeam", team.dump()}, {"list军团", legions.dump()}}));
+    }
+    Log::ClearHistory();
+    Game g(caseDir);
+    DataManager& dm = g.Start();
+    EXPECT_TRUE(Quarantined().empty());
+    DataCha& general = *(*dm.listTeam)[0];
+    DataCha& legion = *(*dm.list军团)[0];
+    ASSERT_TRUE(general.listEquip && general.listSkill && legion.listEquip);
+    EXPECT_EQ(general.listEquip->size(), 9u);
+    EXPECT_EQ(general.listSkill->size(), 1u);
+    EXPECT_EQ(legion.listEquip->size(), 9u);
+    EXPECT_EQ(legion.listSkill, nullptr);  // a legion never has a skill slot
+    if (std::string(c.name) == "short") {
+      ASSERT_NE((*general.listEquip)[1], nullptr);
+      ASSERT_NE((*legion.listEquip)[2], nullptr);
+    }
+    EXPECT_TRUE(inventory::GeneralTarget(*piece(4), general));
+    EXPECT_TRUE(inventory::LegionTarget(*piece(4), legion));
+    bool logged = false;
+    for (const auto& line : Log::History()) logged = logged || line.find("listTeam 赵云") != std::string::npos;
+    EXPECT_TRUE(logged);
+
+    // The mended lists are written at the next save.
+    g.world.Pause(true);
+    EXPECT_EQ(json::parse(*g.save->Get("listTeam"))[0]["listEquip"].size(), 9u);
+    EXPECT_EQ(json::parse(*g.save->Get("list军团"))[0]["listEquip"].size(), 9u);
   }
 }
 
