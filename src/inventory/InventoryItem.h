@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/core/Component.h"
+#include "state/Catalogue.h"
 #include "state/Records.h"
 
 class Image;
@@ -12,8 +13,7 @@ class Text;
 class InventoryItem : public Component {
   LEGIONS_COMPONENT(InventoryItem)
  public:
-  // The picture of goods the catalogue has none for (a damaged or foreign record).
-  static constexpr const char* kUnknownSprite = "未知物品";
+  static constexpr const char* kUnknownSprite = kUnknownGoodsSprite;
 
   Image* imageIcon = nullptr;
   Text* textType = nullptr;

@@ -1,19 +1,8 @@
 #include "roster/EquipSlots.h"
 
-#include <algorithm>
-
 #include "platform/core/Node.h"
+#include "state/Catalogue.h"
 #include "state/DataManager.h"
-
-namespace {
-
-// The icon of the first picture named after the item; with none, the picture stays.
-void SetPictureByName(Image& icon, const std::vector<std::string>& pictures, const OptStr& name) {
-  if (!name) return;
-  if (std::find(pictures.begin(), pictures.end(), *name) != pictures.end()) icon.sprite = *name;
-}
-
-}  // namespace
 
 void ShowSlot(Button* slot, const DataGoods* item) {
   if (!slot) return;
@@ -24,7 +13,11 @@ void ShowSlot(Button* slot, const DataGoods* item) {
   if (text && text->activeSelf() == worn) text->SetActive(!worn);
   if (icon && icon->activeSelf() != worn) icon->SetActive(worn);
   if (!item || !icon || !DataManager::Instance) return;
-  if (auto* img = icon->Get<Image>()) SetPictureByName(*img, DataManager::Instance->arraySpriteGoods, item->name);
+  if (auto* img = icon->Get<Image>()) {
+    // Never the picture this slot showed before: unknown goods get a picture of their own.
+    const std::string* picture = GoodsIcon(*DataManager::Instance, item->name);
+    img->sprite = picture ? *picture : kUnknownGoodsSprite;
+  }
   const auto& grades = DataManager::Instance->listSpriteLevel;
   Node* grade = icon->Find("Grade");
   if (!grade) return;

@@ -41,5 +41,7 @@ Ref<DataGoods> SkillByName(const DataManager& dm, const std::string& name);
 Ref<DataCha> LegionTemplate(const DataManager& dm, int index);
 
 // The item icon's sprite name: the first name of the icon set equal to the item's name,
-// or null when there is none (the caller then keeps the icon it showed before).
+// or null when there is none (the caller then shows kUnknownGoodsSprite).
 const std::string* GoodsIcon(const DataManager& dm, const OptStr& itemName);
+// The picture of goods the catalogue has none for (a damaged or foreign record).
+inline constexpr const char* kUnknownGoodsSprite = "未知物品";

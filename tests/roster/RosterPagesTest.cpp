@@ -11,6 +11,7 @@
 #include "roster/军团品阶.h"
 #include "roster/军团Upgrade.h"
 #include "roster/招募Ctl.h"
+#include "state/Catalogue.h"
 #include "support/Harness.h"
 
 namespace {
@@ -351,6 +352,16 @@ TEST_F(RosterPages, WornItemsShowTheirIconAndGradeAndOpenTheirDetails) {
   EXPECT_EQ(h.text("军团Ctl.attribute军团.text攻速"), "攻速:1/秒") << "a legion's speed is its own";
   ASSERT_TRUE(h.press("军团Ctl.equipSkill军团.listGoEquip[1]"));
   EXPECT_EQ(opened, (std::vector<std::string>{"队伍:1:黄金剑", "军团:1:黄金剑"}));
+
+  // Goods the catalogue has no picture for: the unknown picture, not the sword shown before.
+  std::string nameless = kGoldSword;
+  nameless.replace(nameless.find("黄金剑"), std::string("黄金剑").size(), "无名剑");
+  Set("state.listTeam[0].listEquip[1]", nameless);
+  Set("state.list军团[0].listEquip[1]", nameless);
+  Tab(kTeamTab);
+  EXPECT_EQ(h.value(sword + "/Icon.sprite"), kUnknownGoodsSprite);
+  Tab(kLegionTab);
+  EXPECT_EQ(h.value("军团Ctl.equipSkill军团.listGoEquip[1]/Icon.sprite"), kUnknownGoodsSprite);
 }
 
 // --- the legion page ------------------------------------------------------------------------
