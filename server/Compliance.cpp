@@ -37,7 +37,7 @@ LocalTime Local(const ComplianceRules& rules, std::time_t now) {
 }
 
 std::string DateText(const Civil& d) {
-  char buf[16];
+  char buf[40];  // room for any int in each field, so the text is never cut
   std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", d.year, d.month, d.day);
   return buf;
 }

@@ -10,13 +10,20 @@
 namespace {
 constexpr Color kGreen{0, 1, 0, 1};
 constexpr Color kRed{1, 0, 0, 1};
+
+// Built by appends: GCC 12 warns (-Wrestrict, wrongly) about "x" + std::string temporaries.
+std::string Signed(const char* sign, int amount) {
+  std::string out = sign;
+  out += std::to_string(amount);
+  return out;
+}
 }  // namespace
 
 std::optional<std::string> DamageText(int damage, const std::string& outcome) {
-  if (outcome == "暴击") return "爆 -" + std::to_string(damage);
+  if (outcome == "暴击") return Signed("爆 -", damage);
   if (outcome == "闪避") return std::string("闪避");
   if (outcome == "格挡") return std::string("格挡");
-  if (outcome == "主动技能") return "-" + std::to_string(damage);
+  if (outcome == "主动技能") return Signed("-", damage);
   return std::nullopt;
 }
 
@@ -45,6 +52,6 @@ void Damage飘字::SetDamage(int damage, const std::string& type伤害, const st
 
 void Damage飘字::SetDamageFor命疗术(int damage) {
   if (!textDamage) return;
-  textDamage->text = "+" + std::to_string(damage);
+  textDamage->text = Signed("+", damage);
   textDamage->color = kGreen;
 }

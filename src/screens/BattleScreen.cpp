@@ -219,7 +219,10 @@ void BuildSpeedButtons(World& world, Node& canvas) {
   const int speeds[] = {1, 2, 4};
   for (int i = 0; i < 3; ++i) {
     const int s = speeds[i];
-    Button& b = ui::MakeButton(bar, "BtSpeed" + std::to_string(s), "x" + std::to_string(s), {{i * 110.0f, 0}, {100, 76}},
+    // Built by appends: GCC 12 warns (-Wrestrict, wrongly) about "x" + std::string temporaries.
+    std::string label = "x";
+    label += std::to_string(s);
+    Button& b = ui::MakeButton(bar, "BtSpeed" + std::to_string(s), label, {{i * 110.0f, 0}, {100, 76}},
                                ui::palette::ButtonAlt, 32.0f);
     b.AddListener([&world, s] { world.Clock().SetSpeed(s); });
   }

@@ -30,7 +30,10 @@ void StoreNotice::OnCreate() {
     if (auto* save = world().Service<SaveStore>()) moved = save->MovedAside();
     if (auto* prefs = world().Service<PrefStore>())
       for (auto& m : prefs->MovedAside()) moved.push_back(m);
-    for (const std::string& m : moved) movedText_ += (movedText_.empty() ? "" : "\n") + MovedAsideText(m);
+    for (const std::string& m : moved) {
+      if (!movedText_.empty()) movedText_ += '\n';
+      movedText_ += MovedAsideText(m);
+    }
   }
   Refresh();
 }
