@@ -33,8 +33,11 @@ void BuildPersistentOwners(World& world, const Config& config) {
     Node& uiNode = n.AddChild("UI");
     uiNode.Add<AudioChannel>();
     auto& am = n.Add<AudioManager>();
-    // The volume control sits in the top right corner of every screen.
-    Node& volume = ui::Box(n, "Volume", {{-24, 14}, {300, 44}, {1, 0}, {1, 0}});
+    // The volume control sits in the top right corner of every screen, on a dark backing so
+    // that it stays readable over the bright arena of a battle.
+    Image& backing = ui::Panel(n, "Volume", {{-24, 14}, {300, 44}, {1, 0}, {1, 0}}, Color{0.0f, 0.0f, 0.0f, 0.45f});
+    backing.blocksInput = false;
+    Node& volume = backing.node();
     ui::Label(volume, "Label", "音量", {{0, 0}, {70, 44}}, 24.0f, Align::Left, ui::palette::TextDim);
     am.slider = &ui::MakeSlider(volume, "Slider", {{70, 10}, {230, 24}});
   });
