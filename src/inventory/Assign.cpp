@@ -45,33 +45,39 @@ void Finish(Component& self, int bagIndex) {
 
 }  // namespace
 
-// --- generals --------------------------------------------------------------------------------
+// --- shared by both panels -------------------------------------------------------------------
 
-void 分配武将::OnCreate() {
+void AssignPanel::OnCreate() {
   for (int i = 0; i < static_cast<int>(listGo.size()); ++i)
     if (listGo[i]) listGo[i]->AddListener([this, i] { OnButtonChose(i); });
   if (btSure) btSure->AddListener([this] { OnButtonSure(); });
   currentIndex = -1;
 }
 
-void 分配武将::OnFrame(float) {
+void AssignPanel::OnFrame(float) {
   if (btSure) roster::SetActive(&btSure->node(), currentIndex != -1);
 }
 
-void 分配武将::OnHide() { 初始化(); }
+void AssignPanel::OnHide() { 初始化(); }
 
-void 分配武将::SetData(int tempIndex, ListRef<DataGoods> tempList) {
+void AssignPanel::SetData(int tempIndex, ListRef<DataGoods> tempList) {
   index = tempIndex;
   list = std::move(tempList);
   RefreshUI();
 }
 
-void 分配武将::RefreshUI() { ShowRows(listGo, roster::Generals()); }
-
-void 分配武将::初始化() {
+void AssignPanel::初始化() {
   currentIndex = -1;
   for (Button* row : listGo) Tint(row, Colors::White);
 }
+
+void AssignPanel::Reflect(Fields& f) {
+  f("listGo", listGo)("btSure", btSure)("currentIndex", currentIndex)("index", index);
+}
+
+// --- generals --------------------------------------------------------------------------------
+
+void 分配武将::RefreshUI() { ShowRows(listGo, roster::Generals()); }
 
 void 分配武将::OnButtonChose(int tempIndex) {
   currentIndex = tempIndex;
@@ -119,37 +125,9 @@ void 分配武将::OnButtonSure() {
   Finish(*this, index);
 }
 
-void 分配武将::Reflect(Fields& f) {
-  f("listGo", listGo)("btSure", btSure)("currentIndex", currentIndex)("index", index);
-}
-
 // --- legions ---------------------------------------------------------------------------------
 
-void 分配军团::OnCreate() {
-  for (int i = 0; i < static_cast<int>(listGo.size()); ++i)
-    if (listGo[i]) listGo[i]->AddListener([this, i] { OnButtonChose(i); });
-  if (btSure) btSure->AddListener([this] { OnButtonSure(); });
-  currentIndex = -1;
-}
-
-void 分配军团::OnFrame(float) {
-  if (btSure) roster::SetActive(&btSure->node(), currentIndex != -1);
-}
-
-void 分配军团::OnHide() { 初始化(); }
-
-void 分配军团::SetData(int tempIndex, ListRef<DataGoods> tempList) {
-  index = tempIndex;
-  list = std::move(tempList);
-  RefreshUI();
-}
-
 void 分配军团::RefreshUI() { ShowRows(listGo, roster::Legions()); }
-
-void 分配军团::初始化() {
-  currentIndex = -1;
-  for (Button* row : listGo) Tint(row, Colors::White);
-}
 
 void 分配军团::OnButtonChose(int tempIndex) {
   currentIndex = tempIndex;
@@ -177,8 +155,4 @@ void 分配军团::OnButtonSure() {
   }
   初始化();
   Finish(*this, index);
-}
-
-void 分配军团::Reflect(Fields& f) {
-  f("listGo", listGo)("btSure", btSure)("currentIndex", currentIndex)("index", index);
 }
