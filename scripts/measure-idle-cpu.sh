@@ -36,20 +36,8 @@ cleanup() {
 }
 trap cleanup EXIT
 
-display=""
-for d in $(seq 141 180); do
-  if [ -e "/tmp/.X11-unix/X$d" ] || [ -e "/tmp/.X$d-lock" ]; then continue; fi
-  Xvfb ":$d" -screen 0 1600x900x24 -nolisten tcp >"$out/xvfb.log" 2>&1 &
-  xvfb_pid=$!
-  for _ in $(seq 50); do
-    [ -e "/tmp/.X11-unix/X$d" ] && break
-    kill -0 "$xvfb_pid" 2>/dev/null || break
-    sleep 0.1
-  done
-  if kill -0 "$xvfb_pid" 2>/dev/null && [ -e "/tmp/.X11-unix/X$d" ]; then display=":$d"; break; fi
-  wait "$xvfb_pid" 2>/dev/null || true
-  xvfb_pid=""
-done
+source "$root/scripts/xvfb-display.sh"
+start_xvfb 141 180 "$out/xvfb.log" || true
 [ -n "$display" ] || { echo "measure-idle-cpu: could not start Xvfb" >&2; exit 1; }
 
 # Two seconds to start and settle, the idle span, and a little more.

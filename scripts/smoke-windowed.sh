@@ -39,23 +39,8 @@ cleanup() {
 trap cleanup EXIT
 
 # The first free display from :99 on; a display another program holds is skipped.
-display=""
-for d in $(seq 99 140); do
-  if [ -e "/tmp/.X11-unix/X$d" ] || [ -e "/tmp/.X$d-lock" ]; then continue; fi
-  Xvfb ":$d" -screen 0 1600x900x24 -nolisten tcp >"$out/xvfb.log" 2>&1 &
-  xvfb_pid=$!
-  for _ in $(seq 50); do
-    [ -e "/tmp/.X11-unix/X$d" ] && break
-    kill -0 "$xvfb_pid" 2>/dev/null || break
-    sleep 0.1
-  done
-  if kill -0 "$xvfb_pid" 2>/dev/null && [ -e "/tmp/.X11-unix/X$d" ]; then
-    display=":$d"
-    break
-  fi
-  wait "$xvfb_pid" 2>/dev/null || true
-  xvfb_pid=""
-done
+source "$root/scripts/xvfb-display.sh"
+start_xvfb 99 140 "$out/xvfb.log" || true
 if [ -z "$display" ]; then
   echo "smoke-windowed: could not start Xvfb (see $out/xvfb.log)" >&2
   exit 1
