@@ -14,6 +14,18 @@ namespace {
 const auto kOpen = std::make_shared<const std::string>("[");
 const auto kClose = std::make_shared<const std::string>("]");
 
+// A name's first row: its values, and the salted hash of the token that owns the name from now on.
+StoredPlayer NewPlayer(const Upload& upload, std::string_view token) {
+  StoredPlayer p;
+  p.name = upload.name;
+  p.level = upload.level;
+  p.floor = upload.floor;
+  p.vip = upload.vip;
+  p.salt = RandomBytes(kSaltBytes);
+  p.tokenHash = HashToken(p.salt, token);
+  return p;
+}
+
 }  // namespace
 
 std::size_t Message::Size() const {
@@ -137,13 +149,7 @@ UploadOutcome Board::Apply(const Upload& upload, std::string_view token, bool al
     return UploadOutcome::Recorded;
   }
   if (!allowNew) return UploadOutcome::NewNameRefused;
-  StoredPlayer p;
-  p.name = upload.name;
-  p.level = upload.level;
-  p.floor = upload.floor;
-  p.vip = upload.vip;
-  p.salt = RandomBytes(kSaltBytes);
-  p.tokenHash = HashToken(p.salt, token);
+  StoredPlayer p = NewPlayer(upload, token);
   try {
     Stage();
     store_.Insert(p);
@@ -175,13 +181,7 @@ UploadOutcome Board::ApplyShared(const Upload& upload, std::string_view token, b
       return UploadOutcome::Recorded;
     }
     if (!allowNew) return UploadOutcome::NewNameRefused;
-    StoredPlayer p;
-    p.name = upload.name;
-    p.level = upload.level;
-    p.floor = upload.floor;
-    p.vip = upload.vip;
-    p.salt = RandomBytes(kSaltBytes);
-    p.tokenHash = HashToken(p.salt, token);
+    StoredPlayer p = NewPlayer(upload, token);
     if (shared_->InsertIfAbsent(p)) {
       if (loaded_) MemoryAdd(std::move(p));
       if (created) *created = true;
