@@ -5,9 +5,12 @@
 #include <cstring>
 #include <filesystem>
 
-bool WritePngRgb(const std::string& path, int width, int height, const std::vector<std::uint8_t>& rgb, bool bottomUp,
-                 std::string& error) {
-  if (width <= 0 || height <= 0 || rgb.size() < static_cast<std::size_t>(width) * height * 3) {
+namespace {
+
+// One writer for both layouts: `channels` is 3 (RGB) or 4 (RGBA).
+bool WritePng(const std::string& path, int width, int height, const std::vector<std::uint8_t>& pixels, int channels,
+              bool bottomUp, std::string& error) {
+  if (width <= 0 || height <= 0 || pixels.size() < static_cast<std::size_t>(width) * height * channels) {
     error = "no picture to write (" + std::to_string(width) + "x" + std::to_string(height) + ")";
     return false;
   }
@@ -20,10 +23,10 @@ bool WritePngRgb(const std::string& path, int width, int height, const std::vect
   image.version = PNG_IMAGE_VERSION;
   image.width = static_cast<png_uint_32>(width);
   image.height = static_cast<png_uint_32>(height);
-  image.format = PNG_FORMAT_RGB;
-  const png_int_32 stride = width * 3;
+  image.format = channels == 4 ? PNG_FORMAT_RGBA : PNG_FORMAT_RGB;
+  const png_int_32 stride = width * channels;
   // A negative stride tells libpng the rows run bottom to top. On failure it removes the file.
-  if (!png_image_write_to_file(&image, path.c_str(), 0, rgb.data(), bottomUp ? -stride : stride, nullptr)) {
+  if (!png_image_write_to_file(&image, path.c_str(), 0, pixels.data(), bottomUp ? -stride : stride, nullptr)) {
     error = "cannot write " + path + ": " + image.message;
     png_image_free(&image);
     return false;
@@ -31,25 +34,14 @@ bool WritePngRgb(const std::string& path, int width, int height, const std::vect
   return true;
 }
 
+}  // namespace
+
+bool WritePngRgb(const std::string& path, int width, int height, const std::vector<std::uint8_t>& rgb, bool bottomUp,
+                 std::string& error) {
+  return WritePng(path, width, height, rgb, 3, bottomUp, error);
+}
+
 bool WritePngRgba(const std::string& path, int width, int height, const std::vector<std::uint8_t>& rgba,
                   std::string& error) {
-  if (width <= 0 || height <= 0 || rgba.size() < static_cast<std::size_t>(width) * height * 4) {
-    error = "no picture to write (" + std::to_string(width) + "x" + std::to_string(height) + ")";
-    return false;
-  }
-  std::error_code ec;
-  auto parent = std::filesystem::path(path).parent_path();
-  if (!parent.empty()) std::filesystem::create_directories(parent, ec);
-  png_image image;
-  std::memset(&image, 0, sizeof image);
-  image.version = PNG_IMAGE_VERSION;
-  image.width = static_cast<png_uint_32>(width);
-  image.height = static_cast<png_uint_32>(height);
-  image.format = PNG_FORMAT_RGBA;
-  if (!png_image_write_to_file(&image, path.c_str(), 0, rgba.data(), width * 4, nullptr)) {
-    error = "cannot write " + path + ": " + image.message;
-    png_image_free(&image);
-    return false;
-  }
-  return true;
+  return WritePng(path, width, height, rgba, 4, false, error);
 }
