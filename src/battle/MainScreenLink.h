@@ -6,7 +6,7 @@
 
 #include "platform/core/Node.h"
 #include "platform/ui/Widgets.h"
-#include "shell/AudioManager.h"
+#include "state/AudioManager.h"
 #include "state/DataManager.h"
 #include "state/GameManager.h"
 

@@ -5,7 +5,7 @@
 #include "battle/FightManager.h"
 #include "platform/core/Node.h"
 #include "platform/core/World.h"
-#include "shell/AudioManager.h"
+#include "state/AudioManager.h"
 #include "state/DataManager.h"
 #include "state/GameManager.h"
 

@@ -6,7 +6,7 @@
 #include "platform/ui/Widgets.h"
 #include "platform/core/Random.h"
 #include "platform/core/World.h"
-#include "shell/AudioManager.h"
+#include "state/AudioManager.h"
 #include "state/DataManager.h"
 #include "state/GameManager.h"
 

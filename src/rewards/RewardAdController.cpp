@@ -7,7 +7,7 @@
 #include "rewards/RewardAdManager.h"
 #include "rewards/RewardRules.h"
 #include "rewards/VipCtl.h"
-#include "shell/AudioManager.h"
+#include "state/AudioManager.h"
 #include "state/DataManager.h"
 #include "state/GameManager.h"
 #include "state/Services.h"

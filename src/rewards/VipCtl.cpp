@@ -2,7 +2,7 @@
 
 #include "platform/core/World.h"
 #include "rewards/VipItem.h"
-#include "shell/AudioManager.h"
+#include "state/AudioManager.h"
 #include "state/DataManager.h"
 #include "state/GameManager.h"
 #include "state/TopInfo.h"

@@ -6,7 +6,7 @@
 #include "platform/ui/Widgets.h"
 #include "rewards/VipCtl.h"
 #include "rewards/VipItem.h"
-#include "shell/AudioManager.h"
+#include "state/AudioManager.h"
 #include "state/DataManager.h"
 #include "state/GameManager.h"
 #include "state/Services.h"

@@ -2,7 +2,7 @@
 
 #include "platform/core/World.h"
 #include "platform/ui/Widgets.h"
-#include "shell/AudioManager.h"
+#include "state/AudioManager.h"
 #include "state/Catalogue.h"
 #include "state/DataManager.h"
 #include "state/GameManager.h"
