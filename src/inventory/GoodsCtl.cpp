@@ -1,6 +1,5 @@
 #include "inventory/GoodsCtl.h"
 
-#include "inventory/AssignRules.h"
 #include "inventory/EquipInfo.h"
 #include "inventory/InventoryManager.h"
 #include "inventory/InventoryRules.h"
@@ -9,15 +8,16 @@
 #include "inventory/QiangHua.h"
 #include "inventory/SkillInfo.h"
 #include "inventory/分离.h"
-#include "inventory/分配军团.h"
-#include "inventory/分配武将.h"
 #include "inventory/附魔.h"
+#include "roster/AssignRules.h"
 #include "roster/TeamAttribute.h"
 #include "roster/TeamCtl.h"
 #include "roster/TeamEquipSkill.h"
 #include "roster/军团Attribute.h"
 #include "roster/军团Ctl.h"
 #include "roster/军团EquipSkill.h"
+#include "roster/分配军团.h"
+#include "roster/分配武将.h"
 
 namespace {
 
@@ -170,7 +170,7 @@ void GoodsCtl::RefreshWearer() {
   if (!gm) return;
   if (type从哪点击的 == "队伍" && gm->teamCtl) {
     TeamCtl& team = *gm->teamCtl;
-    if (DataCha* general = roster::GeneralAt(team.currentIndex武将)) general->type攻击类型 = inventory::AttackTypeFor(*general);
+    if (DataCha* general = roster::GeneralAt(team.currentIndex武将)) general->type攻击类型 = roster::AttackTypeFor(*general);
     if (team.teamAttribute) team.teamAttribute->UpdateAttributeAll();
     if (team.teamEquipSKill) team.teamEquipSKill->RefreshUI();
   } else if (type从哪点击的 == "军团" && gm->军团Ctl) {

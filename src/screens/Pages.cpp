@@ -1,17 +1,16 @@
 // Which builder makes the page behind each tab. Pages of features still to come are absent.
 #include <map>
 
-#include "screens/MainScreen.h"
+#include "screens/Pages.h"
 
-void Build招募Page(Node& page, MainScreen& screen);
-void Build队伍Page(Node& page, MainScreen& screen);
-void Build军团Page(Node& page, MainScreen& screen);
-void Build排行榜Page(Node& page, MainScreen& screen);
-void Build魔塔Page(Node& page, MainScreen& screen);
-void Build布阵Page(Node& page, MainScreen& screen);
-void Build背包Page(Node& page, MainScreen& screen);
-void BuildVipPage(Node& page, MainScreen& screen);
-void Build福利Page(Node& page, MainScreen& screen);
+#include "battle/TowerPages.h"
+#include "inventory/InventoryPage.h"
+#include "leaderboard/LeaderboardPage.h"
+#include "rewards/FuLiPage.h"
+#include "rewards/VipPage.h"
+#include "roster/LegionPage.h"
+#include "roster/RecruitPage.h"
+#include "roster/TeamPage.h"
 
 PageBuilder PageFor(const std::string& tabName) {
   static const std::map<std::string, PageBuilder> builders = {

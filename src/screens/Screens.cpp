@@ -1,17 +1,16 @@
 #include "screens/Screens.h"
 
+#include "battle/BattleScreen.h"
 #include "platform/audio/Audio.h"
 #include "platform/config/Config.h"
 #include "platform/core/World.h"
+#include "platform/ui/Layout.h"
 #include "platform/ui/Sprites.h"
-#include "screens/Ui.h"
+#include "screens/MainScreen.h"
+#include "shell/StartScreen.h"
 #include "state/AudioManager.h"
 #include "state/DataManager.h"
 #include "state/StoreNotice.h"
-
-void BuildStartScreen(World& world, const Config& config);
-void BuildMainScreen(World& world, const Config& config, Sprites& sprites);
-void BuildBattleScreen(World& world, const Config& config);
 
 // Every screen carries the two owners that live for the whole run, first of all, so that
 // whichever screen loads first creates them before anything reads the state; the copies

@@ -7,13 +7,13 @@
 #include <map>
 #include <random>
 
-#include "inventory/AssignRules.h"
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
 #include "platform/core/World.h"
 #include "platform/store/PrefStore.h"
 #include "platform/store/SaveStore.h"
 #include "platform/ui/Sprites.h"
+#include "roster/AssignRules.h"
 #include "state/Catalogue.h"
 #include "state/DataManager.h"
 #include "state/StateJson.h"
@@ -338,8 +338,8 @@ TEST_F(DataManagerTest, UnitSavedWithoutSlotsGetsTheSlotsOfANewOneAndKeepsWhatIt
       ASSERT_NE((*general.listEquip)[1], nullptr);
       ASSERT_NE((*legion.listEquip)[2], nullptr);
     }
-    EXPECT_TRUE(inventory::GeneralTarget(*piece(4), general));
-    EXPECT_TRUE(inventory::LegionTarget(*piece(4), legion));
+    EXPECT_TRUE(roster::GeneralTarget(*piece(4), general));
+    EXPECT_TRUE(roster::LegionTarget(*piece(4), legion));
     bool logged = false;
     for (const auto& line : Log::History()) logged = logged || line.find("listTeam 赵云") != std::string::npos;
     EXPECT_TRUE(logged);

@@ -2,14 +2,16 @@
 // three sort buttons on the right, the player's own rank below, and the loading overlay
 // until the first answer. The connection owner lives on the main screen's canvas, so it
 // connects when the screen opens even if this page is never shown.
+#include "leaderboard/LeaderboardPage.h"
+
 #include "leaderboard/ConnectManager.h"
 #include "leaderboard/排行榜Ctl.h"
 #include "platform/config/Config.h"
 #include "platform/core/World.h"
+#include "platform/ui/Layout.h"
 #include "platform/ui/Sprites.h"
-#include "screens/MainScreen.h"
-#include "screens/Ui.h"
 #include "shell/BottomCtl.h"
+#include "shell/MainScreen.h"
 
 namespace {
 

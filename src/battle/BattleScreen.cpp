@@ -1,5 +1,7 @@
 // The battle screen: the arena, the camera, the battle manager with every unit template,
 // and the interface (floor and totals, speed and pause, the joystick, the result panel).
+#include "battle/BattleScreen.h"
+
 #include <string>
 
 #include "battle/ArrowCtl.h"
@@ -27,9 +29,9 @@
 #include "platform/scene/Camera.h"
 #include "platform/scene/Visual.h"
 #include "platform/ui/Joystick.h"
+#include "platform/ui/Layout.h"
 #include "platform/ui/WorldAnchor.h"
 #include "roster/RecruitRules.h"
-#include "screens/Ui.h"
 
 namespace {
 

@@ -1,13 +1,15 @@
 // The general page: portrait and legion on the left, totals, points and level-up in the
 // middle, equipment and skill on the right.
+#include "roster/TeamPage.h"
+
 #include "platform/ui/Sprites.h"
+#include "roster/RosterWidgets.h"
 #include "roster/TeamAttribute.h"
 #include "roster/TeamCtl.h"
 #include "roster/TeamEquipSkill.h"
 #include "roster/TeamUpgrade.h"
 #include "roster/Team军团Chose.h"
-#include "screens/MainScreen.h"
-#include "screens/RosterWidgets.h"
+#include "shell/MainScreen.h"
 #include "state/GameManager.h"
 #include "state/PriceTint.h"
 

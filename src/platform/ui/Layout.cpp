@@ -1,4 +1,4 @@
-#include "screens/Ui.h"
+#include "platform/ui/Layout.h"
 
 namespace ui {
 

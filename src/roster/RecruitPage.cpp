@@ -1,10 +1,12 @@
 // The recruitment page: the general buttons on top, the legion buttons below, and the
 // information panel of the chosen candidate on the right.
+#include "roster/RecruitPage.h"
+
+#include "platform/ui/Layout.h"
 #include "platform/ui/Sprites.h"
 #include "roster/RecruitRules.h"
 #include "roster/招募Ctl.h"
-#include "screens/MainScreen.h"
-#include "screens/Ui.h"
+#include "shell/MainScreen.h"
 #include "state/PriceTint.h"
 
 namespace {

@@ -1,15 +1,17 @@
 // The item details panel over the whole main screen: the card on the left, the workshop and
 // assignment sub-panels on the right, the split panel of a stack, and the confirmation.
+#include "inventory/ItemDetailsPanel.h"
+
 #include "inventory/EquipInfo.h"
 #include "inventory/GoodsCtl.h"
 #include "inventory/JingZhu.h"
 #include "inventory/QiangHua.h"
 #include "inventory/SkillInfo.h"
 #include "inventory/分离.h"
-#include "inventory/分配军团.h"
-#include "inventory/分配武将.h"
 #include "inventory/附魔.h"
-#include "screens/Ui.h"
+#include "platform/ui/Layout.h"
+#include "roster/分配军团.h"
+#include "roster/分配武将.h"
 #include "state/GameManager.h"
 #include "state/PriceTint.h"
 

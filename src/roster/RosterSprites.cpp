@@ -1,5 +1,7 @@
 // Portraits of the recruitable generals and pictures of the legions: one sprite per name,
 // the name's first character on a colour of its own, so the pages always show a picture.
+#include "roster/RosterSprites.h"
+
 #include <string>
 
 #include "platform/ui/Sprites.h"

@@ -1,8 +1,12 @@
-#include "inventory/AssignRules.h"
+#include "roster/AssignRules.h"
 
 #include "inventory/InventoryRules.h"
 
-namespace inventory {
+namespace roster {
+
+using inventory::IsBow;
+using inventory::IsShield;
+using inventory::IsSkill;
 
 namespace {
 constexpr int kWeaponSlot = 1;
@@ -54,4 +58,4 @@ std::string AttackTypeFor(const DataCha& general) {
   return weapon && IsBow(*weapon) ? "远程" : "近战";
 }
 
-}  // namespace inventory
+}  // namespace roster

@@ -2,7 +2,7 @@
 // shield or with a damaging skill. Confirming swaps the item with the general's slot.
 #pragma once
 
-#include "inventory/AssignPanel.h"
+#include "roster/AssignPanel.h"
 
 class 分配武将 : public AssignPanel {
   LEGIONS_COMPONENT(分配武将)

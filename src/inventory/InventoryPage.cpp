@@ -1,26 +1,27 @@
 // The bag page: the grid of 130 slots on the left; the tab buttons, the filter and the
 // open-all switch on the right. The inventory manager sits on the canvas, so the pending
 // loot enters the bag and the developer key works while any page is shown.
+#include "inventory/InventoryPage.h"
+
 #include "inventory/ChestRules.h"
 #include "inventory/GoodsCtl.h"
 #include "inventory/InventoryButton.h"
 #include "inventory/InventoryContainer.h"
-#include "inventory/InventoryScreen.h"
 #include "inventory/InventoryItem.h"
 #include "inventory/InventoryManager.h"
+#include "inventory/InventoryScreen.h"
 #include "inventory/InventorySlot.h"
+#include "inventory/ItemDetailsPanel.h"
 #include "platform/core/World.h"
+#include "platform/ui/Layout.h"
 #include "platform/ui/Sprites.h"
-#include "screens/MainScreen.h"
-#include "screens/Ui.h"
 #include "roster/TeamCtl.h"
 #include "roster/TeamEquipSkill.h"
 #include "roster/军团Ctl.h"
 #include "roster/军团EquipSkill.h"
+#include "shell/MainScreen.h"
 #include "state/DataManager.h"
 #include "state/GameManager.h"
-
-GoodsCtl& BuildGoodsCtl(Node& canvas, GameManager& gm);
 
 namespace {
 

@@ -1,8 +1,10 @@
 // The gift page: the gift-code entry and the players' chat group.
+#include "rewards/FuLiPage.h"
+
 #include "platform/config/Config.h"
+#include "platform/ui/Layout.h"
 #include "rewards/VipFuLi.h"
-#include "screens/MainScreen.h"
-#include "screens/Ui.h"
+#include "shell/MainScreen.h"
 #include "state/GameManager.h"
 
 void Build福利Page(Node& page, MainScreen& screen) {

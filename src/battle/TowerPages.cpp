@@ -1,10 +1,12 @@
 // The tower page (floors, the general to steer, the two ways in) and the formation page
 // (three rows of five slots facing the enemy, and the locked ambush and raid rows).
+#include "battle/TowerPages.h"
+
 #include "battle/布阵.h"
 #include "battle/魔塔Ctl.h"
-#include "screens/MainScreen.h"
-#include "screens/Ui.h"
+#include "platform/ui/Layout.h"
 #include "shell/BottomCtl.h"
+#include "shell/MainScreen.h"
 
 namespace {
 

@@ -1,17 +1,19 @@
 // The VIP page: the rewarded-video panel on the left, the twenty VIP rows on the right. The
 // loading overlay of a video covers the whole main screen, and the video itself plays in an
 // overlay of its own above everything (the template registered here).
+#include "rewards/VipPage.h"
+
 #include "platform/config/Config.h"
 #include "platform/core/World.h"
 #include "platform/services/RewardedVideo.h"
+#include "platform/ui/Layout.h"
 #include "platform/ui/Sprites.h"
 #include "rewards/LoadCD.h"
 #include "rewards/RewardAdController.h"
 #include "rewards/RewardAdManager.h"
 #include "rewards/VipCtl.h"
 #include "rewards/VipItem.h"
-#include "screens/MainScreen.h"
-#include "screens/Ui.h"
+#include "shell/MainScreen.h"
 #include "state/GameManager.h"
 
 namespace {

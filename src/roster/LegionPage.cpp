@@ -1,13 +1,15 @@
 // The legion page: picture and choice strip on the left, totals in the middle, grade and
 // level-up next to them, equipment on the right.
+#include "roster/LegionPage.h"
+
 #include "platform/ui/Sprites.h"
+#include "roster/RosterWidgets.h"
 #include "roster/军团Attribute.h"
 #include "roster/军团Ctl.h"
 #include "roster/军团EquipSkill.h"
 #include "roster/军团Upgrade.h"
 #include "roster/军团品阶.h"
-#include "screens/MainScreen.h"
-#include "screens/RosterWidgets.h"
+#include "shell/MainScreen.h"
 #include "state/GameManager.h"
 #include "state/PriceTint.h"
 

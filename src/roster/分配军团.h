@@ -2,7 +2,7 @@
 // with the legion's slot.
 #pragma once
 
-#include "inventory/AssignPanel.h"
+#include "roster/AssignPanel.h"
 
 class 分配军团 : public AssignPanel {
   LEGIONS_COMPONENT(分配军团)

@@ -7,7 +7,7 @@
 
 #include "state/Records.h"
 
-namespace inventory {
+namespace roster {
 
 inline constexpr const char* kBowShieldTip = "弓和盾不能同时装备";
 inline constexpr const char* kBowSkillTip = "弓与伤害性技能不能同时佩戴";
@@ -33,4 +33,4 @@ void SwapIntoSlot(List<DataGoods>& bag, int index, const Target& target);
 // "远程" while the weapon slot holds a bow, else "近战".
 std::string AttackTypeFor(const DataCha& general);
 
-}  // namespace inventory
+}  // namespace roster

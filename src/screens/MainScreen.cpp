@@ -1,20 +1,22 @@
 // The main screen: top bar, the page area with one page per tab, the tab bar, the tip line
 // and the tutorial.
+#include "screens/MainScreen.h"
+
 #include <iterator>
 #include <string>
 
 #include "platform/config/Config.h"
 #include "platform/core/World.h"
+#include "platform/ui/Layout.h"
 #include "platform/ui/Sprites.h"
 #include "roster/TeamCtl.h"
 #include "roster/军团Ctl.h"
-#include "screens/MainScreen.h"
-#include "screens/Ui.h"
+#include "screens/Pages.h"
 #include "shell/BottomCtl.h"
 #include "shell/UnlockCtl.h"
 #include "shell/新手Panel.h"
-#include "state/GameManager.h"
 #include "state/FeedbackCtl.h"
+#include "state/GameManager.h"
 #include "state/TipsTextCtl.h"
 #include "state/TopInfo.h"
 

@@ -1,6 +1,8 @@
+#include "shell/StartScreen.h"
+
 #include "platform/config/Config.h"
 #include "platform/core/World.h"
-#include "screens/Ui.h"
+#include "platform/ui/Layout.h"
 #include "shell/ButtonKivo登录.h"
 #include "shell/KivoLoginController.h"
 #include "shell/KivoLoginDialog.h"

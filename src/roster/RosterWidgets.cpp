@@ -1,4 +1,4 @@
-#include "screens/RosterWidgets.h"
+#include "roster/RosterWidgets.h"
 
 namespace rosterui {
 

@@ -1,17 +1,17 @@
 // The two assignment panels of the item details.
-#include "inventory/AssignRules.h"
 #include "inventory/GoodsCtl.h"
 #include "inventory/InventoryManager.h"
 #include "inventory/InventoryRules.h"
 #include "inventory/ItemContext.h"
-#include "inventory/分配军团.h"
-#include "inventory/分配武将.h"
+#include "roster/AssignRules.h"
 #include "roster/TeamAttribute.h"
 #include "roster/TeamCtl.h"
 #include "roster/TeamEquipSkill.h"
 #include "roster/军团Attribute.h"
 #include "roster/军团Ctl.h"
 #include "roster/军团EquipSkill.h"
+#include "roster/分配军团.h"
+#include "roster/分配武将.h"
 
 namespace {
 
@@ -88,8 +88,8 @@ void 分配武将::OnButtonChose(int tempIndex) {
     currentIndex = -1;
     return;
   }
-  std::optional<std::string> refusal = inventory::PairingRefusal(*item, *general);
-  if (!refusal && !inventory::GeneralTarget(*item, *general)) refusal = inventory::kCannotWearTip;
+  std::optional<std::string> refusal = roster::PairingRefusal(*item, *general);
+  if (!refusal && !roster::GeneralTarget(*item, *general)) refusal = roster::kCannotWearTip;
   if (refusal) {
     currentIndex = -1;
     roster::Refuse(*refusal);
@@ -104,12 +104,12 @@ void 分配武将::OnButtonSure() {
   DataCha* general = roster::GeneralAt(currentIndex);
   if (!item || !general) return;
   // The roster may have changed under an open choice: the rules decide again.
-  if (auto refusal = inventory::PairingRefusal(*item, *general)) return roster::Refuse(*refusal);
-  std::optional<inventory::Target> target = inventory::GeneralTarget(*item, *general);
-  if (!target) return roster::Refuse(inventory::kCannotWearTip);
+  if (auto refusal = roster::PairingRefusal(*item, *general)) return roster::Refuse(*refusal);
+  std::optional<roster::Target> target = roster::GeneralTarget(*item, *general);
+  if (!target) return roster::Refuse(roster::kCannotWearTip);
   const bool weapon = inventory::IsWeapon(*item);
-  inventory::SwapIntoSlot(*list, index, *target);
-  if (weapon) general->type攻击类型 = inventory::AttackTypeFor(*general);
+  roster::SwapIntoSlot(*list, index, *target);
+  if (weapon) general->type攻击类型 = roster::AttackTypeFor(*general);
   const int chosen = currentIndex;
   if (GameManager* gm = GameManager::Instance; gm && gm->teamCtl) {
     TeamCtl& team = *gm->teamCtl;
@@ -140,9 +140,9 @@ void 分配军团::OnButtonSure() {
   const DataGoods* item = inventory::ItemAt(list, index);
   DataCha* legion = roster::LegionAt(currentIndex);
   if (!item || !legion) return;
-  std::optional<inventory::Target> target = inventory::LegionTarget(*item, *legion);
-  if (!target) return roster::Refuse(inventory::kCannotWearTip);
-  inventory::SwapIntoSlot(*list, index, *target);
+  std::optional<roster::Target> target = roster::LegionTarget(*item, *legion);
+  if (!target) return roster::Refuse(roster::kCannotWearTip);
+  roster::SwapIntoSlot(*list, index, *target);
   const int chosen = currentIndex;
   if (GameManager* gm = GameManager::Instance; gm && gm->军团Ctl) {
     军团Ctl& page = *gm->军团Ctl;

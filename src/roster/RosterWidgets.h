@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "screens/Ui.h"
+#include "platform/ui/Layout.h"
 
 namespace rosterui {
 

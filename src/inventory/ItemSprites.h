@@ -1,0 +1,6 @@
+// The pictures of items, by grade and kind.
+#pragma once
+
+class Sprites;
+
+void GenerateItemSprites(Sprites& sprites);
