@@ -20,13 +20,6 @@ namespace proto = account;
 
 namespace {
 
-constexpr const char* kSchema =
-    "CREATE TABLE IF NOT EXISTS accounts(name TEXT PRIMARY KEY, hash TEXT NOT NULL, birth TEXT NOT NULL,"
-    " unionid TEXT NOT NULL UNIQUE, created INTEGER NOT NULL);"
-    "CREATE TABLE IF NOT EXISTS tokens(hash TEXT PRIMARY KEY, unionid TEXT NOT NULL, expires INTEGER NOT NULL);";
-constexpr const char* kProbe = "SELECT name, hash, birth, unionid, created FROM accounts LIMIT 0";
-constexpr double kMaxLockSeconds = 15 * 60;
-
 std::string Hex(const unsigned char* p, std::size_t n) {
   std::string out(n * 2 + 1, '\0');
   sodium_bin2hex(out.data(), out.size(), p, n);
@@ -132,13 +125,28 @@ std::string Accounts::PublicKeyHex() const {
   return Hex(reinterpret_cast<const unsigned char*>(publicKey_.data()), publicKey_.size());
 }
 
+LockRules Accounts::LockRulesOf(const AccountSettings& s) {
+  LockRules r;
+  r.failuresBeforeLock = s.failuresBeforeLock;
+  r.lockSeconds = s.lockSeconds;
+  r.failuresPerAddressMinute = s.failuresPerAddressMinute;
+  return r;
+}
+
 bool Accounts::Open(const std::string& path, std::string* error) {
-  if (!OpenKey(path, error)) return false;
-  db_ = store::OpenChecked(path, "accounts", kSchema, kProbe, "account store", store::Sync::kEveryCommit);
-  if (!db_) {
-    if (error) *error = "cannot open the account file " + path;
+  std::unique_ptr<AccountStore> store;
+  try {
+    store = OpenSqliteAccountStore(path, LockRulesOf(settings_));
+  } catch (const StoreError& e) {
+    if (error) *error = e.what();
     return false;
   }
+  return Open(path, std::move(store), error);
+}
+
+bool Accounts::Open(const std::string& keyPath, std::unique_ptr<AccountStore> store, std::string* error) {
+  if (!OpenKey(keyPath, error)) return false;
+  store_ = std::move(store);
   const std::string sample = RandomHex(16);
   char hash[crypto_pwhash_STRBYTES];
   if (crypto_pwhash_str(hash, sample.data(), sample.size(), static_cast<unsigned long long>(settings_.hashOps),
@@ -161,7 +169,7 @@ bool Accounts::ClientKnown(const net::Frame& r) const {
 }
 
 net::Frame Accounts::Handle(const AccountCaller& c, const net::Frame& r) {
-  if (!settings_.enabled || !db_) return Answer(r.code, proto::kAccountsOff, "this server serves no accounts");
+  if (!settings_.enabled || !store_) return Answer(r.code, proto::kAccountsOff, "this server serves no accounts");
   if (!ClientKnown(r)) {
     spdlog::warn("{}: account request {} from an unknown client", c.peer, r.code);
     return Answer(r.code, proto::kUnknownClient, "the client identifier or client token is not this server's");
@@ -188,39 +196,17 @@ net::Frame Accounts::Handle(const AccountCaller& c, const net::Frame& r) {
   return Answer(r.code, proto::kUnknownOperation, "unknown operation");
 }
 
-std::optional<Accounts::Account> Accounts::FindByName(const std::string& name) {
-  store::Stmt st(db_.get(), "SELECT name, hash, birth, unionid FROM accounts WHERE name = ?");
-  sqlite3_bind_text(st.get(), 1, name.data(), static_cast<int>(name.size()), SQLITE_TRANSIENT);
-  if (sqlite3_step(st.get()) != SQLITE_ROW) return std::nullopt;
-  auto col = [&](int i) { return std::string(reinterpret_cast<const char*>(sqlite3_column_text(st.get(), i))); };
-  return Account{col(0), col(1), col(2), col(3)};
-}
+std::optional<Accounts::Account> Accounts::FindByName(const std::string& name) { return store_->FindByName(name); }
 
 std::optional<Accounts::Account> Accounts::FindByToken(const std::string& token) {
   if (token.empty() || token.size() > 256) return std::nullopt;
-  store::Stmt st(db_.get(),
-                 "SELECT a.name, a.hash, a.birth, a.unionid FROM tokens t JOIN accounts a ON a.unionid = t.unionid"
-                 " WHERE t.hash = ? AND t.expires > ?");
-  const std::string h = TokenHash(token);
-  sqlite3_bind_text(st.get(), 1, h.data(), static_cast<int>(h.size()), SQLITE_TRANSIENT);
-  sqlite3_bind_int64(st.get(), 2, Clock::to_time_t(now()));
-  if (sqlite3_step(st.get()) != SQLITE_ROW) return std::nullopt;
-  auto col = [&](int i) { return std::string(reinterpret_cast<const char*>(sqlite3_column_text(st.get(), i))); };
-  return Account{col(0), col(1), col(2), col(3)};
+  return store_->FindByToken(TokenHash(token), now());
 }
 
 std::string Accounts::IssueToken(const std::string& unionid) {
   const std::string token = RandomHex(32);
-  const std::string h = TokenHash(token);
-  store::Stmt st(db_.get(), "INSERT INTO tokens(hash, unionid, expires) VALUES(?, ?, ?)");
-  sqlite3_bind_text(st.get(), 1, h.data(), static_cast<int>(h.size()), SQLITE_TRANSIENT);
-  sqlite3_bind_text(st.get(), 2, unionid.data(), static_cast<int>(unionid.size()), SQLITE_TRANSIENT);
-  sqlite3_bind_int64(st.get(), 3, Clock::to_time_t(now()) + static_cast<std::int64_t>(settings_.tokenDays) * 86400);
-  if (sqlite3_step(st.get()) != SQLITE_DONE) throw std::runtime_error(sqlite3_errmsg(db_.get()));
-  // Expired tokens go as new ones come.
-  store::Stmt old(db_.get(), "DELETE FROM tokens WHERE expires <= ?");
-  sqlite3_bind_int64(old.get(), 1, Clock::to_time_t(now()));
-  sqlite3_step(old.get());
+  const auto t = now();
+  store_->AddToken(TokenHash(token), unionid, t + std::chrono::hours(24) * settings_.tokenDays, t);
   return token;
 }
 
@@ -244,57 +230,12 @@ net::Frame Accounts::Register(const AccountCaller& c, const net::Frame& r) {
                         static_cast<std::size_t>(settings_.hashMemoryKib) * 1024) != 0)
     throw std::runtime_error("hashing the password failed");
   const std::string unionid = RandomHex(16);
-  store::Stmt st(db_.get(), "INSERT INTO accounts(name, hash, birth, unionid, created) VALUES(?, ?, ?, ?, ?)");
-  sqlite3_bind_text(st.get(), 1, name->data(), static_cast<int>(name->size()), SQLITE_TRANSIENT);
-  sqlite3_bind_text(st.get(), 2, hash, -1, SQLITE_TRANSIENT);
-  sqlite3_bind_text(st.get(), 3, birth->data(), static_cast<int>(birth->size()), SQLITE_TRANSIENT);
-  sqlite3_bind_text(st.get(), 4, unionid.data(), static_cast<int>(unionid.size()), SQLITE_TRANSIENT);
-  sqlite3_bind_int64(st.get(), 5, Clock::to_time_t(now()));
-  if (sqlite3_step(st.get()) != SQLITE_DONE) throw std::runtime_error(sqlite3_errmsg(db_.get()));
+  // Another server may have taken the name since it was looked up.
+  if (!store_->Create(Account{*name, hash, *birth, unionid}, now()))
+    return Answer(r.code, proto::kNameTaken, "the account name is taken");
   spdlog::info("{}: account \"{}\" registered", c.peer, *name);
   return Answer(r.code, proto::kOk, "",
                 {{proto::kParamToken, IssueToken(unionid)}, {proto::kParamProfile, ProfileJson(unionid, *name)}});
-}
-
-int Accounts::LockedFor(const std::string& name, const std::string& address) {
-  const auto t = now();
-  if (auto found = addressFailures_.find(address); found != addressFailures_.end()) {
-    auto& recent = found->second;
-    std::erase_if(recent, [&](Clock::time_point p) { return t - p > std::chrono::minutes(1); });
-    if (static_cast<int>(recent.size()) >= settings_.failuresPerAddressMinute) {
-      const auto wait = std::chrono::minutes(1) - (t - recent.front());
-      return std::max(1, static_cast<int>(std::chrono::ceil<std::chrono::seconds>(wait).count()));
-    }
-  }
-  auto it = locks_.find(name);
-  if (it == locks_.end() || it->second.until <= t) return 0;
-  return std::max(1, static_cast<int>(std::chrono::ceil<std::chrono::seconds>(it->second.until - t).count()));
-}
-
-void Accounts::Prune(Clock::time_point t) {
-  std::erase_if(addressFailures_, [&](const auto& entry) {
-    return entry.second.empty() || t - entry.second.back() > std::chrono::minutes(1);
-  });
-  // A run of failures is forgotten a day after its last one, and a lock once it has run out
-  // for as long; the doubling of locks starts again then.
-  std::erase_if(locks_, [&](const auto& entry) {
-    const Lock& l = entry.second;
-    return t - l.last > std::chrono::hours(24) && l.until < t;
-  });
-}
-
-void Accounts::Failed(const std::string& name, const std::string& address) {
-  const auto t = now();
-  if (locks_.size() + addressFailures_.size() > 10000) Prune(t);
-  addressFailures_[address].push_back(t);
-  Lock& l = locks_[name];
-  l.last = t;
-  if (++l.failures < settings_.failuresBeforeLock) return;
-  const double seconds = std::min(kMaxLockSeconds, settings_.lockSeconds * static_cast<double>(1 << std::min(l.locks, 20)));
-  l.until = t + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
-  ++l.locks;
-  l.failures = 0;
-  spdlog::warn("sign-in of \"{}\" locked for {} s after repeated wrong passwords", name, seconds);
 }
 
 net::Frame Accounts::SignIn(const AccountCaller& c, const net::Frame& r) {
@@ -303,7 +244,7 @@ net::Frame Accounts::SignIn(const AccountCaller& c, const net::Frame& r) {
   const std::string* password = sealed ? &*sealed : nullptr;
   if (!name || !password || name->size() > 64 || password->size() > 128)
     return Answer(r.code, proto::kBadRequest, "an account name and a password sealed to this server's key are needed");
-  if (int wait = LockedFor(*name, c.address); wait > 0)
+  if (int wait = store_->LockedFor(*name, c.address, now()); wait > 0)
     return Answer(r.code, proto::kTooManyAttempts, "too many wrong passwords; try again later",
                   {{proto::kParamRetryAfter, static_cast<std::int32_t>(wait)}});
   const std::optional<Account> a = FindByName(*name);
@@ -311,11 +252,12 @@ net::Frame Accounts::SignIn(const AccountCaller& c, const net::Frame& r) {
   const std::string& hash = a ? a->hash : dummyHash_;
   const bool ok = crypto_pwhash_str_verify(hash.c_str(), password->data(), password->size()) == 0 && a;
   if (!ok) {
-    Failed(*name, c.address);
+    if (const double locked = store_->Failed(*name, c.address, now()); locked > 0)
+      spdlog::warn("sign-in of \"{}\" locked for {} s after repeated wrong passwords", *name, locked);
     spdlog::info("{}: sign-in of \"{}\" refused: wrong name or password", c.peer, *name);
     return Answer(r.code, proto::kWrongPassword, "wrong account name or password");
   }
-  locks_.erase(*name);
+  store_->Succeeded(*name);
   spdlog::info("{}: \"{}\" signed in", c.peer, *name);
   return Answer(r.code, proto::kOk, "",
                 {{proto::kParamToken, IssueToken(a->unionid)}, {proto::kParamProfile, ProfileJson(a->unionid, a->name)}});
@@ -382,10 +324,7 @@ net::Frame Accounts::ComplianceEnter(const AccountCaller& c, const net::Frame& r
 net::Frame Accounts::SignOut(const net::Frame& r) {
   const std::string* token = Text(r, proto::kParamToken);
   if (!token) return Answer(r.code, proto::kBadRequest, "a token is needed");
-  store::Stmt st(db_.get(), "DELETE FROM tokens WHERE hash = ?");
-  const std::string h = TokenHash(*token);
-  sqlite3_bind_text(st.get(), 1, h.data(), static_cast<int>(h.size()), SQLITE_TRANSIENT);
-  sqlite3_step(st.get());
+  store_->DropToken(TokenHash(*token));
   return Answer(r.code, proto::kOk, "");
 }
 

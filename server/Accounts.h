@@ -6,7 +6,9 @@
 // rate limited per account and per address. Compliance verdicts follow the rules of
 // Compliance.h; a minor playing inside a window hears 1000 when it closes.
 //
-// Everything runs on the server's one io thread; nothing here is locked.
+// Where the accounts are kept is an AccountStore's business (a SQLite file, or the Redis
+// that several servers share). Requests are answered on the server's io thread; the store
+// may be called from any thread.
 #pragma once
 
 #include <asio.hpp>
@@ -20,7 +22,7 @@
 
 #include "Compliance.h"
 #include "platform/net/Frame.h"
-#include "platform/store/SqliteFile.h"
+#include "AccountStore.h"
 
 namespace lb {
 
@@ -59,6 +61,10 @@ class Accounts {
   // Opens (or creates) the account file and the server's key pair beside it (path + ".key",
   // readable by the server only); false with the reason.
   bool Open(const std::string& path, std::string* error);
+  // The same with the accounts in the given store (the key pair still at keyPath + ".key").
+  bool Open(const std::string& keyPath, std::unique_ptr<AccountStore> store, std::string* error);
+  // The rules of wrong-password locks the settings give.
+  static LockRules LockRulesOf(const AccountSettings& settings);
   const std::string& PublicKey() const { return publicKey_; }
   // Only the key pair (for --print-key).
   bool OpenKey(const std::string& path, std::string* error) { return LoadOrCreateKey(path + ".key", error); }
@@ -74,15 +80,7 @@ class Accounts {
   std::function<Clock::time_point()> now = [] { return Clock::now(); };
 
  private:
-  struct Account {
-    std::string name, hash, birth, unionid;
-  };
-  struct Lock {
-    int failures = 0;
-    int locks = 0;
-    Clock::time_point until{};
-    Clock::time_point last{};  // the last wrong password
-  };
+  using Account = AccountRecord;
   struct Watch {
     std::string unionid;
     std::shared_ptr<asio::steady_timer> timer;
@@ -99,16 +97,11 @@ class Accounts {
   std::optional<Account> FindByName(const std::string& name);
   std::optional<Account> FindByToken(const std::string& token);
   std::string IssueToken(const std::string& unionid);
-  void Failed(const std::string& name, const std::string& address);
-  // Forgets failures that no longer count, so names and addresses that others make up cannot
-  // fill the memory.
-  void Prune(Clock::time_point now);
-  int LockedFor(const std::string& name, const std::string& address);
   void WatchUntil(const AccountCaller& c, const std::string& unionid, std::time_t until);
 
   asio::io_context& io_;
   AccountSettings settings_;
-  store::Db db_;
+  std::unique_ptr<AccountStore> store_;
   // The password of a request, opened from its seal; nothing when it is missing or not sealed
   // to this server.
   std::optional<std::string> OpenPassword(const net::Frame& r) const;
@@ -116,8 +109,6 @@ class Accounts {
 
   std::string publicKey_, secretKey_;  // X25519, for sealed passwords
   std::string dummyHash_;  // verified against for unknown names, so they cost what real ones do
-  std::map<std::string, Lock> locks_;  // by account name
-  std::map<std::string, std::vector<Clock::time_point>> addressFailures_;
   std::map<std::uint64_t, Watch> watches_;
 };
 

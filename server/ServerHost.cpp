@@ -29,9 +29,8 @@ bool ServerHost::Open(const ServerSettings& settings, std::string* error) {
       }
       store_ = OpenRedisStore(options);
     } else {
-      std::error_code ec;
-      std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
-      if (ec) throw StoreError("cannot create the directory of " + path + ": " + ec.message());
+      std::string why;
+      if (!MakePrivateFolder(std::filesystem::path(path).parent_path().string(), &why)) throw StoreError(why);
       store_ = OpenSqliteStore(path, SqliteOptions{settings.fullSync});
     }
     board_ = std::make_unique<Board>(*store_);
@@ -45,8 +44,6 @@ bool ServerHost::Open(const ServerSettings& settings, std::string* error) {
   if (settings.accounts.enabled) {
     accounts_ = std::make_unique<Accounts>(io_, settings.accounts);
     const std::string accountsPath = ResolveAccountsPath(settings);
-    std::error_code ec;
-    std::filesystem::create_directories(std::filesystem::path(accountsPath).parent_path(), ec);
     if (!accounts_->Open(accountsPath, error)) {
       server_.reset();
       accounts_.reset();

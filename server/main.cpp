@@ -90,9 +90,8 @@ int main(int argc, char** argv) {
     asio::io_context io;
     lb::Accounts accounts(io, settings.accounts);
     const std::string path = lb::ResolveAccountsPath(settings);
-    std::error_code ec;
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
-    if (!accounts.OpenKey(path, &error)) {
+    if (!lb::MakePrivateFolder(std::filesystem::path(path).parent_path().string(), &error) ||
+        !accounts.OpenKey(path, &error)) {
       std::cerr << "legions-server: " << error << "\n";
       return 1;
     }

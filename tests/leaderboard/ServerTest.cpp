@@ -8,6 +8,9 @@
 #include <thread>
 #include <nlohmann/json.hpp>
 
+#include <sys/stat.h>
+
+#include "AccountStore.h"
 #include "Board.h"
 #include "Name.h"
 #include "RankIndex.h"
@@ -238,6 +241,39 @@ TEST(SqliteStore, RefusesAFileThatIsNotADatabase) {
   const std::string path = (dir.path() / "lb.db").string();
   std::ofstream(path) << "this is not a database, and it is long enough to look like a header.........";
   EXPECT_THROW(lb::OpenSqliteStore(path), lb::StoreError);
+}
+
+// A server started by hand under a usual umask: the account file holds password hashes.
+TEST(AccountStore, TheFileAndTheFolderItMakesAreTheServersUserAlone) {
+  TempDir dir;
+  const mode_t umaskBefore = ::umask(022);
+  const std::filesystem::path data = dir.path() / "made" / "data";
+  {
+    lb::ServerSettings s;
+    s.net.port = 0;
+    s.dataDir = data.string();
+    s.accounts.hashOps = 1;
+    s.accounts.hashMemoryKib = 8;
+    lb::ServerHost host;
+    std::string error;
+    ASSERT_TRUE(host.Open(s, &error)) << error;
+    auto mode = [](const std::filesystem::path& p) {
+      struct stat st {};
+      return ::stat(p.c_str(), &st) == 0 ? static_cast<int>(st.st_mode & 0777) : -1;
+    };
+    EXPECT_EQ(mode(data / "accounts.db"), 0600);
+    EXPECT_EQ(mode(data / "accounts.db.key"), 0600);
+    if (std::filesystem::exists(data / "accounts.db-wal")) EXPECT_EQ(mode(data / "accounts.db-wal"), 0600);
+    EXPECT_EQ(mode(data), 0700);
+    EXPECT_EQ(mode(dir.path() / "made"), 0700);
+  }
+  // A file made readable by others before is closed again.
+  ::chmod((data / "accounts.db").c_str(), 0644);
+  EXPECT_NO_THROW(lb::OpenSqliteAccountStore((data / "accounts.db").string(), {}));
+  struct stat st {};
+  ASSERT_EQ(::stat((data / "accounts.db").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  ::umask(umaskBefore);
 }
 
 // --- settings ---------------------------------------------------------------------------
