@@ -5,6 +5,7 @@
 #include <string>
 
 #include "battle/ArrowCtl.h"
+#include "battle/BattleCameraView.h"
 #include "battle/CameraManager.h"
 #include "battle/ChaAttack.h"
 #include "battle/ChaChangeEquip.h"
@@ -30,6 +31,7 @@
 #include "platform/scene/Visual.h"
 #include "platform/ui/Joystick.h"
 #include "platform/ui/Layout.h"
+#include "platform/ui/PanSurface.h"
 #include "platform/ui/WorldAnchor.h"
 #include "roster/RecruitRules.h"
 
@@ -183,7 +185,12 @@ void RegisterEffectTemplates(World& world, FightManager& fm) {
   }
 }
 
-void BuildArena(World& world) {
+struct ArenaCamera {
+  Camera& camera;
+  CameraManager& manager;
+};
+
+ArenaCamera BuildArena(World& world) {
   Node& ground = world.CreateRoot("Ground");
   auto& v = ground.Add<Visual>();
   v.model = "ground";
@@ -195,7 +202,7 @@ void BuildArena(World& world) {
   cam.rotation = Transform::LookRotation(glm::vec3{0, 0, 7} - CameraManager::kOverview);
   auto& camera = cam.Add<Camera>();
   camera.fieldOfView = 60.0f;
-  cam.Add<CameraManager>();
+  return {camera, cam.Add<CameraManager>()};
 }
 
 Text& Line(Node& parent, const std::string& name, const ui::Place& p, float size, Color c = ui::palette::TextLight,
@@ -235,10 +242,24 @@ void BuildSpeedButtons(World& world, Node& canvas) {
   });
 }
 
-void BuildInterface(World& world, FightManager& fm) {
+// The overview's framing, zoom and pan, and the button that picks framed or fixed.
+void BuildCameraView(Node& canvas, const ArenaCamera& arena, FightManager& fm) {
+  PanSurface& pan = PanSurface::Build(canvas);
+  auto& view = pan.node().Add<BattleCameraView>();
+  view.camera = &arena.camera;
+  view.manager = &arena.manager;
+  view.allies = &fm.list我军;
+  view.enemies = &fm.list敌军;
+  Button& bt = ui::MakeButton(canvas, "Bt视角", "视角:自动", {{-24, 240}, {230, 70}, {1, 0}, {1, 0}}, ui::palette::ButtonAlt, 28.0f);
+  view.bt视角 = &bt;
+  bt.AddListener([&view] { view.ToggleView(); });
+}
+
+void BuildInterface(World& world, const ArenaCamera& arena, FightManager& fm) {
   Node& canvas = world.CreateRoot("BattleUI");
   canvas.Add<Rect>().stretch = true;
   auto& panel = canvas.Add<MoTaPanel>();
+  BuildCameraView(canvas, arena, fm);
   fm.moTaPanel = &panel;
   Node& top = ui::Panel(canvas, "Top", {{0, 0}, {760, 150}}, Color{0, 0, 0, 0.45f}).node();
   top.Get<Image>()->blocksInput = false;
@@ -269,7 +290,7 @@ void BuildBattleScreen(World& world, const Config&) {
   }
   AnimationSystem::Install(world);
 
-  BuildArena(world);
+  const ArenaCamera arena = BuildArena(world);
   Node& root = world.CreateRoot("FightManager");
   auto& fm = root.Add<FightManager>();
   fm.tf我军武将 = &root.AddChild("tf我军武将");
@@ -277,5 +298,5 @@ void BuildBattleScreen(World& world, const Config&) {
   fm.tf我军军团 = &root.AddChild("tf我军军团");
   RegisterUnitTemplates(world, fm);
   RegisterEffectTemplates(world, fm);
-  BuildInterface(world, fm);
+  BuildInterface(world, arena, fm);
 }

@@ -5,13 +5,17 @@
 // general, the result panel) in DIR.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 
 #include "app/GameApp.h"
+#include "battle/BattleCameraView.h"
+#include "battle/CameraManager.h"
 #include "battle/FightManager.h"
 #include "battle/MoTaPanel.h"
 #include "battle/TrialArmy.h"
 #include "platform/scene/Camera.h"
+#include "platform/store/PrefStore.h"
 #include "platform/ui/UiSystem.h"
 #include "render/Presenter.h"
 #include "state/DataManager.h"
@@ -47,10 +51,10 @@ class WindowBattleTest : public ::testing::Test {
     if (app) app->Quit();
   }
 
-  void Enter(const char* followed) {
+  void Enter(const char* followed, int floor = 1) {
     DataManager& dm = *DataManager::Instance;
     DeployTrialArmy(dm, {5, 100, true});
-    HandOverFloor(dm, 1);
+    HandOverFloor(dm, floor);
     if (followed) dm.camera跟随哪个武将 = followed;
     app->world().LoadScene("BattleField");
     app->Step(1.0f / 60);
@@ -131,6 +135,56 @@ TEST_F(WindowBattleTest, TheResultPanelComesUpOverTheArena) {
       bright += px[i + 1] > 200 && px[i] < 90 && px[i + 2] < 100;
     }
   EXPECT_EQ(bright, 0);
+}
+
+// Living units whose feet or health bar the main camera shows outside the screen.
+int Outside(const FightManager& fm, const Camera& cam) {
+  int outside = 0;
+  for (const UnitList* list : {&fm.list我军, &fm.list敌军})
+    for (const UnitRef& ref : *list)
+      if (const ChaCtl* u = ref.Get(); u && !u->isDeath)
+        for (float up : {0.0f, 2.5f}) {
+          auto p = cam.WorldToScreen(u->Position() + glm::vec3{0.0f, up, 0.0f});
+          outside += !p || p->x < 0 || p->x > 1920 || p->y < 0 || p->y > 1080;
+        }
+  return outside;
+}
+
+TEST_F(WindowBattleTest, TheFramedOverviewKeepsEveryLivingUnitOnScreenThroughABigFight) {
+  Enter(nullptr, 20);
+  FightManager* fm = app->world().FindComponent<FightManager>();
+  MoTaPanel* panel = app->world().FindComponent<MoTaPanel>();
+  ASSERT_TRUE(fm && panel);
+  int samples = 0, worst = 0;
+  std::size_t most = 0;
+  for (int i = 0; i < 4 * 180 && !(panel->panel结束 && IsShown(*panel->panel结束)); ++i) {
+    Advance(0.25);
+    const Camera* cam = Camera::Main(app->world());
+    ASSERT_NE(cam, nullptr);
+    const int out = Outside(*fm, *cam);
+    if (out > worst) std::printf("outside %d at %.2f s\n", out, app->world().Time());
+    worst = std::max(worst, out);
+    most = std::max(most, fm->list我军.size() + fm->list敌军.size());
+    ++samples;
+    if (i == 8) {
+      int w = 0, h = 0;
+      ASSERT_FALSE(Shot("battle-framed", w, h).empty());
+    }
+  }
+  EXPECT_GT(most, 100u) << "not a big fight";
+  EXPECT_GT(samples, 8);
+  EXPECT_EQ(worst, 0);
+}
+
+TEST_F(WindowBattleTest, TheFixedOverviewStandsWhereTheBattleRulesPutIt) {
+  app->world().Service<PrefStore>()->SetString(BattleCameraView::kPref, BattleCameraView::kFixed);
+  Enter(nullptr, 20);
+  Advance(2.0);
+  const Camera* cam = Camera::Main(app->world());
+  ASSERT_NE(cam, nullptr);
+  EXPECT_LT(glm::length(cam->Position() - CameraManager::kOverview), 1e-3f);
+  int w = 0, h = 0;
+  ASSERT_FALSE(Shot("battle-fixed", w, h).empty());
 }
 
 }  // namespace

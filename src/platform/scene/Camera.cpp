@@ -30,12 +30,12 @@ void Camera::OnDestroy() {
   registered_ = false;
 }
 
-glm::vec3 Camera::Position() const { return node().WorldPosition(); }
+glm::vec3 Camera::Position() const { return node().WorldPosition() + eyeShift; }
 glm::vec3 Camera::Forward() const { return Transform::Forward(node().WorldRotation()); }
 
 glm::mat4 Camera::View() const {
   const glm::quat q = node().WorldRotation();
-  const glm::vec3 eye = node().WorldPosition();
+  const glm::vec3 eye = Position();
   // The rows are the camera's axes in world space: view x = right, y = up, z = forward.
   const glm::vec3 r = Transform::Right(q), u = Transform::Up(q), f = Transform::Forward(q);
   glm::mat4 v(1.0f);

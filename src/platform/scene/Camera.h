@@ -29,6 +29,9 @@ class Camera : public Component {
   float fieldOfView = 60.0f;  // vertical, degrees [Limit: 1..179]
   float nearClip = 0.3f;      // world units [Limit: > 0]
   float farClip = 500.0f;     // world units [Limit: > nearClip]
+  // Moves the eye away from its node, in world units, without moving the node: a framing
+  // of the view that the rules placing the node do not see (they read the node).
+  glm::vec3 eyeShift{0.0f};
 
   // The first camera of the world that is created, not destroyed and shown; nullptr when
   // there is none.

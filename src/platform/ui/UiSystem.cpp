@@ -206,9 +206,11 @@ void UiSystem::PointerUp(float x, float y) {
 
 void UiSystem::Wheel(float x, float y, float dy) {
   Layout();
-  for (Node* n = HitTest(x, y); n; n = n->parent())
+  for (Node* n = HitTest(x, y); n; n = n->parent()) {
     if (auto* s = n->Get<ScrollView>()) {
       s->ScrollBy(dy);
       return;
     }
+    if (auto* p = n->Get<Pressable>(); p && IsInteractable(*p) && p->OnWheel(dy)) return;
+  }
 }

@@ -73,6 +73,9 @@ class Pressable : public Component {
   virtual void OnPointerUp(glm::vec2 /*p*/) {}
   // A completed press: down and up over it. What a click does.
   virtual void OnPress() {}
+  // The wheel turned over it (dy in reference units, positive: towards the player). Returns
+  // whether it used the turn; one that did not lets the turn reach what lies above it.
+  virtual bool OnWheel(float /*dy*/) { return false; }
 };
 
 class Text : public Component {
