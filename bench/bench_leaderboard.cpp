@@ -358,7 +358,7 @@ class BenchRedis {
       try {
         lb::RedisOptions o;
         o.port = port_;
-        lb::OpenRedisStore(o);
+        lb::OpenRedisStore(o)->Count();  // throws until it answers
         up_ = true;
       } catch (const lb::StoreError&) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));

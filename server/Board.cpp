@@ -166,24 +166,41 @@ UploadOutcome Board::Apply(const Upload& upload, std::string_view token, bool al
 // Each call to a shared store is its own atomic change, so a failure costs only its upload.
 UploadOutcome Board::ApplyShared(const Upload& upload, std::string_view token, bool allowNew, bool* created) {
   for (int attempt = 0; attempt < 2; ++attempt) {
-    if (std::optional<StoredPlayer> found = shared_->Find(upload.name)) {
-      if (!SameHash(HashToken(found->salt, token), found->tokenHash)) return UploadOutcome::NameTaken;
-      if (found->level == upload.level && found->floor == upload.floor && found->vip == upload.vip)
-        return UploadOutcome::Unchanged;
-      found->level = upload.level;
-      found->floor = upload.floor;
-      found->vip = upload.vip;
-      shared_->UpdateValues(*found);
+    auto known = owners_.find(upload.name);
+    if (known == owners_.end()) {
+      if (std::optional<StoredPlayer> found = shared_->Find(upload.name)) {
+        if (owners_.size() >= kMaxOwners) owners_.clear();
+        known = owners_.emplace(upload.name, Owner{found->id, found->salt, found->tokenHash}).first;
+      }
+    }
+    if (known != owners_.end()) {
+      const Owner& owner = known->second;
+      if (!SameHash(HashToken(owner.salt, token), owner.tokenHash)) return UploadOutcome::NameTaken;
+      StoredPlayer p;
+      p.id = owner.id;
+      p.name = upload.name;
+      p.level = upload.level;
+      p.floor = upload.floor;
+      p.vip = upload.vip;
+      p.salt = owner.salt;
+      p.tokenHash = owner.tokenHash;
+      const SharedRecord r = shared_->Record(p, compactKnown_ ? compactVersion_ : ~std::uint64_t{0}, kCompactRows);
+      if (!r.present) throw StoreError("the row of \"" + upload.name + "\" is not in the store");
+      KeepShared(upload.name, r);
+      if (!r.changed) return UploadOutcome::Unchanged;
       // Our own copy (kept for whole-board answers) sees our own changes at once.
       if (loaded_) {
-        if (auto it = byName_.find(upload.name); it != byName_.end()) MemoryUpdate(it->second, *found);
+        if (auto it = byName_.find(upload.name); it != byName_.end()) MemoryUpdate(it->second, std::move(p));
       }
       return UploadOutcome::Recorded;
     }
     if (!allowNew) return UploadOutcome::NewNameRefused;
     StoredPlayer p = NewPlayer(upload, token);
     if (shared_->InsertIfAbsent(p)) {
-      if (loaded_) MemoryAdd(std::move(p));
+      owners_.emplace(p.name, Owner{p.id, p.salt, p.tokenHash});
+      KeepShared(p.name, shared_->Record(p, compactKnown_ ? compactVersion_ : ~std::uint64_t{0}, kCompactRows));
+      // Rows must stay in id order: one another server added meanwhile comes in with the next read.
+      if (loaded_ && (rows_.empty() || rows_.back().player.id < p.id)) MemoryAdd(std::move(p));
       if (created) *created = true;
       return UploadOutcome::Recorded;
     }
@@ -192,18 +209,62 @@ UploadOutcome Board::ApplyShared(const Upload& upload, std::string_view token, b
   throw StoreError("the row of \"" + upload.name + "\" came and went");
 }
 
+void Board::KeepShared(const std::string& name, const SharedRecord& r) {
+  if (!r.present) return;
+  if (r.hasTop) SetSharedTop(r.top, r.topVersion);
+  // Whole-board answers leave theirs unread: what a batch cannot have left is let go.
+  if (sharedRanks_.size() > 65536) sharedRanks_.clear();
+  sharedRanks_[name] = r.ranks;
+}
+
+void Board::SetSharedTop(const std::array<std::vector<StoredPlayer>, 3>& top, std::uint64_t version) {
+  WriteCompactHead([&](int key, std::string& text) {
+    bool first = true;
+    for (const StoredPlayer& p : top[static_cast<std::size_t>(key)]) {
+      if (!first) text += ',';
+      first = false;
+      text += RowJson(p);
+    }
+  });
+  compactVersion_ = version;
+  compactKnown_ = true;
+}
+
 std::size_t Board::Size() const { return shared_ ? shared_->Count() : rows_.size(); }
 
 void Board::RefreshShared() {
   if (!shared_) return;
   const auto now = std::chrono::steady_clock::now();
   if (loaded_ && now - loadedAt_ < kSharedReload) return;
+  loadedAt_ = now;
+  if (loaded_) {
+    // Only what changed since: every server keeps its copy of the whole board for the cost
+    // of the changes, not of the board.
+    std::uint64_t version = 0;
+    std::optional<std::vector<StoredPlayer>> changed = shared_->ChangedSince(loadedVersion_, &version);
+    if (version == loadedVersion_) return;
+    bool inOrder = changed.has_value();
+    if (changed) {
+      for (StoredPlayer& p : *changed) {
+        if (auto it = byName_.find(p.name); it != byName_.end()) {
+          MemoryUpdate(it->second, std::move(p));
+        } else if (rows_.empty() || rows_.back().player.id < p.id) {
+          MemoryAdd(std::move(p));
+        } else {
+          inOrder = false;  // a row added meanwhile by another server belongs before ours
+          break;
+        }
+      }
+    }
+    if (inOrder) {
+      loadedVersion_ = version;
+      return;
+    }
+  }
   const std::uint64_t version = shared_->Version();  // before reading, so no change slips between
-  if (loaded_ && version == loadedVersion_) return;
   Load();
   loaded_ = true;
   loadedVersion_ = version;
-  loadedAt_ = now;
 }
 
 bool Board::Commit(std::string* error) {
@@ -289,25 +350,30 @@ void Board::TouchTop(std::uint32_t row, const RankValues& values) {
 }
 
 void Board::RebuildCompactHead() {
+  if (shared_) {
+    std::array<std::vector<StoredPlayer>, 3> top;
+    for (int key = 0; key < kRankKeys; ++key) top[static_cast<std::size_t>(key)] = shared_->Top(key, kCompactRows);
+    SetSharedTop(top, compactVersion_);
+    return;
+  }
+  WriteCompactHead([&](int key, std::string& text) {
+    bool first = true;
+    for (std::uint32_t row : index_.Top(key, kCompactRows)) {
+      if (!first) text += ',';
+      first = false;
+      text += rows_[row].json;
+    }
+  });
+}
+
+template <class Rows>
+void Board::WriteCompactHead(Rows&& rows) {
   static const char* const names[kRankKeys] = {"{\"byLevel\":[", "],\"byFloor\":[", "],\"byVip\":["};
   auto text = std::make_shared<std::string>();
   text->reserve(3 * kCompactRows * 96 + 64);
   for (int key = 0; key < kRankKeys; ++key) {
     *text += names[key];
-    bool first = true;
-    if (shared_) {
-      for (const StoredPlayer& p : shared_->Top(key, kCompactRows)) {
-        if (!first) *text += ',';
-        first = false;
-        *text += RowJson(p);
-      }
-      continue;
-    }
-    for (std::uint32_t row : index_.Top(key, kCompactRows)) {
-      if (!first) *text += ',';
-      first = false;
-      *text += rows_[row].json;
-    }
+    rows(key, *text);
   }
   *text += "],\"myRanks\":";
   compactHead_ = std::move(text);
@@ -319,15 +385,25 @@ std::shared_ptr<const Message> Board::CompactMessage(std::int16_t returnCode, co
                                                      const std::string* ownName) {
   std::string mine = "null}";
   if (shared_) {
-    const std::uint64_t version = shared_->TopVersion();
-    if (!compactHead_ || version != compactVersion_) {
-      compactVersion_ = version;
-      RebuildCompactHead();
+    // The upload's own call to the store answered with its ranks and any newer top rows.
+    auto kept = ownName ? sharedRanks_.find(*ownName) : sharedRanks_.end();
+    if (kept != sharedRanks_.end()) {
+      const auto& r = kept->second;
+      mine = "[" + std::to_string(r[0]) + "," + std::to_string(r[1]) + "," + std::to_string(r[2]) + "]}";
+      sharedRanks_.erase(kept);
+    } else {
+      const std::uint64_t version = shared_->TopVersion();
+      if (!compactHead_ || !compactKnown_ || version != compactVersion_) {
+        compactVersion_ = version;
+        compactKnown_ = true;
+        RebuildCompactHead();
+      }
+      if (ownName) {
+        if (std::optional<std::array<std::uint64_t, 3>> r = shared_->Ranks(*ownName))
+          mine = "[" + std::to_string((*r)[0]) + "," + std::to_string((*r)[1]) + "," + std::to_string((*r)[2]) + "]}";
+      }
     }
-    if (ownName) {
-      if (std::optional<std::array<std::uint64_t, 3>> r = shared_->Ranks(*ownName))
-        mine = "[" + std::to_string((*r)[0]) + "," + std::to_string((*r)[1]) + "," + std::to_string((*r)[2]) + "]}";
-    }
+    if (!compactHead_) RebuildCompactHead();
   } else if (compactDirty_ || !compactHead_) {
     RebuildCompactHead();
   }

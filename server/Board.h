@@ -14,6 +14,7 @@
 // change reached them.
 #pragma once
 
+#include <array>
 #include <chrono>
 #include <memory>
 #include <string>
@@ -94,6 +95,9 @@ class Board {
   void MemoryUpdate(std::size_t index, StoredPlayer changed);
   void MemoryAdd(StoredPlayer p);
   UploadOutcome ApplyShared(const Upload& upload, std::string_view token, bool allowNew, bool* created);
+  // Keeps what an upload to the shared store answered, for the compact answer that follows.
+  void KeepShared(const std::string& name, const SharedRecord& r);
+  void SetSharedTop(const std::array<std::vector<StoredPlayer>, 3>& top, std::uint64_t version);
   // With a shared store, reads the whole board again when another server changed it (at most
   // once per kSharedReload: whole-board answers may lag the other servers by that much).
   void RefreshShared();
@@ -105,6 +109,9 @@ class Board {
   // Marks the compact answer's top rows stale when the row, with these values, is among them.
   void TouchTop(std::uint32_t row, const RankValues& values);
   void RebuildCompactHead();
+  // Writes the compact answer's head with rows(key, text) appending each key's top rows.
+  template <class Rows>
+  void WriteCompactHead(Rows&& rows);
 
   RankingStore& store_;
   SharedRankingStore* shared_;  // the same store when it is shared, else null
@@ -113,6 +120,18 @@ class Board {
   std::uint64_t loadedVersion_ = 0;
   std::chrono::steady_clock::time_point loadedAt_{};
   std::uint64_t compactVersion_ = 0;
+  bool compactKnown_ = false;  // compactHead_ is of the shared top version compactVersion_
+  // What never changes of a shared row once it is made: its id and who owns its name. An
+  // upload of a name seen before is then one call to the store.
+  struct Owner {
+    std::int64_t id;
+    net::Bytes salt;
+    net::Bytes tokenHash;
+  };
+  std::unordered_map<std::string, Owner> owners_;
+  static constexpr std::size_t kMaxOwners = 2'000'000;
+  // The ranks the store answered each upload of this batch with, by name.
+  std::unordered_map<std::string, std::array<std::uint64_t, 3>> sharedRanks_;
   std::vector<Row> rows_;
   std::unordered_map<std::string, std::size_t> byName_;
   bool inBatch_ = false;

@@ -49,10 +49,32 @@ class RankingStore {
   virtual void UpdateValues(const StoredPlayer& player) = 0;
 };
 
+// What one upload to a shared store did, and the ranks it left.
+struct SharedRecord {
+  bool present = false;  // the row was there (false: nothing was written)
+  bool changed = false;  // its values were not already the uploaded ones
+  std::uint64_t topVersion = 0;
+  std::array<std::uint64_t, 3> ranks{};  // 1-based, by team level, floor, VIP level
+  bool hasTop = false;                   // top holds the first rows of each key
+  std::array<std::vector<StoredPlayer>, 3> top;
+};
+
 // The store of several servers. Each change is atomic and durable as far as the store's
 // own persistence goes once the call returns: Begin, Commit and Rollback do nothing.
 class SharedRankingStore : public RankingStore {
  public:
+  // Writes the values of the row with player.id unless they are what it holds, and answers
+  // with the row's ranks and, when the top rows' version is no longer knownTopVersion, the
+  // first topRows of each key. A store should do it in one round trip; this one is built of
+  // the calls below.
+  virtual SharedRecord Record(const StoredPlayer& player, std::uint64_t knownTopVersion, std::size_t topRows);
+  // The rows changed since the version `since` (in id order) and the version now; nothing
+  // when the store cannot tell, and everything must be read again.
+  virtual std::optional<std::vector<StoredPlayer>> ChangedSince(std::uint64_t since, std::uint64_t* version) {
+    *version = Version();
+    (void)since;
+    return std::nullopt;
+  }
   // The row of a name, or nothing.
   virtual std::optional<StoredPlayer> Find(const std::string& name) = 0;
   // Adds the row unless the name has one already (another server may have just added it):
@@ -90,7 +112,11 @@ struct RedisOptions {
   double timeoutSeconds = 2.0;      // for connecting and for each reply
 };
 
-// Connects to a Redis server (and checks it answers); throws StoreError with the reason.
+// The board on a Redis server. Never throws: a Redis that does not answer yet is tried again
+// as requests come (see RedisClient.h), and they fail with StoreError meanwhile.
 std::unique_ptr<SharedRankingStore> OpenRedisStore(const RedisOptions& options);
+class RedisLink;
+// The same over a link of the caller's (a fake one in tests and fuzzers).
+std::unique_ptr<SharedRankingStore> OpenRedisStore(std::unique_ptr<RedisLink> link, const std::string& prefix);
 
 }  // namespace lb

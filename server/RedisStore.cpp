@@ -13,15 +13,15 @@
 // The order key is 99999999999999 - id, written with 14 digits. Redis ranks members of
 // equal score by their bytes, and in reverse for a descending range, so among equal values
 // the smaller id (the earlier first upload) comes first: the board's tie rule, kept by
-// Redis itself. Every change is one Lua script, so it is atomic across servers.
-#include <hiredis/hiredis.h>
-
+// Redis itself. Every change is one Lua script, so it is atomic across servers; an upload
+// of a known name is one script call (one round trip) that also answers with the row's
+// ranks and, when they moved, the top rows.
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
-#include <mutex>
 
 #include "RankingStore.h"
+#include "RedisClient.h"
 
 namespace lb {
 
@@ -58,7 +58,7 @@ bool FromHex(std::string_view s, net::Bytes& out) {
   return true;
 }
 
-std::string Record(const StoredPlayer& p) {
+std::string RowText(const StoredPlayer& p) {
   return std::to_string(p.level) + "|" + std::to_string(p.floor) + "|" + std::to_string(p.vip) + "|" + Hex(p.salt) +
          "|" + Hex(p.tokenHash) + "|" + p.name;
 }
@@ -106,23 +106,72 @@ for k = 3, 5 do
   redis.call('ZADD', KEYS[k], ARGV[k - 1], member)
   if redis.call('ZREVRANK', KEYS[k], member) < tonumber(ARGV[6]) then top = true end
 end
-redis.call('INCR', KEYS[7])
+local version = redis.call('INCR', KEYS[7])
+redis.call('ZADD', KEYS[9], version, id)
 if top then redis.call('INCR', KEYS[8]) end
 return id
 )lua";
 
-constexpr const char* kUpdateScript = R"lua(
-if redis.call('HEXISTS', KEYS[1], ARGV[1]) == 0 then return 0 end
-redis.call('HSET', KEYS[1], ARGV[1], ARGV[5])
-local top = false
-for k = 2, 4 do
-  if redis.call('ZREVRANK', KEYS[k], ARGV[6]) < tonumber(ARGV[7]) then top = true end
-  redis.call('ZADD', KEYS[k], ARGV[k], ARGV[6])
-  if redis.call('ZREVRANK', KEYS[k], ARGV[6]) < tonumber(ARGV[7]) then top = true end
+// KEYS: rows, by_level, by_floor, by_vip, version, top_version, changes
+// ARGV: id, level, floor, vip, record, member, top rows
+constexpr const char* kUpdateRow = R"lua(
+local function update()
+  redis.call('HSET', KEYS[1], ARGV[1], ARGV[5])
+  local top = false
+  for k = 2, 4 do
+    if redis.call('ZREVRANK', KEYS[k], ARGV[6]) < tonumber(ARGV[7]) then top = true end
+    redis.call('ZADD', KEYS[k], ARGV[k], ARGV[6])
+    if redis.call('ZREVRANK', KEYS[k], ARGV[6]) < tonumber(ARGV[7]) then top = true end
+  end
+  local version = redis.call('INCR', KEYS[5])
+  redis.call('ZADD', KEYS[7], version, ARGV[1])
+  if top then redis.call('INCR', KEYS[6]) end
 end
-redis.call('INCR', KEYS[5])
-if top then redis.call('INCR', KEYS[6]) end
+)lua";
+
+const std::string kUpdateScript = std::string(kUpdateRow) + R"lua(
+if redis.call('HEXISTS', KEYS[1], ARGV[1]) == 0 then return 0 end
+update()
 return 1
+)lua";
+
+// The same keys and arguments, and ARGV[8] the top rows' version the caller knows. Answers
+// {present, changed, top version, rank by level, by floor, by VIP} and, when the top version
+// is not the caller's, three arrays of id, record, id, record, ...
+const std::string kRecordScript = std::string(kUpdateRow) + R"lua(
+local old = redis.call('HGET', KEYS[1], ARGV[1])
+if not old then return {0} end
+local changed = 0
+if old ~= ARGV[5] then
+  update()
+  changed = 1
+end
+local tv = redis.call('GET', KEYS[6]) or '0'
+local out = {1, changed, tv}
+for k = 2, 4 do out[#out + 1] = redis.call('ZREVRANK', KEYS[k], ARGV[6]) end
+if tv ~= ARGV[8] then
+  for k = 2, 4 do
+    local rows = {}
+    for i, member in ipairs(redis.call('ZREVRANGE', KEYS[k], 0, tonumber(ARGV[7]) - 1)) do
+      local id = string.format('%.0f', 99999999999999 - tonumber(member))
+      rows[2 * i - 1] = id
+      rows[2 * i] = redis.call('HGET', KEYS[1], id) or ''
+    end
+    out[#out + 1] = rows
+  end
+end
+return out
+)lua";
+
+// KEYS: version, changes, rows. ARGV: the version the caller has read. Answers the version
+// now, then id, record, id, record, ... of the rows changed since.
+constexpr const char* kChangedScript = R"lua(
+local out = {redis.call('GET', KEYS[1]) or '0'}
+for _, id in ipairs(redis.call('ZRANGEBYSCORE', KEYS[2], '(' .. ARGV[1], '+inf')) do
+  out[#out + 1] = id
+  out[#out + 1] = redis.call('HGET', KEYS[3], id) or ''
+end
+return out
 )lua";
 
 constexpr const char* kRanksScript = R"lua(
@@ -144,12 +193,29 @@ end
 return out
 )lua";
 
-using ReplyPtr = std::unique_ptr<redisReply, void (*)(void*)>;
+const RedisScript kFind(kFindScript), kInsert(kInsertScript), kUpdate(kUpdateScript), kRecord(kRecordScript),
+    kChanged(kChangedScript), kRanks(kRanksScript), kTop(kTopScript);
+
+std::string_view Text(const redisReply& r) {
+  return r.type == REDIS_REPLY_STRING || r.type == REDIS_REPLY_STATUS ? std::string_view(r.str, r.len)
+                                                                      : std::string_view();
+}
+
+// Rows given as id, record, id, record, ...; a record that cannot be read is left out.
+std::vector<StoredPlayer> RowsOf(const redisReply& r, std::size_t from = 0) {
+  std::vector<StoredPlayer> out;
+  if (r.type != REDIS_REPLY_ARRAY) throw StoreError("unexpected reply for rows: " + Describe(r));
+  for (std::size_t i = from; i + 1 < r.elements; i += 2) {
+    StoredPlayer p;
+    p.id = ToInt(Text(*r.element[i]));
+    if (ParseRecord(Text(*r.element[i + 1]), p)) out.push_back(std::move(p));
+  }
+  return out;
+}
 
 class RedisStore final : public SharedRankingStore {
  public:
-  explicit RedisStore(RedisOptions o) : o_(std::move(o)) {
-    const std::string p = o_.prefix;
+  RedisStore(std::unique_ptr<RedisLink> link, const std::string& p) : redis_(std::move(link)) {
     names_ = p + "names";
     rows_ = p + "rows";
     zsets_[0] = p + "by_level";
@@ -158,28 +224,27 @@ class RedisStore final : public SharedRankingStore {
     nextId_ = p + "next_id";
     version_ = p + "version";
     topVersion_ = p + "top_version";
-    Connect();
-  }
-  ~RedisStore() override {
-    if (ctx_) redisFree(ctx_);
+    changes_ = p + "changes";
+    redis_.TryOpen();
   }
 
   std::vector<StoredPlayer> LoadAll() override {
     std::vector<StoredPlayer> rows;
     std::string cursor = "0";
     do {
-      ReplyPtr r = Command({"HSCAN", rows_, cursor, "COUNT", "1000"});
-      if (r->type != REDIS_REPLY_ARRAY || r->elements != 2) throw StoreError("unexpected HSCAN reply");
-      cursor.assign(r->element[0]->str, r->element[0]->len);
+      ReplyPtr r = redis_.Command({"HSCAN", rows_, cursor, "COUNT", "1000"});
+      if (r->type != REDIS_REPLY_ARRAY || r->elements != 2 || r->element[1]->type != REDIS_REPLY_ARRAY)
+        throw StoreError("unexpected HSCAN reply");
+      cursor = std::string(Text(*r->element[0]));
       const redisReply* items = r->element[1];
       for (std::size_t i = 0; i + 1 < items->elements; i += 2) {
         StoredPlayer p;
-        p.id = ToInt({items->element[i]->str, items->element[i]->len});
-        if (!ParseRecord({items->element[i + 1]->str, items->element[i + 1]->len}, p))
+        p.id = ToInt(Text(*items->element[i]));
+        if (!ParseRecord(Text(*items->element[i + 1]), p))
           throw StoreError("row " + std::to_string(p.id) + " cannot be read");
         rows.push_back(std::move(p));
       }
-    } while (cursor != "0");
+    } while (cursor != "0" && !cursor.empty());
     std::sort(rows.begin(), rows.end(), [](const StoredPlayer& a, const StoredPlayer& b) { return a.id < b.id; });
     return rows;
   }
@@ -189,28 +254,59 @@ class RedisStore final : public SharedRankingStore {
   void Rollback() override {}
 
   void UpdateValues(const StoredPlayer& p) override {
-    ReplyPtr r = Command({"EVAL", kUpdateScript, "6", rows_, zsets_[0], zsets_[1], zsets_[2], version_, topVersion_,
-                          std::to_string(p.id), std::to_string(p.level), std::to_string(p.floor), std::to_string(p.vip),
-                          Record(p), OrderKey(p.id), std::to_string(kTopRows)});
+    ReplyPtr r = redis_.Eval(kUpdate, UpdateKeys(), UpdateArgs(p));
     if (r->type != REDIS_REPLY_INTEGER || r->integer != 1)
       throw StoreError("cannot update a player: row " + std::to_string(p.id) + " is not there");
   }
 
+  SharedRecord Record(const StoredPlayer& p, std::uint64_t knownTopVersion, std::size_t topRows) override {
+    std::vector<std::string> args = UpdateArgs(p, topRows);
+    args.push_back(std::to_string(knownTopVersion));
+    ReplyPtr r = redis_.Eval(kRecord, UpdateKeys(), args);
+    SharedRecord out;
+    if (r->type != REDIS_REPLY_ARRAY || r->elements < 1 || r->element[0]->type != REDIS_REPLY_INTEGER)
+      throw StoreError("unexpected reply for an upload: " + Describe(*r));
+    if (r->element[0]->integer == 0) return out;
+    if (r->elements != 6 && r->elements != 9) throw StoreError("unexpected reply for an upload");
+    out.present = true;
+    out.changed = r->element[1]->integer == 1;
+    out.topVersion = static_cast<std::uint64_t>(ToInt(Text(*r->element[2])));
+    for (std::size_t k = 0; k < 3; ++k) {
+      if (r->element[3 + k]->type != REDIS_REPLY_INTEGER) throw StoreError("the row of \"" + p.name + "\" has no rank");
+      out.ranks[k] = static_cast<std::uint64_t>(r->element[3 + k]->integer) + 1;
+    }
+    if (r->elements == 9) {
+      out.hasTop = true;
+      for (std::size_t k = 0; k < 3; ++k) out.top[k] = RowsOf(*r->element[6 + k]);
+    }
+    return out;
+  }
+
+  std::optional<std::vector<StoredPlayer>> ChangedSince(std::uint64_t since, std::uint64_t* version) override {
+    ReplyPtr r = redis_.Eval(kChanged, {version_, changes_, rows_}, {std::to_string(since)});
+    if (r->type != REDIS_REPLY_ARRAY || r->elements < 1) throw StoreError("unexpected reply for the changed rows");
+    *version = static_cast<std::uint64_t>(ToInt(Text(*r->element[0])));
+    std::vector<StoredPlayer> rows = RowsOf(*r, 1);
+    std::sort(rows.begin(), rows.end(), [](const StoredPlayer& a, const StoredPlayer& b) { return a.id < b.id; });
+    return rows;
+  }
+
   std::optional<StoredPlayer> Find(const std::string& name) override {
-    ReplyPtr r = Command({"EVAL", kFindScript, "2", names_, rows_, name});
+    ReplyPtr r = redis_.Eval(kFind, {names_, rows_}, {name});
     if (r->type == REDIS_REPLY_NIL) return std::nullopt;
     if (r->type != REDIS_REPLY_ARRAY || r->elements != 2 || r->element[1]->type != REDIS_REPLY_STRING)
       throw StoreError("the row of \"" + name + "\" cannot be read");
     StoredPlayer p;
-    p.id = ToInt({r->element[0]->str, r->element[0]->len});
-    if (!ParseRecord({r->element[1]->str, r->element[1]->len}, p)) throw StoreError("the row of \"" + name + "\" cannot be read");
+    p.id = ToInt(Text(*r->element[0]));
+    if (!ParseRecord(Text(*r->element[1]), p)) throw StoreError("the row of \"" + name + "\" cannot be read");
     return p;
   }
 
   bool InsertIfAbsent(StoredPlayer& p) override {
-    ReplyPtr r = Command({"EVAL", kInsertScript, "8", names_, rows_, zsets_[0], zsets_[1], zsets_[2], nextId_, version_,
-                          topVersion_, p.name, std::to_string(p.level), std::to_string(p.floor),
-                          std::to_string(p.vip), Record(p), std::to_string(kTopRows)});
+    ReplyPtr r = redis_.Eval(kInsert,
+                             {names_, rows_, zsets_[0], zsets_[1], zsets_[2], nextId_, version_, topVersion_, changes_},
+                             {p.name, std::to_string(p.level), std::to_string(p.floor), std::to_string(p.vip), RowText(p),
+                              std::to_string(kTopRows)});
     if (r->type != REDIS_REPLY_INTEGER) throw StoreError("cannot add a player: unexpected reply");
     if (r->integer == 0) return false;
     p.id = r->integer;
@@ -221,24 +317,18 @@ class RedisStore final : public SharedRankingStore {
   std::uint64_t TopVersion() override { return Counter(topVersion_); }
 
   std::size_t Count() override {
-    ReplyPtr r = Command({"HLEN", names_});
+    ReplyPtr r = redis_.Command({"HLEN", names_});
+    if (r->type != REDIS_REPLY_INTEGER) throw StoreError("unexpected reply for the count: " + Describe(*r));
     return static_cast<std::size_t>(r->integer);
   }
 
   std::vector<StoredPlayer> Top(int key, std::size_t n) override {
-    ReplyPtr r = Command({"EVAL", kTopScript, "2", zsets_[std::clamp(key, 0, 2)], rows_, std::to_string(n)});
-    if (r->type != REDIS_REPLY_ARRAY) throw StoreError("unexpected reply for the top rows");
-    std::vector<StoredPlayer> out;
-    for (std::size_t i = 0; i + 1 < r->elements; i += 2) {
-      StoredPlayer p;
-      p.id = ToInt({r->element[i]->str, r->element[i]->len});
-      if (ParseRecord({r->element[i + 1]->str, r->element[i + 1]->len}, p)) out.push_back(std::move(p));
-    }
-    return out;
+    ReplyPtr r = redis_.Eval(kTop, {zsets_[std::clamp(key, 0, 2)], rows_}, {std::to_string(n)});
+    return RowsOf(*r);
   }
 
   std::optional<std::array<std::uint64_t, 3>> Ranks(const std::string& name) override {
-    ReplyPtr r = Command({"EVAL", kRanksScript, "4", names_, zsets_[0], zsets_[1], zsets_[2], name});
+    ReplyPtr r = redis_.Eval(kRanks, {names_, zsets_[0], zsets_[1], zsets_[2]}, {name});
     if (r->type == REDIS_REPLY_NIL) return std::nullopt;
     if (r->type != REDIS_REPLY_ARRAY || r->elements != 3) throw StoreError("unexpected reply for the ranks");
     std::array<std::uint64_t, 3> ranks{};
@@ -250,102 +340,50 @@ class RedisStore final : public SharedRankingStore {
   }
 
  private:
-  void Connect() {
-    if (ctx_) redisFree(ctx_);
-    timeval tv{};
-    tv.tv_sec = static_cast<long>(o_.timeoutSeconds);
-    tv.tv_usec = static_cast<long>((o_.timeoutSeconds - static_cast<double>(tv.tv_sec)) * 1e6);
-    ctx_ = redisConnectWithTimeout(o_.address.c_str(), o_.port, tv);
-    const std::string where = "Redis at " + o_.address + ":" + std::to_string(o_.port);
-    if (!ctx_ || ctx_->err) {
-      const std::string why = ctx_ ? ctx_->errstr : "out of memory";
-      if (ctx_) redisFree(ctx_);
-      ctx_ = nullptr;
-      throw StoreError("cannot connect to " + where + ": " + why);
-    }
-    redisSetTimeout(ctx_, tv);
-    if (!o_.password.empty()) {
-      ReplyPtr r = Raw({"AUTH", o_.password});
-      if (r->type == REDIS_REPLY_ERROR) throw StoreError(where + " refused the password");  // the reply may echo it: not logged
-    }
-    ReplyPtr pong = Raw({"PING"});
-    if (pong->type == REDIS_REPLY_ERROR) throw StoreError(where + ": " + std::string(pong->str, pong->len));
+  std::vector<std::string> UpdateKeys() const {
+    return {rows_, zsets_[0], zsets_[1], zsets_[2], version_, topVersion_, changes_};
   }
-
-  ReplyPtr Raw(const std::vector<std::string>& args) {
-    std::vector<const char*> argv;
-    std::vector<std::size_t> lens;
-    for (const auto& a : args) {
-      argv.push_back(a.data());
-      lens.push_back(a.size());
-    }
-    auto* reply = static_cast<redisReply*>(redisCommandArgv(ctx_, static_cast<int>(argv.size()), argv.data(), lens.data()));
-    if (!reply) {
-      const std::string why = ctx_->errstr;
-      redisFree(ctx_);
-      ctx_ = nullptr;  // connect again on the next call
-      throw StoreError("Redis: " + why);
-    }
-    return ReplyPtr(reply, freeReplyObject);
-  }
-
-  // One command. After a broken connection the next call connects again.
-  ReplyPtr Command(const std::vector<std::string>& args) {
-    std::lock_guard lock(mutex_);
-    if (!ctx_) Connect();
-    ReplyPtr r = Raw(args);
-    if (r->type == REDIS_REPLY_ERROR) throw StoreError("Redis: " + std::string(r->str, r->len));
-    return r;
+  static std::vector<std::string> UpdateArgs(const StoredPlayer& p, std::size_t topRows = kTopRows) {
+    return {std::to_string(p.id), std::to_string(p.level), std::to_string(p.floor), std::to_string(p.vip),
+            RowText(p), OrderKey(p.id), std::to_string(topRows)};
   }
 
   std::uint64_t Counter(const std::string& key) {
-    ReplyPtr r = Command({"GET", key});
+    ReplyPtr r = redis_.Command({"GET", key});
     if (r->type == REDIS_REPLY_NIL) return 0;
-    return static_cast<std::uint64_t>(ToInt({r->str, r->len}));
+    return static_cast<std::uint64_t>(ToInt(Text(*r)));
   }
 
-  template <class F>
-  void Pipeline(const std::vector<std::vector<std::string>>& commands, F&& each) {
-    std::lock_guard lock(mutex_);
-    if (!ctx_) Connect();
-    for (const auto& args : commands) {
-      std::vector<const char*> argv;
-      std::vector<std::size_t> lens;
-      for (const auto& a : args) {
-        argv.push_back(a.data());
-        lens.push_back(a.size());
-      }
-      redisAppendCommandArgv(ctx_, static_cast<int>(argv.size()), argv.data(), lens.data());
-    }
-    // Read every reply before judging any, so the connection stays in step.
-    std::vector<ReplyPtr> replies;
-    for (std::size_t i = 0; i < commands.size(); ++i) {
-      void* reply = nullptr;
-      if (redisGetReply(ctx_, &reply) != REDIS_OK || !reply) {
-        const std::string why = ctx_->errstr;
-        redisFree(ctx_);
-        ctx_ = nullptr;
-        throw StoreError("Redis: " + why);
-      }
-      replies.emplace_back(static_cast<redisReply*>(reply), freeReplyObject);
-    }
-    for (std::size_t i = 0; i < replies.size(); ++i) {
-      if (replies[i]->type == REDIS_REPLY_ERROR) throw StoreError("Redis: " + std::string(replies[i]->str, replies[i]->len));
-      each(i, *replies[i]);
-    }
-  }
-
-  RedisOptions o_;
-  std::string names_, rows_, nextId_, version_, topVersion_;
+  RedisClient redis_;
+  std::string names_, rows_, nextId_, version_, topVersion_, changes_;
   std::array<std::string, 3> zsets_;
-  redisContext* ctx_ = nullptr;
-  std::mutex mutex_;
 };
 
 }  // namespace
 
 std::unique_ptr<SharedRankingStore> OpenRedisStore(const RedisOptions& options) {
-  return std::make_unique<RedisStore>(options);
+  return std::make_unique<RedisStore>(MakeRedisLink(options), options.prefix);
+}
+
+std::unique_ptr<SharedRankingStore> OpenRedisStore(std::unique_ptr<RedisLink> link, const std::string& prefix) {
+  return std::make_unique<RedisStore>(std::move(link), prefix);
+}
+
+SharedRecord SharedRankingStore::Record(const StoredPlayer& player, std::uint64_t knownTopVersion,
+                                        std::size_t topRows) {
+  SharedRecord out;
+  std::optional<StoredPlayer> stored = Find(player.name);
+  if (!stored || stored->id != player.id) return out;
+  out.present = true;
+  out.changed = stored->level != player.level || stored->floor != player.floor || stored->vip != player.vip;
+  if (out.changed) UpdateValues(player);
+  if (std::optional<std::array<std::uint64_t, 3>> ranks = Ranks(player.name)) out.ranks = *ranks;
+  out.topVersion = TopVersion();
+  if (out.topVersion != knownTopVersion) {
+    out.hasTop = true;
+    for (int k = 0; k < 3; ++k) out.top[static_cast<std::size_t>(k)] = Top(k, topRows);
+  }
+  return out;
 }
 
 }  // namespace lb

@@ -19,15 +19,15 @@ bool ServerHost::Open(const ServerSettings& settings, std::string* error) {
   const std::string path = redis ? "Redis at " + settings.redis.address + ":" + std::to_string(settings.redis.port) +
                                        " (keys " + settings.redis.prefix + "*)"
                                  : ResolveStorePath(settings);
+  RedisOptions redisOptions = settings.redis;
   try {
     if (redis) {
-      RedisOptions options = settings.redis;
       if (!settings.redisPasswordFile.empty()) {
         std::ifstream in(settings.redisPasswordFile);
-        if (!in || !std::getline(in, options.password))
+        if (!in || !std::getline(in, redisOptions.password))
           throw StoreError("cannot read the Redis password from " + settings.redisPasswordFile);
       }
-      store_ = OpenRedisStore(options);
+      store_ = OpenRedisStore(redisOptions);
     } else {
       std::string why;
       if (!MakePrivateFolder(std::filesystem::path(path).parent_path().string(), &why)) throw StoreError(why);
@@ -44,7 +44,15 @@ bool ServerHost::Open(const ServerSettings& settings, std::string* error) {
   if (settings.accounts.enabled) {
     accounts_ = std::make_unique<Accounts>(io_, settings.accounts);
     const std::string accountsPath = ResolveAccountsPath(settings);
-    if (!accounts_->Open(accountsPath, error)) {
+    // On a shared Redis every server signs in every player; the key pair stays a file (give
+    // every server the same one, so the game's pinned key fits them all).
+    bool opened = MakePrivateFolder(std::filesystem::path(accountsPath).parent_path().string(), error);
+    if (opened && redis)
+      opened = accounts_->Open(accountsPath, OpenRedisAccountStore(redisOptions, Accounts::LockRulesOf(settings.accounts)),
+                               error);
+    else if (opened)
+      opened = accounts_->Open(accountsPath, error);
+    if (!opened) {
       server_.reset();
       accounts_.reset();
       return false;
@@ -55,8 +63,14 @@ bool ServerHost::Open(const ServerSettings& settings, std::string* error) {
     server_.reset();
     return false;
   }
-  spdlog::info("leaderboard: {} players in {}; listening on {}:{}", board_->Size(), path, settings.net.address,
-               server_->Port());
+  std::string players;
+  try {
+    players = std::to_string(board_->Size()) + " players";
+  } catch (const StoreError& e) {
+    // A shared store that is not ready yet: requests answer "try again later" until it is.
+    players = "the players not readable yet (" + std::string(e.what()) + ")";
+  }
+  spdlog::info("leaderboard: {} in {}; listening on {}:{}", players, path, settings.net.address, server_->Port());
   return true;
 }
 

@@ -6,7 +6,12 @@
 #include <algorithm>
 #include <nlohmann/json.hpp>
 #include <random>
+#include <thread>
+#include <atomic>
+#include <optional>
 
+#include "AccountStore.h"
+#include "Accounts.h"
 #include "Board.h"
 #include "RankIndex.h"
 #include "RankingStore.h"
@@ -15,6 +20,8 @@
 #include "leaderboard/LeaderboardProtocol.h"
 #include "leaderboard/LoopbackTools.h"
 #include "leaderboard/RedisProcess.h"
+#include "platform/services/AccountClient.h"
+#include "platform/services/AccountProtocol.h"
 
 using looptest::RawClient;
 using looptest::RedisProcess;
@@ -63,6 +70,12 @@ std::vector<std::string> Names(const nlohmann::json& rows) {
   for (const auto& r : rows) out.push_back(r.at("name"));
   return out;
 }
+
+struct QuietLog {
+  QuietLog() : before(spdlog::get_level()) { spdlog::set_level(spdlog::level::err); }
+  ~QuietLog() { spdlog::set_level(before); }
+  spdlog::level::level_enum before;
+};
 
 struct SharedServer {
   SharedServer(const RedisProcess& redis, lb::ServerLimits limits = {}) {
@@ -228,16 +241,267 @@ TEST(RedisStore, WithRedisGoneUploadsFailCleanlyAndTheServerStaysUp) {
   spdlog::set_level(before);
 }
 
-TEST(RedisStore, AServerThatCannotReachRedisDoesNotStart) {
-  lb::ServerSettings s;
-  s.net.port = 0;
-  s.storeEngine = "redis";
-  s.accounts.enabled = false;
-  s.redis.port = 1;  // nothing listens there
+namespace {
+
+// A Redis that answers every command with one error line, as a real one does while it reads
+// its append-only file after a restart. Counts the connections made to it.
+class ErrorRedis {
+ public:
+  explicit ErrorRedis(std::string line) : line_(std::move(line)), acceptor_(io_, {asio::ip::make_address("127.0.0.1"), 0}) {
+    thread_ = std::thread([this] { Serve(); });
+  }
+  ~ErrorRedis() {
+    stop_ = true;
+    thread_.join();
+  }
+  int port() const { return acceptor_.local_endpoint().port(); }
+  int connections() const { return connections_; }
+
+ private:
+  void Serve() {
+    acceptor_.non_blocking(true);
+    std::vector<std::pair<asio::ip::tcp::socket, std::string>> open;
+    while (!stop_) {
+      std::error_code ec;
+      asio::ip::tcp::socket s = acceptor_.accept(ec);
+      if (!ec) {
+        s.non_blocking(true);
+        open.emplace_back(std::move(s), std::string());
+        ++connections_;
+      }
+      for (auto& [socket, pending] : open) {
+        char buf[4096];
+        const std::size_t n = socket.read_some(asio::buffer(buf), ec);
+        if (ec) continue;
+        pending.append(buf, n);
+        // One answer per whole command (an array of bulk strings).
+        while (std::size_t used = CommandLength(pending)) {
+          pending.erase(0, used);
+          asio::write(socket, asio::buffer(line_), ec);
+        }
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+  }
+  static std::size_t CommandLength(const std::string& b) {
+    std::size_t at = 0;
+    auto number = [&](char kind) -> long {
+      if (at >= b.size() || b[at] != kind) return -1;
+      const std::size_t end = b.find("\r\n", at);
+      if (end == std::string::npos) return -1;
+      const long v = std::stol(b.substr(at + 1, end - at - 1));
+      at = end + 2;
+      return v;
+    };
+    const long parts = number('*');
+    for (long i = 0; i < parts; ++i) {
+      const long len = number('$');
+      if (len < 0 || at + static_cast<std::size_t>(len) + 2 > b.size()) return 0;
+      at += static_cast<std::size_t>(len) + 2;
+    }
+    return parts < 0 ? 0 : at;
+  }
+
+  std::string line_;
+  asio::io_context io_;
+  asio::ip::tcp::acceptor acceptor_;
+  std::atomic<bool> stop_{false};
+  std::atomic<int> connections_{0};
+  std::thread thread_;
+};
+
+}  // namespace
+
+// A Redis that is not ready when the server starts (down, still loading, or holding a key of
+// the wrong type) leaves the server up, answering "try again later" and trying again, with
+// pauses, until Redis serves.
+TEST(RedisStore, ARedisNotReadyAtTheStartIsWaitedForNotFatal) {
+  spdlog::level::level_enum before = spdlog::get_level();
+  spdlog::set_level(spdlog::level::off);
+  for (const char* why : {"down", "loading"}) {
+    SCOPED_TRACE(why);
+    std::optional<ErrorRedis> loading;
+    lb::ServerSettings s;
+    s.net.port = 0;
+    s.storeEngine = "redis";
+    s.accounts.enabled = false;
+    s.redis.port = 1;  // nothing listens there
+    if (std::string(why) == "loading") {
+      loading.emplace("-LOADING Redis is loading the dataset in memory\r\n");
+      s.redis.port = loading->port();
+    }
+    lb::ServerHost host;
+    std::string error;
+    ASSERT_TRUE(host.Open(s, &error)) << error;
+    host.RunInBackground();
+    RawClient c(host.Port());
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < 6; ++i) {
+      std::int16_t rc = -1;
+      Ranking(c, Upload("甲|5|10|1", kTokenA), &rc);
+      EXPECT_EQ(rc, leaderboard::kServerError);
+      std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    }
+    // Tried again, but not at every request.
+    if (loading) {
+      EXPECT_GE(loading->connections(), 2);
+      EXPECT_LE(loading->connections(), 4);
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(4)) << "answers do not wait for Redis";
+    host.Stop();
+    host.Join();
+  }
+
+  RedisProcess redis;
+  NEED_REDIS(redis);
+  {
+    redisContext* c = redisConnect("127.0.0.1", redis.port());
+    ASSERT_TRUE(c && !c->err);
+    freeReplyObject(redisCommand(c, "SET test:names not-a-hash"));
+    SharedServer server(redis);
+    RawClient a(server.port());
+    std::int16_t rc = -1;
+    Ranking(a, Upload("甲|5|10|1", kTokenA), &rc);
+    EXPECT_EQ(rc, leaderboard::kServerError);
+    freeReplyObject(redisCommand(c, "DEL test:names"));
+    redisFree(c);
+    Ranking(a, Upload("甲|5|10|1", kTokenA), &rc);
+    EXPECT_EQ(rc, leaderboard::kOk) << "served once the key is mended";
+  }
+  spdlog::set_level(before);
+}
+
+namespace {
+
+// A server with sign-in on the shared Redis, its data (and its copy of the key pair) in dir.
+struct AccountServer {
+  AccountServer(const RedisProcess& redis, const std::filesystem::path& dir) {
+    lb::ServerSettings s;
+    s.net.port = 0;
+    s.storeEngine = "redis";
+    s.redis = OptionsFor(redis);
+    s.dataDir = dir.string();
+    s.accounts.hashOps = 1;
+    s.accounts.hashMemoryKib = 8;
+    s.accounts.failuresBeforeLock = 5;
+    std::string error;
+    if (!host.Open(s, &error)) throw std::runtime_error(error);
+    host.RunInBackground();
+  }
+  ~AccountServer() {
+    host.Stop();
+    host.Join();
+  }
+  net::Frame Call(std::int16_t op, const std::string& name, const std::string& password, const std::string& token = "") {
+    net::ParameterMap p;
+    p.emplace(account::kParamClientId, std::string("legions"));
+    p.emplace(account::kParamName, name);
+    p.emplace(account::kParamPassword, AccountClient::Seal(password, host.accounts()->PublicKey()));
+    p.emplace(account::kParamBirthDate, std::string("1990-05-05"));
+    if (!token.empty()) p.emplace(account::kParamToken, token);
+    RawClient c(host.Port());
+    c.Send(net::Encode(net::MakeRequest(op, p)));
+    std::optional<net::Frame> f = c.ReadFrame();
+    return f ? *f : net::Frame{};
+  }
   lb::ServerHost host;
-  std::string error;
-  EXPECT_FALSE(host.Open(s, &error));
-  EXPECT_NE(error.find("cannot connect to Redis at 127.0.0.1:1"), std::string::npos) << error;
+};
+
+}  // namespace
+
+// Two servers on one Redis are one account service: a player registered through one signs
+// in through the other, and wrong passwords spread over both lock the account on both.
+TEST(RedisAccounts, TwoServersShareAccountsTokensAndLocks) {
+  RedisProcess redis;
+  NEED_REDIS(redis);
+  QuietLog quiet;
+  looptest::TempDir dir;
+  AccountServer one(redis, dir.path() / "one");
+  // The operator gives both servers the same key pair, so the game's pinned key fits both.
+  std::filesystem::create_directories(dir.path() / "two");
+  std::filesystem::copy_file(dir.path() / "one" / "accounts.db.key", dir.path() / "two" / "accounts.db.key");
+  AccountServer two(redis, dir.path() / "two");
+
+  const net::Frame made = one.Call(account::kOpRegister, "zhaoyun", "changban-1");
+  ASSERT_EQ(made.returnCode, account::kOk);
+  EXPECT_EQ(two.Call(account::kOpRegister, "zhaoyun", "other-pass").returnCode, account::kNameTaken);
+  const net::Frame in = two.Call(account::kOpSignIn, "zhaoyun", "changban-1");
+  ASSERT_EQ(in.returnCode, account::kOk);
+  // A token handed out by one server is good on the other.
+  EXPECT_EQ(two.Call(account::kOpProfile, "", "", *net::TextAt(made.parameters, account::kParamToken)).returnCode,
+            account::kOk);
+  EXPECT_EQ(one.Call(account::kOpProfile, "", "", *net::TextAt(in.parameters, account::kParamToken)).returnCode,
+            account::kOk);
+
+  for (int i = 0; i < 5; ++i)
+    EXPECT_EQ((i % 2 ? one : two).Call(account::kOpSignIn, "zhaoyun", "wrong-pass").returnCode,
+              account::kWrongPassword);
+  for (AccountServer* s : {&one, &two}) {
+    const net::Frame locked = s->Call(account::kOpSignIn, "zhaoyun", "changban-1");
+    EXPECT_EQ(locked.returnCode, account::kTooManyAttempts) << "locked on both, even with the right password";
+    auto it = locked.parameters.find(account::kParamRetryAfter);
+    ASSERT_NE(it, locked.parameters.end());
+    EXPECT_GE(std::get<std::int32_t>(it->second), 29);
+  }
+  // Nothing of it went to a file of either server.
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "one" / "accounts.db"));
+}
+
+// The account store keeps the same rules on either engine, on a clock of the test's.
+TEST(AccountStores, KeepTheSameRulesOnEitherEngine) {
+  RedisProcess redis;
+  NEED_REDIS(redis);
+  looptest::TempDir dir;
+  lb::LockRules rules;
+  rules.failuresBeforeLock = 3;
+  rules.lockSeconds = 30;
+  rules.failuresPerAddressMinute = 5;
+  using Clock = lb::AccountStore::Clock;
+  for (const char* engine : {"sqlite", "redis"}) {
+    SCOPED_TRACE(engine);
+    std::unique_ptr<lb::AccountStore> store = std::string(engine) == "redis"
+                                                  ? lb::OpenRedisAccountStore(OptionsFor(redis), rules)
+                                                  : lb::OpenSqliteAccountStore((dir.path() / "a.db").string(), rules);
+    Clock::time_point t = Clock::now();
+    ASSERT_TRUE(store->Create({"machao", "h", "1990-01-01", "u1"}, t));
+    EXPECT_FALSE(store->Create({"machao", "h2", "1991-01-01", "u2"}, t)) << "a taken name stays its owner's";
+    ASSERT_TRUE(store->FindByName("machao"));
+    EXPECT_EQ(store->FindByName("machao")->hash, "h");
+    EXPECT_FALSE(store->FindByName("nobody"));
+
+    store->AddToken("th", "u1", t + std::chrono::hours(1), t);
+    ASSERT_TRUE(store->FindByToken("th", t));
+    EXPECT_EQ(store->FindByToken("th", t)->name, "machao");
+    EXPECT_FALSE(store->FindByToken("th", t + std::chrono::hours(2))) << "expired";
+    store->DropToken("th");
+    EXPECT_FALSE(store->FindByToken("th", t));
+
+    // Locks double, and a right password ends the doubling.
+    for (int round = 1; round <= 2; ++round) {
+      EXPECT_EQ(store->Failed("machao", "10.0.0.1", t), 0);
+      EXPECT_EQ(store->Failed("machao", "10.0.0.2", t), 0);
+      EXPECT_DOUBLE_EQ(store->Failed("machao", "10.0.0.3", t), 30.0 * round);
+      EXPECT_EQ(store->LockedFor("machao", "10.0.0.4", t), 30 * round);
+      t += std::chrono::seconds(30 * round + 1);
+      EXPECT_EQ(store->LockedFor("machao", "10.0.0.4", t), 0);
+    }
+    store->Succeeded("machao");
+    for (int i = 0; i < 2; ++i) store->Failed("machao", "10.0.1." + std::to_string(i), t);
+    EXPECT_DOUBLE_EQ(store->Failed("machao", "10.0.1.9", t), 30.0);
+    t += std::chrono::seconds(31);
+
+    // One address guessing many names waits out its minute, for every name.
+    for (int i = 0; i < 5; ++i) store->Failed("guess" + std::to_string(i), "10.9.9.9", t + std::chrono::seconds(i));
+    EXPECT_EQ(store->LockedFor("machao", "10.9.9.9", t + std::chrono::seconds(10)), 50);
+    EXPECT_EQ(store->LockedFor("machao", "10.8.8.8", t + std::chrono::seconds(10)), 0);
+    EXPECT_EQ(store->LockedFor("machao", "10.9.9.9", t + std::chrono::seconds(61)), 0);
+
+    // Counted events keep to their window.
+    for (int i = 0; i < 3; ++i) store->AddEvent("register:10.0.0.1", std::chrono::hours(1), t + std::chrono::minutes(i));
+    EXPECT_EQ(store->CountEvents("register:10.0.0.1", std::chrono::hours(1), t + std::chrono::minutes(30)), 3);
+    EXPECT_EQ(store->CountEvents("register:10.0.0.1", std::chrono::hours(1), t + std::chrono::minutes(61)), 2);
+    EXPECT_EQ(store->CountEvents("register:10.0.0.2", std::chrono::hours(1), t), 0);
+  }
 }
 
 namespace {
