@@ -30,6 +30,10 @@ int main(int argc, char** argv) {
   auto* fightOpt = cli.add_option("--fight-floor", fightFloor,
                                   "Fight floor N of the tower headless with the saved formation, print one summary line, quit")
                        ->type_name("N");
+  bool fightStats = false;
+  cli.add_flag("--stats", fightStats,
+               "With --fight-floor: a second line with the damage, heals, kills, dodges and blocks of each general, "
+               "legion and the enemies, as JSON");
   auto* stepOpt = cli.add_option("--step", step, "Frame time of headless runs and scripts, in seconds (default 1/60)")
                       ->type_name("SECONDS");
 
@@ -73,7 +77,7 @@ int main(int argc, char** argv) {
   GameApp::InstallSignalHandlers();
   if (fightOpt->count()) {
     try {
-      return RunFightFloor(std::move(options), fightFloor);
+      return RunFightFloor(std::move(options), fightFloor, fightStats);
     } catch (const std::exception& e) {
       std::cerr << "legions: the game stopped on an internal error: " << e.what() << "\n";
       return 1;

@@ -3,12 +3,12 @@
 #include <cmath>
 #include <cstdio>
 
+#include "battle/BattleScreen.h"
 #include "battle/ChaAttack.h"
 #include "battle/FightManager.h"
 #include "battle/MoTaPanel.h"
 #include "platform/core/Node.h"
 #include "platform/core/World.h"
-#include "state/DataManager.h"
 
 namespace {
 
@@ -46,30 +46,39 @@ void AddUnits(Fnv& f, const UnitList& list) {
 
 }  // namespace
 
-std::uint64_t BattleStateHash(const World&) {
+std::uint64_t BattleStateHash(const World& world) {
   Fnv f;
-  if (const DataManager* dm = DataManager::Instance) {
-    const DataPlayer& p = dm->Player();
-    for (int v : {p.money, p.gem, p.levelTeam, p.exp, p.moTa最高层, p.moTa当前层}) f.Add(v);
-    f.Add(static_cast<std::int64_t>(dm->listDataGoods临时->size()));
-    for (const auto& g : *dm->listDataGoods临时)
-      if (g) f.Add(g->name.value_or("") + g->type种类.value_or(""));
-  }
-  if (const FightManager* fm = FightManager::Instance) {
+  const BattleContext* battle = BattleOf(world);
+  if (!battle) return f.h;
+  const BattleRecords& r = battle->records;
+  const DataPlayer& p = *r.player;
+  for (int v : {p.money, p.gem, p.levelTeam, p.exp, p.moTa最高层, p.moTa当前层}) f.Add(v);
+  f.Add(static_cast<std::int64_t>(r.listDataGoods临时->size()));
+  for (const auto& g : *r.listDataGoods临时)
+    if (g) f.Add(g->name.value_or("") + g->type种类.value_or(""));
+  if (const FightManager* fm = battle->fight) {
     AddUnits(f, fm->list我军);
     AddUnits(f, fm->list敌军);
   }
   return f.h;
 }
 
-FloorOutcome FightFloor(World& world, float step, double maxSeconds) {
+namespace {
+
+FloorOutcome Fight(World& world, float step, double maxSeconds, const std::atomic<bool>* stop) {
   FloorOutcome o;
-  // The set-up runs at the manager's first frame.
-  while (!FightManager::Instance || !FightManager::Instance->SetUp()) world.Frame(step);
-  FightManager& fm = *FightManager::Instance;
+  // The set-up runs at the manager's first frame (a scene change may still be due).
+  auto manager = [&world]() -> FightManager* {
+    const BattleContext* battle = BattleOf(world);
+    return battle && battle->fight && battle->fight->SetUp() ? battle->fight : nullptr;
+  };
+  while (!manager()) world.Frame(step);
+  FightManager& fm = *manager();
   const std::size_t allies = fm.list我军.size(), enemies = fm.list敌军.size();
   const double start = world.Time();
-  while (!fm.list我军.empty() && !fm.list敌军.empty() && world.Time() - start < maxSeconds) world.Frame(step);
+  auto stopped = [stop] { return stop && stop->load(std::memory_order_relaxed); };
+  while (!fm.list我军.empty() && !fm.list敌军.empty() && world.Time() - start < maxSeconds && !stopped())
+    world.Frame(step);
   o.seconds = world.Time() - start;
   o.decided = fm.list我军.empty() || fm.list敌军.empty();
   o.winner = !o.decided ? "未分胜负" : fm.list敌军.empty() ? "我军" : "敌军";
@@ -81,6 +90,22 @@ FloorOutcome FightFloor(World& world, float step, double maxSeconds) {
     o.chests = panel->chest;
   }
   o.hash = BattleStateHash(world);
+  o.stats = fm.Battle().stats;
+  return o;
+}
+
+}  // namespace
+
+FloorOutcome FightFloor(World& world, float step, double maxSeconds) { return Fight(world, step, maxSeconds, nullptr); }
+
+FloorOutcome FightAlone(BattleRecords records, std::uint64_t seed, double maxSeconds, const std::atomic<bool>* stop,
+                        float step) {
+  World world;
+  auto battle = std::make_unique<BattleContext>(std::move(records), seed);
+  world.RegisterScene("BattleField", [&battle](World& w) { BuildBattleField(w, std::move(battle)); });
+  world.LoadScene("BattleField");
+  FloorOutcome o = Fight(world, step, maxSeconds, stop);
+  world.Shutdown();
   return o;
 }
 

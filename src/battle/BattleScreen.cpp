@@ -6,6 +6,7 @@
 
 #include "battle/ArrowCtl.h"
 #include "battle/BattleCameraView.h"
+#include "battle/BattleRun.h"
 #include "battle/CameraManager.h"
 #include "battle/ChaAttack.h"
 #include "battle/ChaChangeEquip.h"
@@ -276,7 +277,10 @@ void BuildInterface(World& world, const ArenaCamera& arena, FightManager& fm) {
 
 }  // namespace
 
-void BuildBattleScreen(World& world, const Config&) {
+void BuildBattleScreen(World& world, const Config&) { BuildBattleField(world, BattleContext::ForWindow()); }
+
+void BuildBattleField(World& world, std::unique_ptr<BattleContext> battle) {
+  world.InstallSceneService(std::move(battle));
   world.Clock().SetSceneScaled(true);
   PhysicsWorld::Install(world);
   if (kNavMesh) {

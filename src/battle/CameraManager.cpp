@@ -3,11 +3,14 @@
 #include <algorithm>
 
 #include "platform/core/Node.h"
-#include "state/DataManager.h"
+#include "battle/BattleContext.h"
 
 CameraManager* CameraManager::Instance = nullptr;
 
-void CameraManager::OnCreate() { Instance = this; }
+void CameraManager::OnCreate() {
+  const BattleContext* battle = BattleOf(world());
+  if (!battle || battle->Window()) Instance = this;
+}
 
 void CameraManager::OnDestroy() {
   if (Instance == this) Instance = nullptr;
@@ -15,15 +18,16 @@ void CameraManager::OnDestroy() {
 
 void CameraManager::SetData(const UnitList* list) {
   list武将 = list;
-  const DataManager* dm = DataManager::Instance;
-  if (!dm || !dm->camera跟随哪个武将) {
+  const BattleContext* battle = BattleOf(world());
+  const OptStr followed = battle ? battle->records.camera跟随哪个武将 : OptStr();
+  if (!followed) {
     cameraMode = "上帝";
     return;
   }
   cameraMode = "跟随";
   for (int i = 0; i < static_cast<int>(list->size()); ++i) {
     const ChaCtl* g = (*list)[i].Get();
-    if (g && g->node().name == *dm->camera跟随哪个武将) {
+    if (g && g->node().name == *followed) {
       currentIndex = i;
       break;
     }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "battle/ArrowCtl.h"
+#include "battle/BattleContext.h"
 #include "battle/ChaHealthBar.h"
 #include "battle/CombatRules.h"
 #include "battle/Damage飘字.h"
@@ -15,12 +16,10 @@
 #include "platform/core/World.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/PhysicsWorld.h"
-#include "state/DataManager.h"
 #include "state/GameManager.h"
 
-Rng& BattleDice() { return Rng::Engine(); }
-
 void ChaAttack::OnCreate() {
+  battle_ = BattleOf(world());
   chaCtl = node().Get<ChaCtl>();
   animator = node().Get<Animator>();
   if (!animator) return;
@@ -36,8 +35,8 @@ void ChaAttack::OnFirstFrame() { currentHP = MaxHP(); }
 int ChaAttack::MaxHP() const { return dataCha ? Attr(*dataCha, attr::生命) : 0; }
 
 void ChaAttack::Attack总逻辑() {
-  if (!dataCha || !animator) return;
-  const std::string trigger = AttackTrigger(node().tag, *dataCha, BattleDice());
+  if (!dataCha || !animator || !battle_) return;
+  const std::string trigger = AttackTrigger(node().tag, *dataCha, battle_->Dice());
   if (!trigger.empty()) animator->SetTrigger(trigger);
 }
 
@@ -46,22 +45,26 @@ void ChaAttack::AnimatorEvent_Attack() {
 }
 
 void ChaAttack::AnimatorEvent_Attack2() {
-  if (Dead() || !ChaCtl::Living(chaCtl->goTarget) || !tfArrowPos || !FightManager::Instance) return;
-  Node& arrow = world().Spawn(FightManager::Instance->itemArrow, tfArrowPos);
+  if (Dead() || !ChaCtl::Living(chaCtl->goTarget) || !tfArrowPos || !Fight()) return;
+  Node& arrow = world().Spawn(Fight()->itemArrow, tfArrowPos);
   if (auto* a = arrow.Get<ArrowCtl>()) a->SetData(this, chaCtl->type);
 }
 
 void ChaAttack::普通攻击() {
-  if (!dataCha) return;
+  if (!dataCha || !battle_) return;
   ChaCtl* t = chaCtl->goTarget.Get();
   if (!t || t->isDeath || !t->chaAttack || !t->chaAttack->dataCha) return;
-  const HitResult hit = ResolveHit(*dataCha, *t->chaAttack->dataCha, BattleDice());
+  const HitResult hit = ResolveHit(*dataCha, *t->chaAttack->dataCha, battle_->Dice());
+  if (UnitStats* s = battle_->stats.At(t->chaAttack->statsRow)) {
+    s->dodges += hit.outcome == k闪避;
+    s->blocks += hit.outcome == k格挡;
+  }
   Wound(*t, hit.damage, hit.outcome);
 }
 
 void ChaAttack::AnimatorEvent_旋风斩() {
-  if (Dead() || !dataCha || !FightManager::Instance) return;
-  world().Destroy(world().Spawn(FightManager::Instance->itemSkill旋风斩, &node()), 1.0f);
+  if (Dead() || !dataCha || !Fight()) return;
+  world().Destroy(world().Spawn(Fight()->itemSkill旋风斩, &node()), 1.0f);
   PhysicsWorld* physics = world().Service<PhysicsWorld>();
   if (!physics) return;
   for (BoxCollider* c : physics->OverlapSphere(node().WorldPosition(), kWhirlwindRadius, chaCtl->layerMask)) {
@@ -72,36 +75,42 @@ void ChaAttack::AnimatorEvent_旋风斩() {
 }
 
 void ChaAttack::AnimatorEvent_横扫千军() {
-  if (Dead() || !dataCha || !FightManager::Instance) return;
+  if (Dead() || !dataCha || !Fight()) return;
   ChaCtl* t = chaCtl->goTarget.Get();
   if (!t || t->isDeath || !t->chaAttack || !t->chaAttack->dataCha) return;
-  Node& effect = world().Spawn(FightManager::Instance->itemSkill横扫千军);
+  Node& effect = world().Spawn(Fight()->itemSkill横扫千军);
   effect.position = t->Position();
   world().Destroy(effect, 1.0f);
   Wound(*t, SweepDamage(*dataCha, *t->chaAttack->dataCha), k主动技能);
 }
 
 void ChaAttack::AnimatorEvent_命疗术() {
-  if (Dead() || !dataCha || !FightManager::Instance) return;
-  world().Destroy(world().Spawn(FightManager::Instance->itemSkill命疗术, &node()), 1.0f);
+  if (Dead() || !dataCha || !Fight()) return;
+  world().Destroy(world().Spawn(Fight()->itemSkill命疗术, &node()), 1.0f);
   const int heal = HealAmount(*dataCha);
+  const int before = currentHP;
   currentHP = AfterHeal(currentHP, heal, MaxHP());
+  if (UnitStats* s = battle_->stats.At(statsRow)) s->heals += std::max(0, currentHP - before);
   if (chaCtl->damageTf) {
-    Node& number = world().Spawn(FightManager::Instance->itemDamage, chaCtl->damageTf);
+    Node& number = world().Spawn(Fight()->itemDamage, chaCtl->damageTf);
     if (auto* d = number.Get<Damage飘字>()) d->SetDamageFor命疗术(heal);
   }
   if (chaCtl->chaHealthBar) chaCtl->chaHealthBar->UpdateHealthBar(currentHP, MaxHP());
 }
 
 void ChaAttack::ShowNumber(ChaCtl& target, int damage, const std::string& outcome) {
-  if (outcome.empty() || !target.damageTf || !FightManager::Instance) return;
-  Node& number = target.world().Spawn(FightManager::Instance->itemDamage, target.damageTf);
+  if (outcome.empty() || !target.damageTf || !Fight()) return;
+  Node& number = target.world().Spawn(Fight()->itemDamage, target.damageTf);
   if (auto* d = number.Get<Damage飘字>()) d->SetDamage(damage, outcome, target.type);
 }
 
 void ChaAttack::Wound(ChaCtl& t, int damage, const std::string& outcome) {
   ShowNumber(t, damage, outcome);
   ChaAttack& ta = *t.chaAttack;
+  if (battle_ && damage > 0) {
+    if (UnitStats* s = battle_->stats.At(statsRow)) s->dealt += damage;
+    if (UnitStats* s = battle_->stats.At(ta.statsRow)) s->taken += damage;
+  }
   ta.currentHP = AfterDamage(ta.currentHP, damage);
   if (t.chaHealthBar) t.chaHealthBar->UpdateHealthBar(ta.currentHP, ta.MaxHP());
   if (ta.currentHP <= 0) Death逻辑(t);
@@ -109,6 +118,8 @@ void ChaAttack::Wound(ChaCtl& t, int damage, const std::string& outcome) {
 
 void ChaAttack::Death逻辑(ChaCtl& t) {
   掉落奖励(t);
+  if (battle_)
+    if (UnitStats* s = battle_->stats.At(statsRow)) ++s->kills;
   t.isDeath = true;
   if (t.animator) t.animator->SetTrigger("Death");
   if (t.collider) t.collider->enabled = false;
@@ -123,18 +134,21 @@ void ChaAttack::Death逻辑(ChaCtl& t) {
 }
 
 void ChaAttack::掉落奖励(ChaCtl& t) {
-  if (t.node().tag != "Enemy" && t.node().tag != "BOSS") return;
-  DataManager& dm = *DataManager::Instance;
-  const FloorReward reward = RewardForFloor(dm.层数);
-  DataPlayer& player = dm.Player();
+  if (!battle_ || (t.node().tag != "Enemy" && t.node().tag != "BOSS")) return;
+  BattleRecords& r = battle_->records;
+  const FloorReward reward = RewardForFloor(r.层数);
+  DataPlayer& player = *r.player;
   player.money = SaturatingAdd(player.money, reward.reward);
   UpdateTeamLefel(reward.reward);
-  Ref<DataGoods> chest = RollChest(reward, dm.listEquipType种类, BattleDice());
-  if (chest) dm.listDataGoods临时->push_back(chest);
-  if (FightManager::Instance && FightManager::Instance->moTaPanel)
-    FightManager::Instance->moTaPanel->RefreshUI(reward.reward, reward.reward, chest ? 1 : 0);
+  Ref<DataGoods> chest = RollChest(reward, r.listEquipType种类, battle_->Dice());
+  if (chest) r.listDataGoods临时->push_back(chest);
+  if (Fight() && Fight()->moTaPanel) Fight()->moTaPanel->RefreshUI(reward.reward, reward.reward, chest ? 1 : 0);
 }
 
-void ChaAttack::UpdateTeamLefel(int value) { ::UpdateTeamLefel(DataManager::Instance->Player(), value); }
+void ChaAttack::UpdateTeamLefel(int value) {
+  if (battle_) ::UpdateTeamLefel(*battle_->records.player, value);
+}
+
+FightManager* ChaAttack::Fight() const { return battle_ ? battle_->fight : nullptr; }
 
 void ChaAttack::Reflect(Fields& f) { f("currentHP", currentHP)("tfArrowPos", tfArrowPos); }

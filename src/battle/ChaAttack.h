@@ -13,7 +13,8 @@
 #include "state/Records.h"
 
 class Animator;
-class Rng;
+class BattleContext;
+class FightManager;
 
 class ChaAttack : public Component {
   LEGIONS_COMPONENT(ChaAttack)
@@ -23,6 +24,7 @@ class ChaAttack : public Component {
   Animator* animator = nullptr;
   Ref<DataCha> dataCha;  // set by the set-up right after the unit is spawned
   int currentHP = 0;
+  int statsRow = -1;     // the unit's row of the battle's statistics, set with dataCha
 
   void OnCreate() override;
   void OnFirstFrame() override;
@@ -36,7 +38,7 @@ class ChaAttack : public Component {
   void 普通攻击();
   void Death逻辑(ChaCtl& goTarget);
   void 掉落奖励(ChaCtl& goTarget);
-  static void UpdateTeamLefel(int value);
+  void UpdateTeamLefel(int value);
 
   int MaxHP() const;
   void Reflect(Fields& f) override;
@@ -44,9 +46,9 @@ class ChaAttack : public Component {
  private:
   // Takes damage on target: the floating number (unless plain), the health bar, death.
   void Wound(ChaCtl& target, int damage, const std::string& outcome);
-  static void ShowNumber(ChaCtl& target, int damage, const std::string& outcome);
+  void ShowNumber(ChaCtl& target, int damage, const std::string& outcome);
   bool Dead() const { return chaCtl && chaCtl->isDeath; }
+  // The battle's manager, while there is one.
+  FightManager* Fight() const;
+  BattleContext* battle_ = nullptr;
 };
-
-// The battle's random source (the engine generator).
-Rng& BattleDice();

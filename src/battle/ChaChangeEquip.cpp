@@ -1,7 +1,7 @@
 #include "battle/ChaChangeEquip.h"
 
 #include "platform/core/Node.h"
-#include "state/DataManager.h"
+#include "battle/BattleContext.h"
 
 namespace {
 void Show(Node* n, bool on) {
@@ -11,7 +11,8 @@ void Show(Node* n, bool on) {
 
 void ChaChangeEquip::SetData(int tempIndex) {
   indexTeam = tempIndex;
-  listTeam = DataManager::Instance->listTeam;
+  const BattleContext* battle = BattleOf(world());
+  listTeam = battle ? battle->records.listTeam : nullptr;
   Update主手();
   Update副手();
 }

@@ -10,7 +10,7 @@
 #include "platform/anim/Animator.h"
 #include "platform/core/Node.h"
 #include "platform/physics/BoxCollider.h"
-#include "state/DataManager.h"
+#include "battle/BattleContext.h"
 
 UnitRef RefOf(const ChaCtl& c) { return MakeHandle(c); }
 
@@ -25,15 +25,17 @@ void ChaCtl::OnCreate() {
   collider = node().Get<BoxCollider>();
   isCanMove = true;
   listGo军队 = &noOpponents_;
-  if (FightManager* fm = FightManager::Instance) {
+  const BattleContext* battle = BattleOf(world());
+  if (FightManager* fm = battle ? battle->fight : nullptr) {
     if (type == "我军") listGo军队 = &fm->list敌军;
     else if (type == "敌军") listGo军队 = &fm->list我军;
   }
 }
 
 void ChaCtl::OnFirstFrame() {
-  const DataManager* dm = DataManager::Instance;
-  if (dm && dm->camera跟随哪个武将 && *dm->camera跟随哪个武将 == node().name && moveHand) {
+  const BattleContext* battle = BattleOf(world());
+  const OptStr followed = battle ? battle->records.camera跟随哪个武将 : OptStr();
+  if (followed && *followed == node().name && moveHand) {
     moveHand->Steer();
     if (moveAuto) moveAuto->enabled = false;
   }

@@ -3,7 +3,8 @@
 // and keeps the three lists of living units the rest of the battle works on.
 //
 // Templates are named builders of the world (World::RegisterTemplate); the fields below
-// name them. The lists are shared, not copied: each unit's control state points at the
+// name them. The records come from the world's battle (BattleOf): the window's battle sets
+// Instance, a battle of its own on another thread does not. The lists are shared, not copied: each unit's control state points at the
 // other side's list, so a death removed from it is seen by every unit and by the result panel.
 #pragma once
 
@@ -14,6 +15,7 @@
 #include "platform/core/Component.h"
 #include "state/Records.h"
 
+class BattleContext;
 class MoTaPanel;
 
 class FightManager : public Component {
@@ -49,15 +51,18 @@ class FightManager : public Component {
   void Create我军军团总逻辑();
   const std::string* Get我军军团(const std::string& tempName) const;
   void Create我军军团(DataCha& dataCha, int count军团, const std::string& go军团);
-  static Ref<DataCha> Get我军军团Attribute(const std::string& tempName);
+  Ref<DataCha> Get我军军团Attribute(const std::string& tempName) const;
   void Create敌军For魔塔();
   // Whether the set-up has run (at the manager's first frame).
   bool SetUp() const { return setUp_; }
+  BattleContext& Battle() const { return *battle_; }
 
   void Reflect(Fields& f) override;
 
  private:
   // The unit's combat record goes in before its first frame.
-  static ChaCtl* Arm(Node& unit, Ref<DataCha> record);
+  // The statistics row goes in with it.
+  static ChaCtl* Arm(Node& unit, Ref<DataCha> record, int statsRow);
+  BattleContext* battle_ = nullptr;
   bool setUp_ = false;
 };

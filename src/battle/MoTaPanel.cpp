@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "battle/BattleContext.h"
 #include "battle/FightManager.h"
 #include "platform/core/Node.h"
 #include "platform/core/World.h"
@@ -25,7 +26,8 @@ void MoTaPanel::OnCreate() {
 }
 
 void MoTaPanel::OnFirstFrame() {
-  SetText(text层数, "第 " + std::to_string(DataManager::Instance->层数) + " 层");
+  const BattleContext* battle = BattleOf(world());
+  SetText(text层数, "第 " + std::to_string(battle ? battle->records.层数 : 0) + " 层");
   RefreshUI(0, 0, 0);
 }
 
@@ -38,26 +40,33 @@ void MoTaPanel::RefreshUI(int tempExp, int tempMoney, int tempChest) {
   SetText(textChest, "获得宝箱: " + std::to_string(chest) + "个");
 }
 
+const FightManager* MoTaPanel::Fight() const {
+  const BattleContext* battle = BattleOf(world());
+  return battle ? battle->fight : nullptr;
+}
+
 bool MoTaPanel::Over() const {
-  const FightManager* fm = FightManager::Instance;
+  const FightManager* fm = Fight();
   return !fm || fm->list我军.empty() || fm->list敌军.empty();
 }
 
 void MoTaPanel::OnFrame(float dt) {
-  if (!Over()) return;
+  // A battle of its own (sweep, forecast) ends at the decision: nothing to show or restart.
+  const BattleContext* battle = BattleOf(world());
+  if (!battle || !battle->Window() || !Over()) return;
   countdown结束显示页面 -= dt;
   if (countdown结束显示页面 > 0.0f) return;
   countdown继续本层 -= dt;
   SetText(textCountdown, std::to_string(static_cast<int>(countdown继续本层)) + " 秒后重新开始本层");
   if (panel结束 && !panel结束->activeSelf()) {
     panel结束->SetActive(true);
-    const FightManager* fm = FightManager::Instance;
+    const FightManager* fm = Fight();
     if (bt下一层 && fm) {
       if (fm->list我军.empty()) bt下一层->node().SetActive(false);
       if (fm->list敌军.empty()) bt下一层->node().SetActive(true);
     }
   }
-  if (countdown继续本层 <= 0.0f) {
+  if (countdown继续本层 <= 0.0f && DataManager::Instance) {
     DataManager::Instance->type征途魔塔 = "魔塔";
     world().LoadScene("BattleField");
   }

@@ -8,6 +8,8 @@
 #include "platform/core/Component.h"
 #include "platform/ui/Widgets.h"
 
+class FightManager;
+
 class MoTaPanel : public Component {
   LEGIONS_COMPONENT(MoTaPanel)
  public:
@@ -39,4 +41,7 @@ class MoTaPanel : public Component {
   // Whether one side is empty (the fight is over, the grace time may be running).
   bool Over() const;
   void Reflect(Fields& f) override;
+
+ private:
+  const FightManager* Fight() const;
 };

@@ -65,10 +65,14 @@ std::shared_ptr<const AnimatorController> Build(UnitKind kind) {
 const UnitClipTimes& ClipTimes(UnitKind kind) { return kTimes[static_cast<std::size_t>(kind)]; }
 
 std::shared_ptr<const AnimatorController> ControllerFor(UnitKind kind) {
-  static std::array<std::shared_ptr<const AnimatorController>, 6> built;
-  auto& c = built[static_cast<std::size_t>(kind)];
-  if (!c) c = Build(kind);
-  return c;
+  // Built all at once on first use (a static's start is thread-safe): battles run on several
+  // threads at a time and share these read-only controllers.
+  static const std::array<std::shared_ptr<const AnimatorController>, 6> built = [] {
+    std::array<std::shared_ptr<const AnimatorController>, 6> all;
+    for (std::size_t k = 0; k < all.size(); ++k) all[k] = Build(static_cast<UnitKind>(k));
+    return all;
+  }();
+  return built[static_cast<std::size_t>(kind)];
 }
 
 bool IsAttackState(const std::string& s) { return s.rfind("attack", 0) == 0 || s.rfind("skill", 0) == 0; }

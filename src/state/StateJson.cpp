@@ -275,3 +275,12 @@ ListRef<DataGoods> GoodsListFromText(std::string_view text) {
   Read(j, w, list);
   return list;
 }
+
+json CharsToJson(const ListRef<DataCha>& list) { return Value(list); }
+
+ListRef<DataCha> CharsFromJson(const json& j) {
+  Where w{nullptr, "chars", 0};
+  ListRef<DataCha> list;
+  Read(j, w, list);
+  return list;
+}

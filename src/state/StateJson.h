@@ -43,4 +43,8 @@ void KeyFromText(DataManager& dm, const std::string& key, std::string_view text)
 // A list of goods kept outside the six keys (the battle loot that waits for room in the bag),
 // in the same JSON form. Reading throws StateFormatError.
 std::string GoodsListToText(const ListRef<DataGoods>& list);
+// A list of generals or legions outside the six keys (a battle's snapshot, a replay), in the
+// same JSON form. Reading throws StateFormatError.
+nlohmann::json CharsToJson(const ListRef<DataCha>& list);
+ListRef<DataCha> CharsFromJson(const nlohmann::json& json);
 ListRef<DataGoods> GoodsListFromText(std::string_view text);

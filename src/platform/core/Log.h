@@ -9,8 +9,8 @@
 
 namespace Log {
 
-// The most recent messages, oldest first.
-const std::deque<std::string>& History();
+// The most recent messages, oldest first (a copy: messages may arrive from any thread).
+std::deque<std::string> History();
 void ClearHistory();
 void Remember(std::string line);
 

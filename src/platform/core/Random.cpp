@@ -16,14 +16,35 @@ int Random::Range(int min, int maxExclusive) {
     Pending().pop_front();
     return static_cast<int>(v);
   }
+  return Draw(Engine(), min, maxExclusive);
+}
+
+int Random::Draw(std::mt19937_64& engine, int min, int maxExclusive) {
   if (maxExclusive <= min) return min;
   // Drawn by hand rather than with std::uniform_int_distribution so that a seed gives the
   // same run with every standard library.
   auto span = static_cast<std::uint64_t>(static_cast<std::int64_t>(maxExclusive) - min);
   std::uint64_t limit = UINT64_MAX - UINT64_MAX % span;
   std::uint64_t x;
-  do x = Engine()(); while (x >= limit);
+  do x = engine(); while (x >= limit);
   return static_cast<int>(min + static_cast<std::int64_t>(x % span));
+}
+
+float Random::Draw(std::mt19937_64& engine, float min, float max) {
+  double u = static_cast<double>(engine() >> 11) / static_cast<double>((1ull << 53) - 1);
+  return static_cast<float>(min + (static_cast<double>(max) - min) * u);
+}
+
+std::uint64_t Random::NextSeed() { return Engine()(); }
+
+int SeededRng::Range(int min, int maxExclusive) {
+  if (takesQueued_ && Random::Queued()) return Random::Range(min, maxExclusive);
+  return Random::Draw(engine_, min, maxExclusive);
+}
+
+float SeededRng::Range(float min, float max) {
+  if (takesQueued_ && Random::Queued()) return Random::Range(min, max);
+  return Random::Draw(engine_, min, max);
 }
 
 float Random::Range(float min, float max) {
@@ -32,8 +53,7 @@ float Random::Range(float min, float max) {
     Pending().pop_front();
     return static_cast<float>(v);
   }
-  double u = static_cast<double>(Engine()() >> 11) / static_cast<double>((1ull << 53) - 1);
-  return static_cast<float>(min + (static_cast<double>(max) - min) * u);
+  return Draw(Engine(), min, max);
 }
 
 void Random::Seed(std::uint64_t seed) {

@@ -23,6 +23,21 @@ class Rng {
   static Rng& Engine();
 };
 
+// A generator of its own, seeded: what one battle draws from, so that battles on other
+// threads never touch the engine generator and a seed replays a battle exactly. Draws
+// exactly as Random does. When takesQueued is set (the window's battle), results queued on
+// the engine generator (the script's `rolls`, Random::Queue in tests) come first.
+class SeededRng final : public Rng {
+ public:
+  explicit SeededRng(std::uint64_t seed, bool takesQueued = false) : engine_(seed), takesQueued_(takesQueued) {}
+  int Range(int min, int maxExclusive) override;
+  float Range(float min, float max) override;
+
+ private:
+  std::mt19937_64 engine_;
+  bool takesQueued_;
+};
+
 class Random {
  public:
   // A uniform integer from min up to maxExclusive - 1 (min when the range is empty).
@@ -36,6 +51,13 @@ class Random {
   static void Queue(double value);
   static void ClearQueue();
   static std::size_t Queued();
+  // A seed for a generator of its own, drawn from the engine generator past any queued
+  // results (a seeded run hands the same seeds out in the same order).
+  static std::uint64_t NextSeed();
+
+  // The drawing itself, for any generator of this kind.
+  static int Draw(std::mt19937_64& engine, int min, int maxExclusive);
+  static float Draw(std::mt19937_64& engine, float min, float max);
 
  private:
   static std::mt19937_64& Engine();

@@ -136,6 +136,14 @@ class World {
     return it == services_.end() ? nullptr : static_cast<T*>(it->second);
   }
 
+  // The live components of one kind that registered themselves (platform/scene/Registry.h).
+  template <class T>
+  std::vector<T*>& Registered() const {
+    auto& slot = registries_[std::type_index(typeid(T))];
+    if (!slot) slot = std::make_shared<std::vector<T*>>();
+    return *static_cast<std::vector<T*>*>(slot.get());
+  }
+
  private:
   friend class Node;
   friend class Component;
@@ -171,6 +179,8 @@ class World {
   };
 
   HandleTable handles_;  // declared first: node destructors release their slots here
+  // Also before the nodes: components leave their lists when they are destroyed.
+  mutable std::unordered_map<std::type_index, std::shared_ptr<void>> registries_;
   std::map<std::string, SceneBuilder> scenes_;
   std::map<std::string, TemplateBuilder> templates_;
   std::vector<std::unique_ptr<Node>> roots_;

@@ -11,7 +11,7 @@
 #include "platform/ui/Widgets.h"
 
 Camera* Camera::Main(const World& world) {
-  for (Camera* c : Registry<Camera>::All()) {
+  for (Camera* c : Registry<Camera>::All(world)) {
     const Node& n = c->node();
     if (&n.world() == &world && c->Alive() && !n.Destroyed() && n.ActiveInHierarchy()) return c;
   }
@@ -19,14 +19,14 @@ Camera* Camera::Main(const World& world) {
 }
 
 void Camera::OnCreate() {
-  Registry<Camera>::Add(this);
+  Registry<Camera>::Add(world(), this);
   registered_ = true;
 }
 
 Camera::~Camera() { Camera::OnDestroy(); }
 
 void Camera::OnDestroy() {
-  if (registered_) Registry<Camera>::Remove(this);
+  if (registered_) Registry<Camera>::Remove(world(), this);
   registered_ = false;
 }
 

@@ -3,7 +3,7 @@
 #include "platform/core/World.h"
 
 void Visual::OnCreate() {
-  Registry<Visual>::Add(this);
+  Registry<Visual>::Add(world(), this);
   bornAt = world().Time();
   registered_ = true;
 }
@@ -11,6 +11,6 @@ void Visual::OnCreate() {
 Visual::~Visual() { Visual::OnDestroy(); }
 
 void Visual::OnDestroy() {
-  if (registered_) Registry<Visual>::Remove(this);
+  if (registered_) Registry<Visual>::Remove(world(), this);
   registered_ = false;
 }

@@ -71,6 +71,6 @@ void ForEachVisual(const World& world, F&& fn);
 
 template <class F>
 void ForEachVisual(const World& world, F&& fn) {
-  for (Visual* v : Registry<Visual>::All())
-    if (&v->node().world() == &world && v->Alive()) fn(*v);
+  for (Visual* v : Registry<Visual>::All(world))
+    if (v->Alive()) fn(*v);
 }

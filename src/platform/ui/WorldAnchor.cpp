@@ -9,21 +9,21 @@
 #include <algorithm>
 
 void WorldAnchor::OnCreate() {
-  Registry<WorldAnchor>::Add(this);
+  Registry<WorldAnchor>::Add(world(), this);
   registered_ = true;
 }
 
 WorldAnchor::~WorldAnchor() { WorldAnchor::OnDestroy(); }
 
 void WorldAnchor::OnDestroy() {
-  if (registered_) Registry<WorldAnchor>::Remove(this);
+  if (registered_) Registry<WorldAnchor>::Remove(world(), this);
   registered_ = false;
 }
 
 void WorldAnchor::OnScreen(const World& world, std::vector<const WorldAnchor*>& out) {
   out.clear();
-  for (const WorldAnchor* a : Registry<WorldAnchor>::All())
-    if (&a->node().world() == &world && a->onScreen && a->Alive() && IsShown(a->node())) out.push_back(a);
+  for (const WorldAnchor* a : Registry<WorldAnchor>::All(world))
+    if (a->onScreen && a->Alive() && IsShown(a->node())) out.push_back(a);
   std::stable_sort(out.begin(), out.end(), [](const WorldAnchor* x, const WorldAnchor* y) { return x->depth > y->depth; });
 }
 

@@ -1,0 +1,66 @@
+#include "battle/BattleContext.h"
+
+#include <nlohmann/json.hpp>
+
+#include "platform/core/World.h"
+#include "state/DataManager.h"
+#include "state/StateJson.h"
+
+BattleRecords HandOverOf(const DataManager& dm) {
+  BattleRecords r;
+  r.type征途魔塔 = dm.type征途魔塔;
+  r.层数 = dm.层数;
+  r.camera跟随哪个武将 = dm.camera跟随哪个武将;
+  r.listTeam = dm.listTeam;
+  r.list军团 = dm.list军团;
+  r.player = (*dm.listPlayer)[0];
+  r.listDataGoods临时 = dm.listDataGoods临时;
+  r.listEquipType种类 = dm.listEquipType种类;
+  return r;
+}
+
+BattleRecords Snapshot(const BattleRecords& r) {
+  BattleRecords s;
+  s.type征途魔塔 = r.type征途魔塔;
+  s.层数 = r.层数;
+  s.camera跟随哪个武将 = r.camera跟随哪个武将;
+  // Through the records' JSON form: every list and entry is fresh, as a load makes them.
+  s.listTeam = CharsFromJson(CharsToJson(r.listTeam));
+  s.list军团 = CharsFromJson(CharsToJson(r.list军团));
+  s.player = std::make_shared<DataPlayer>(*r.player);
+  s.listEquipType种类 = r.listEquipType种类;
+  return s;
+}
+
+int BattleStats::RowFor(const std::string& name, const std::string& kind) {
+  for (std::size_t i = 0; i < rows.size(); ++i)
+    if (rows[i].name == name && rows[i].kind == kind) return static_cast<int>(i);
+  rows.push_back({name, kind});
+  return static_cast<int>(rows.size()) - 1;
+}
+
+std::string StatsJson(const BattleStats& stats) {
+  nlohmann::ordered_json rows = nlohmann::ordered_json::array();
+  for (const UnitStats& s : stats.rows)
+    rows.push_back({{"name", s.name},     {"kind", s.kind},     {"dealt", s.dealt},   {"taken", s.taken},
+                    {"heals", s.heals},   {"kills", s.kills},   {"dodges", s.dodges}, {"blocks", s.blocks}});
+  return nlohmann::ordered_json{{"rows", rows}}.dump();
+}
+
+BattleContext::BattleContext(BattleRecords r, std::uint64_t seed)
+    : records(std::move(r)), rng_(std::make_unique<SeededRng>(seed)), seed_(seed) {}
+
+std::unique_ptr<BattleContext> BattleContext::ForWindow() {
+  std::unique_ptr<BattleContext> c(new BattleContext());
+  c->window_ = true;
+  return c;
+}
+
+void BattleContext::TakeHandOver() {
+  if (!window_) return;
+  if (const DataManager* dm = DataManager::Instance) records = HandOverOf(*dm);
+  seed_ = Random::NextSeed();
+  rng_ = std::make_unique<SeededRng>(seed_, true);
+}
+
+BattleContext* BattleOf(const World& world) { return world.Service<BattleContext>(); }
