@@ -17,6 +17,7 @@
 //
 //   build/net-rel/bench_leaderboard                  (Release build)
 #include <benchmark/benchmark.h>
+#include <hiredis/hiredis.h>
 #include <pthread.h>
 #include <spdlog/spdlog.h>
 
@@ -382,6 +383,25 @@ class BenchRedis {
   bool up_ = false;
 };
 
+// Script calls on one connection, each waiting for its answer: what one round trip costs.
+double EvalRoundTrips(int port, Clock::duration duration) {
+  redisContext* c = redisConnect("127.0.0.1", port);
+  if (!c || c->err) {
+    if (c) redisFree(c);
+    return 0;
+  }
+  long n = 0;
+  const auto start = Clock::now();
+  while (Clock::now() - start < duration) {
+    auto* r = static_cast<redisReply*>(redisCommand(c, "EVAL %s 0", "return 1"));
+    if (!r) break;
+    freeReplyObject(r);
+    ++n;
+  }
+  redisFree(c);
+  return static_cast<double>(n) / std::chrono::duration<double>(Clock::now() - start).count();
+}
+
 void BM_UploadsRedis(benchmark::State& state) {
   const int players = static_cast<int>(state.range(0));
   const int servers = static_cast<int>(state.range(1));
@@ -407,6 +427,8 @@ void BM_UploadsRedis(benchmark::State& state) {
       store->InsertIfAbsent(p);
     }
   }
+  // The reference: how many script calls one connection gets through, one round trip each.
+  const double evalRate = EvalRoundTrips(redis.port(), std::chrono::seconds(1));
   std::vector<std::unique_ptr<lb::ServerHost>> hosts;
   std::vector<std::thread> threads;
   std::vector<int> ports;
@@ -434,6 +456,14 @@ void BM_UploadsRedis(benchmark::State& state) {
                std::chrono::milliseconds(200));
   for (auto& h : hosts) h->Stop();
   for (auto& t : threads) t.join();
+  const double rate = state.counters["uploads_per_s"];
+  state.counters["reference_eval_per_s"] = evalRate;
+  state.counters["vs_reference"] = evalRate > 0 ? rate / evalRate : 0;
+  // Against one server on the same rows, measured earlier in this run.
+  static std::map<std::pair<int, int>, double> oneServer;
+  if (servers == 1) oneServer[{players, changeRow}] = rate;
+  if (servers > 1 && oneServer.count({players, changeRow}))
+    state.counters["vs_one_server"] = rate / oneServer[{players, changeRow}];
 }
 
 // --- attacks ---------------------------------------------------------------------------

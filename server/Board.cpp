@@ -163,7 +163,8 @@ UploadOutcome Board::Apply(const Upload& upload, std::string_view token, bool al
   return UploadOutcome::Recorded;
 }
 
-// Each call to a shared store is its own atomic change, so a failure costs only its upload.
+// Names are judged here, from what never changes of their rows; the values go to the shared
+// store at Commit, the whole batch in one round trip, each row atomic on its own.
 UploadOutcome Board::ApplyShared(const Upload& upload, std::string_view token, bool allowNew, bool* created) {
   for (int attempt = 0; attempt < 2; ++attempt) {
     auto known = owners_.find(upload.name);
@@ -184,21 +185,15 @@ UploadOutcome Board::ApplyShared(const Upload& upload, std::string_view token, b
       p.vip = upload.vip;
       p.salt = owner.salt;
       p.tokenHash = owner.tokenHash;
-      const SharedRecord r = shared_->Record(p, compactKnown_ ? compactVersion_ : ~std::uint64_t{0}, kCompactRows);
-      if (!r.present) throw StoreError("the row of \"" + upload.name + "\" is not in the store");
-      KeepShared(upload.name, r);
-      if (!r.changed) return UploadOutcome::Unchanged;
-      // Our own copy (kept for whole-board answers) sees our own changes at once.
-      if (loaded_) {
-        if (auto it = byName_.find(upload.name); it != byName_.end()) MemoryUpdate(it->second, std::move(p));
-      }
+      // Written at Commit, with the rest of the batch, in one round trip.
+      sharedBatch_.push_back(std::move(p));
       return UploadOutcome::Recorded;
     }
     if (!allowNew) return UploadOutcome::NewNameRefused;
     StoredPlayer p = NewPlayer(upload, token);
     if (shared_->InsertIfAbsent(p)) {
       owners_.emplace(p.name, Owner{p.id, p.salt, p.tokenHash});
-      KeepShared(p.name, shared_->Record(p, compactKnown_ ? compactVersion_ : ~std::uint64_t{0}, kCompactRows));
+      sharedBatch_.push_back(p);  // for its ranks
       // Rows must stay in id order: one another server added meanwhile comes in with the next read.
       if (loaded_ && (rows_.empty() || rows_.back().player.id < p.id)) MemoryAdd(std::move(p));
       if (created) *created = true;
@@ -209,12 +204,22 @@ UploadOutcome Board::ApplyShared(const Upload& upload, std::string_view token, b
   throw StoreError("the row of \"" + upload.name + "\" came and went");
 }
 
-void Board::KeepShared(const std::string& name, const SharedRecord& r) {
-  if (!r.present) return;
+void Board::CommitShared() {
+  std::vector<StoredPlayer> batch;
+  batch.swap(sharedBatch_);
+  sharedRanks_.clear();
+  if (batch.empty()) return;
+  const SharedRecords r = shared_->RecordAll(batch, compactKnown_ ? compactVersion_ : ~std::uint64_t{0}, kCompactRows);
   if (r.hasTop) SetSharedTop(r.top, r.topVersion);
-  // Whole-board answers leave theirs unread: what a batch cannot have left is let go.
-  if (sharedRanks_.size() > 65536) sharedRanks_.clear();
-  sharedRanks_[name] = r.ranks;
+  for (std::size_t i = 0; i < batch.size() && i < r.each.size(); ++i) {
+    const SharedRecords::One& one = r.each[i];
+    if (!one.present) throw StoreError("the row of \"" + batch[i].name + "\" is not in the store");
+    sharedRanks_[batch[i].name] = one.ranks;
+    // Our own copy (kept for whole-board answers) sees our own changes at once.
+    if (one.changed && loaded_) {
+      if (auto it = byName_.find(batch[i].name); it != byName_.end()) MemoryUpdate(it->second, std::move(batch[i]));
+    }
+  }
 }
 
 void Board::SetSharedTop(const std::array<std::vector<StoredPlayer>, 3>& top, std::uint64_t version) {
@@ -268,7 +273,15 @@ void Board::RefreshShared() {
 }
 
 bool Board::Commit(std::string* error) {
-  if (shared_) return true;  // every change was committed when it was made
+  if (shared_) {
+    try {
+      CommitShared();
+      return true;
+    } catch (const StoreError& e) {
+      if (error) *error = e.what();
+      return false;
+    }
+  }
   if (!inBatch_) return true;
   inBatch_ = false;
   std::string why = batchError_;

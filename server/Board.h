@@ -95,8 +95,9 @@ class Board {
   void MemoryUpdate(std::size_t index, StoredPlayer changed);
   void MemoryAdd(StoredPlayer p);
   UploadOutcome ApplyShared(const Upload& upload, std::string_view token, bool allowNew, bool* created);
-  // Keeps what an upload to the shared store answered, for the compact answer that follows.
-  void KeepShared(const std::string& name, const SharedRecord& r);
+  // Sends the batch's uploads to the shared store together; keeps what it answered for the
+  // compact answers that follow.
+  void CommitShared();
   void SetSharedTop(const std::array<std::vector<StoredPlayer>, 3>& top, std::uint64_t version);
   // With a shared store, reads the whole board again when another server changed it (at most
   // once per kSharedReload: whole-board answers may lag the other servers by that much).
@@ -130,6 +131,8 @@ class Board {
   };
   std::unordered_map<std::string, Owner> owners_;
   static constexpr std::size_t kMaxOwners = 2'000'000;
+  // The uploads of this batch, sent at Commit.
+  std::vector<StoredPlayer> sharedBatch_;
   // The ranks the store answered each upload of this batch with, by name.
   std::unordered_map<std::string, std::array<std::uint64_t, 3>> sharedRanks_;
   std::vector<Row> rows_;

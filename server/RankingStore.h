@@ -49,13 +49,16 @@ class RankingStore {
   virtual void UpdateValues(const StoredPlayer& player) = 0;
 };
 
-// What one upload to a shared store did, and the ranks it left.
-struct SharedRecord {
-  bool present = false;  // the row was there (false: nothing was written)
-  bool changed = false;  // its values were not already the uploaded ones
-  std::uint64_t topVersion = 0;
-  std::array<std::uint64_t, 3> ranks{};  // 1-based, by team level, floor, VIP level
-  bool hasTop = false;                   // top holds the first rows of each key
+// What the uploads of one batch did in a shared store, and the ranks they left.
+struct SharedRecords {
+  struct One {
+    bool present = false;  // the row was there (false: nothing was written)
+    bool changed = false;  // its values were not already the uploaded ones
+    std::array<std::uint64_t, 3> ranks{};  // 1-based, by team level, floor, VIP level, just after
+  };
+  std::vector<One> each;  // in the order of the uploads
+  std::uint64_t topVersion = 0;  // after the whole batch
+  bool hasTop = false;           // top holds the first rows of each key after the batch
   std::array<std::vector<StoredPlayer>, 3> top;
 };
 
@@ -63,11 +66,12 @@ struct SharedRecord {
 // own persistence goes once the call returns: Begin, Commit and Rollback do nothing.
 class SharedRankingStore : public RankingStore {
  public:
-  // Writes the values of the row with player.id unless they are what it holds, and answers
-  // with the row's ranks and, when the top rows' version is no longer knownTopVersion, the
-  // first topRows of each key. A store should do it in one round trip; this one is built of
-  // the calls below.
-  virtual SharedRecord Record(const StoredPlayer& player, std::uint64_t knownTopVersion, std::size_t topRows);
+  // Writes the values of each row (by id) unless they are what it holds, and answers with
+  // each row's ranks and, when the top rows' version is no longer knownTopVersion, the first
+  // topRows of each key. A store should do the whole batch in one round trip; this one is
+  // built of the calls below. Each row's change is atomic on its own.
+  virtual SharedRecords RecordAll(const std::vector<StoredPlayer>& players, std::uint64_t knownTopVersion,
+                                  std::size_t topRows);
   // The rows changed since the version `since` (in id order) and the version now; nothing
   // when the store cannot tell, and everything must be read again.
   virtual std::optional<std::vector<StoredPlayer>> ChangedSince(std::uint64_t since, std::uint64_t* version) {

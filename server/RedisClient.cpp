@@ -156,25 +156,51 @@ std::vector<ReplyPtr> RedisClient::Pipeline(const std::vector<RedisCommand>& com
   return replies;
 }
 
+namespace {
+
+RedisCommand EvalCommand(const RedisClient::Call& c, bool byText) {
+  RedisCommand command;
+  command.reserve(3 + c.keys.size() + c.args.size());
+  command.push_back(byText ? "EVAL" : "EVALSHA");
+  command.push_back(byText ? c.script->text : c.script->sha1);
+  command.push_back(std::to_string(c.keys.size()));
+  command.insert(command.end(), c.keys.begin(), c.keys.end());
+  command.insert(command.end(), c.args.begin(), c.args.end());
+  return command;
+}
+
+bool NoScript(const redisReply& r) {
+  return r.type == REDIS_REPLY_ERROR && std::string_view(r.str, r.len).starts_with("NOSCRIPT");
+}
+
+}  // namespace
+
 ReplyPtr RedisClient::Eval(const RedisScript& script, const std::vector<std::string>& keys,
                            const std::vector<std::string>& args) {
-  RedisCommand command;
-  command.reserve(3 + keys.size() + args.size());
-  command.push_back("EVALSHA");
-  command.push_back(script.sha1);
-  command.push_back(std::to_string(keys.size()));
-  command.insert(command.end(), keys.begin(), keys.end());
-  command.insert(command.end(), args.begin(), args.end());
-  std::lock_guard lock(mutex_);
-  std::vector<ReplyPtr> r = ExchangeLocked({command});
-  if (r[0]->type == REDIS_REPLY_ERROR && std::string_view(r[0]->str, r[0]->len).starts_with("NOSCRIPT")) {
-    // Redis restarted or its script cache was flushed: send the text once.
-    command[0] = "EVAL";
-    command[1] = script.text;
-    r = ExchangeLocked({command});
-  }
-  if (r[0]->type == REDIS_REPLY_ERROR) throw StoreError("Redis: " + Describe(*r[0]));
+  std::vector<ReplyPtr> r = EvalAll({Call{&script, keys, args}});
   return std::move(r[0]);
+}
+
+std::vector<ReplyPtr> RedisClient::EvalAll(const std::vector<Call>& calls) {
+  std::vector<RedisCommand> commands;
+  commands.reserve(calls.size());
+  for (const Call& c : calls) commands.push_back(EvalCommand(c, false));
+  std::lock_guard lock(mutex_);
+  std::vector<ReplyPtr> replies = ExchangeLocked(commands);
+  // Redis restarted or its script cache was flushed: the calls it did not know go again
+  // with their text (which also teaches Redis the script for the next time).
+  std::vector<std::size_t> again;
+  for (std::size_t i = 0; i < replies.size(); ++i)
+    if (NoScript(*replies[i])) again.push_back(i);
+  if (!again.empty()) {
+    std::vector<RedisCommand> retry;
+    for (std::size_t i : again) retry.push_back(EvalCommand(calls[i], true));
+    std::vector<ReplyPtr> second = ExchangeLocked(retry);
+    for (std::size_t j = 0; j < again.size(); ++j) replies[again[j]] = std::move(second[j]);
+  }
+  for (const ReplyPtr& r : replies)
+    if (r->type == REDIS_REPLY_ERROR) throw StoreError("Redis: " + Describe(*r));
+  return replies;
 }
 
 }  // namespace lb

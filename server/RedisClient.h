@@ -65,6 +65,14 @@ class RedisClient {
   std::vector<ReplyPtr> Pipeline(const std::vector<RedisCommand>& commands);
   // A script with its keys and arguments.
   ReplyPtr Eval(const RedisScript& script, const std::vector<std::string>& keys, const std::vector<std::string>& args);
+  struct Call {
+    const RedisScript* script;
+    std::vector<std::string> keys;
+    std::vector<std::string> args;
+  };
+  // Several script calls in one round trip (Redis runs them in order, each atomic); every
+  // reply is read before an error reply throws.
+  std::vector<ReplyPtr> EvalAll(const std::vector<Call>& calls);
 
  private:
   void EnsureOpen();  // with mutex_ held

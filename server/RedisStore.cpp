@@ -135,9 +135,7 @@ update()
 return 1
 )lua";
 
-// The same keys and arguments, and ARGV[8] the top rows' version the caller knows. Answers
-// {present, changed, top version, rank by level, by floor, by VIP} and, when the top version
-// is not the caller's, three arrays of id, record, id, record, ...
+// The same keys and arguments. Answers {present, changed, rank by level, by floor, by VIP}.
 const std::string kRecordScript = std::string(kUpdateRow) + R"lua(
 local old = redis.call('HGET', KEYS[1], ARGV[1])
 if not old then return {0} end
@@ -146,19 +144,26 @@ if old ~= ARGV[5] then
   update()
   changed = 1
 end
-local tv = redis.call('GET', KEYS[6]) or '0'
-local out = {1, changed, tv}
+local out = {1, changed}
 for k = 2, 4 do out[#out + 1] = redis.call('ZREVRANK', KEYS[k], ARGV[6]) end
-if tv ~= ARGV[8] then
-  for k = 2, 4 do
-    local rows = {}
-    for i, member in ipairs(redis.call('ZREVRANGE', KEYS[k], 0, tonumber(ARGV[7]) - 1)) do
-      local id = string.format('%.0f', 99999999999999 - tonumber(member))
-      rows[2 * i - 1] = id
-      rows[2 * i] = redis.call('HGET', KEYS[1], id) or ''
-    end
-    out[#out + 1] = rows
+return out
+)lua";
+
+// KEYS: top_version, by_level, by_floor, by_vip, rows. ARGV: the top version the caller
+// knows, the top rows. Answers {top version} and, when it is not the caller's, three arrays
+// of id, record, id, record, ...
+constexpr const char* kTopIfMovedScript = R"lua(
+local tv = redis.call('GET', KEYS[1]) or '0'
+local out = {tv}
+if tv == ARGV[1] then return out end
+for k = 2, 4 do
+  local rows = {}
+  for i, member in ipairs(redis.call('ZREVRANGE', KEYS[k], 0, tonumber(ARGV[2]) - 1)) do
+    local id = string.format('%.0f', 99999999999999 - tonumber(member))
+    rows[2 * i - 1] = id
+    rows[2 * i] = redis.call('HGET', KEYS[5], id) or ''
   end
+  out[#out + 1] = rows
 end
 return out
 )lua";
@@ -194,7 +199,7 @@ return out
 )lua";
 
 const RedisScript kFind(kFindScript), kInsert(kInsertScript), kUpdate(kUpdateScript), kRecord(kRecordScript),
-    kChanged(kChangedScript), kRanks(kRanksScript), kTop(kTopScript);
+    kTopIfMoved(kTopIfMovedScript), kChanged(kChangedScript), kRanks(kRanksScript), kTop(kTopScript);
 
 std::string_view Text(const redisReply& r) {
   return r.type == REDIS_REPLY_STRING || r.type == REDIS_REPLY_STATUS ? std::string_view(r.str, r.len)
@@ -259,25 +264,39 @@ class RedisStore final : public SharedRankingStore {
       throw StoreError("cannot update a player: row " + std::to_string(p.id) + " is not there");
   }
 
-  SharedRecord Record(const StoredPlayer& p, std::uint64_t knownTopVersion, std::size_t topRows) override {
-    std::vector<std::string> args = UpdateArgs(p, topRows);
-    args.push_back(std::to_string(knownTopVersion));
-    ReplyPtr r = redis_.Eval(kRecord, UpdateKeys(), args);
-    SharedRecord out;
-    if (r->type != REDIS_REPLY_ARRAY || r->elements < 1 || r->element[0]->type != REDIS_REPLY_INTEGER)
-      throw StoreError("unexpected reply for an upload: " + Describe(*r));
-    if (r->element[0]->integer == 0) return out;
-    if (r->elements != 6 && r->elements != 9) throw StoreError("unexpected reply for an upload");
-    out.present = true;
-    out.changed = r->element[1]->integer == 1;
-    out.topVersion = static_cast<std::uint64_t>(ToInt(Text(*r->element[2])));
-    for (std::size_t k = 0; k < 3; ++k) {
-      if (r->element[3 + k]->type != REDIS_REPLY_INTEGER) throw StoreError("the row of \"" + p.name + "\" has no rank");
-      out.ranks[k] = static_cast<std::uint64_t>(r->element[3 + k]->integer) + 1;
+  // One pipeline: a script call per upload, then the top rows if they moved.
+  SharedRecords RecordAll(const std::vector<StoredPlayer>& players, std::uint64_t knownTopVersion,
+                          std::size_t topRows) override {
+    std::vector<RedisClient::Call> calls;
+    calls.reserve(players.size() + 1);
+    for (const StoredPlayer& p : players) calls.push_back({&kRecord, UpdateKeys(), UpdateArgs(p, topRows)});
+    calls.push_back({&kTopIfMoved, {topVersion_, zsets_[0], zsets_[1], zsets_[2], rows_},
+                     {std::to_string(knownTopVersion), std::to_string(topRows)}});
+    std::vector<ReplyPtr> replies = redis_.EvalAll(calls);
+    SharedRecords out;
+    out.each.resize(players.size());
+    for (std::size_t i = 0; i < players.size(); ++i) {
+      const redisReply& r = *replies[i];
+      if (r.type != REDIS_REPLY_ARRAY || r.elements < 1 || r.element[0]->type != REDIS_REPLY_INTEGER)
+        throw StoreError("unexpected reply for an upload: " + Describe(r));
+      if (r.element[0]->integer == 0) continue;
+      if (r.elements != 5) throw StoreError("unexpected reply for an upload");
+      SharedRecords::One& one = out.each[i];
+      one.present = true;
+      one.changed = r.element[1]->integer == 1;
+      for (std::size_t k = 0; k < 3; ++k) {
+        if (r.element[2 + k]->type != REDIS_REPLY_INTEGER)
+          throw StoreError("the row of \"" + players[i].name + "\" has no rank");
+        one.ranks[k] = static_cast<std::uint64_t>(r.element[2 + k]->integer) + 1;
+      }
     }
-    if (r->elements == 9) {
+    const redisReply& top = *replies.back();
+    if (top.type != REDIS_REPLY_ARRAY || (top.elements != 1 && top.elements != 4))
+      throw StoreError("unexpected reply for the top rows: " + Describe(top));
+    out.topVersion = static_cast<std::uint64_t>(ToInt(Text(*top.element[0])));
+    if (top.elements == 4) {
       out.hasTop = true;
-      for (std::size_t k = 0; k < 3; ++k) out.top[k] = RowsOf(*r->element[6 + k]);
+      for (std::size_t k = 0; k < 3; ++k) out.top[k] = RowsOf(*top.element[1 + k]);
     }
     return out;
   }
@@ -369,15 +388,18 @@ std::unique_ptr<SharedRankingStore> OpenRedisStore(std::unique_ptr<RedisLink> li
   return std::make_unique<RedisStore>(std::move(link), prefix);
 }
 
-SharedRecord SharedRankingStore::Record(const StoredPlayer& player, std::uint64_t knownTopVersion,
-                                        std::size_t topRows) {
-  SharedRecord out;
-  std::optional<StoredPlayer> stored = Find(player.name);
-  if (!stored || stored->id != player.id) return out;
-  out.present = true;
-  out.changed = stored->level != player.level || stored->floor != player.floor || stored->vip != player.vip;
-  if (out.changed) UpdateValues(player);
-  if (std::optional<std::array<std::uint64_t, 3>> ranks = Ranks(player.name)) out.ranks = *ranks;
+SharedRecords SharedRankingStore::RecordAll(const std::vector<StoredPlayer>& players, std::uint64_t knownTopVersion,
+                                            std::size_t topRows) {
+  SharedRecords out;
+  for (const StoredPlayer& player : players) {
+    SharedRecords::One& one = out.each.emplace_back();
+    std::optional<StoredPlayer> stored = Find(player.name);
+    if (!stored || stored->id != player.id) continue;
+    one.present = true;
+    one.changed = stored->level != player.level || stored->floor != player.floor || stored->vip != player.vip;
+    if (one.changed) UpdateValues(player);
+    if (std::optional<std::array<std::uint64_t, 3>> ranks = Ranks(player.name)) one.ranks = *ranks;
+  }
   out.topVersion = TopVersion();
   if (out.topVersion != knownTopVersion) {
     out.hasTop = true;
