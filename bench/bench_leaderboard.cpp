@@ -9,7 +9,11 @@
 // again) and connection exhaustion (2,000 idle sockets held open from one address, and
 // 1,000 more trickling a valid frame at one byte a second). It reports the normal players'
 // p50 / p99, how many of their uploads were answered, and how many rows the attack added
-// against the hourly new-name allowance.
+// against the hourly new-name allowance. The attacks on sign-in and on the connection limit
+// follow: a burst of 200 sign-ins every second (4 from each of 50 addresses), a registration
+// flood from one address, a password-guessing run from 50 addresses (each trying 100 names),
+// and 60 addresses holding 20 connections each, idle or trickling a frame. The run without
+// an attack (attack 0) is the reference for all of them.
 //
 // The server runs on one thread (so on one core at a time; its CPU time is reported as
 // server_core_busy); the clients run on six threads of their own. Each run is bounded by a
@@ -46,6 +50,8 @@
 #include "TokenHash.h"
 #include "leaderboard/LeaderboardProtocol.h"
 #include "platform/net/Frame.h"
+#include "platform/services/AccountClient.h"
+#include "platform/services/AccountProtocol.h"
 
 using asio::ip::tcp;
 extern char** environ;
@@ -540,6 +546,18 @@ int ReadAnswer(int fd, net::FrameReader& reader, Clock::time_point until) {
   }
 }
 
+// An account request as the game sends it: name and sealed password (and a birth date to register).
+net::Bytes AccountFrame(std::int16_t op, const std::string& key, const std::string& name, const std::string& password) {
+  net::ParameterMap p;
+  p.emplace(account::kParamClientId, std::string("legions"));
+  p.emplace(account::kParamName, name);
+  p.emplace(account::kParamPassword, AccountClient::Seal(password, key));
+  if (op == account::kOpRegister) p.emplace(account::kParamBirthDate, std::string("1990-01-01"));
+  return net::Encode(net::MakeRequest(op, p));
+}
+
+std::string Loopback(int a, int b) { return "127.0." + std::to_string(a) + "." + std::to_string(b); }
+
 bool Closed(int fd) {
   pollfd p{fd, POLLIN | POLLRDHUP, 0};
   if (::poll(&p, 1, 0) != 1) return false;
@@ -650,7 +668,83 @@ void BM_UnderAttack(benchmark::State& state) {
       });
     }
 
-    std::this_thread::sleep_for(std::chrono::milliseconds(attack ? 500 : 0));  // the attack is under way first
+    const std::string key = host.accounts() ? host.accounts()->PublicKey() : std::string();
+    std::atomic<long> accountAnswers{0};
+    // Sends one account request on a fresh connection from `from` and waits for its answer.
+    auto accountCall = [&](const std::string& from, const net::Bytes& request) {
+      const int fd = ConnectFrom(from.c_str(), port, std::chrono::milliseconds(1000));
+      if (fd < 0) return;
+      ++attackConnections;
+      net::FrameReader reader(1u << 20);
+      if (SendAll(fd, request) && ReadAnswer(fd, reader, Clock::now() + std::chrono::seconds(10)) >= 0) ++accountAnswers;
+      ::close(fd);
+    };
+    if (attack == 3) {
+      // 200 sign-ins at once, every second: 4 from each of 50 addresses.
+      for (int a = 0; a < 50; ++a)
+        for (int i = 0; i < 4; ++i)
+          threads.emplace_back([&, a, i] {
+            for (int round = 0; !stop && round < 100; ++round) {
+              const auto next = Clock::now() + std::chrono::seconds(1);
+              accountCall(Loopback(2, a + 1), AccountFrame(account::kOpSignIn, key, "burst" + std::to_string(i), "password1"));
+              std::this_thread::sleep_until(next);
+            }
+          });
+    } else if (attack == 4) {
+      // Registrations as fast as the server answers, from one address.
+      for (int t = 0; t < 8; ++t)
+        threads.emplace_back([&, t] {
+          for (int n = 0; !stop && n < 100000; ++n)
+            accountCall("127.0.3.1", AccountFrame(account::kOpRegister, key,
+                                                  "flood" + std::to_string(t) + "x" + std::to_string(n), "password1"));
+        });
+    } else if (attack == 5) {
+      // 50 addresses, each trying a password on 100 names.
+      for (int a = 0; a < 50; ++a)
+        threads.emplace_back([&, a] {
+          for (int n = 0; !stop && n < 100; ++n)
+            accountCall(Loopback(4, a + 1), AccountFrame(account::kOpSignIn, key, "guess" + std::to_string(n), "123456"));
+        });
+    } else if (attack == 6 || attack == 7) {
+      // 60 addresses, 20 connections each, idle or trickling an upload a byte a second;
+      // whatever the server closes is opened again.
+      threads.emplace_back([&] {
+        const net::Bytes frame = net::Encode(
+            net::MakeRequest(leaderboard::kOpUpload, {{1, std::string("慢|1|1|0")}, {2, TokenOf(200000)}}));
+        struct Held {
+          std::string from;
+          int fd = -1;
+          std::size_t at = 0;
+        };
+        std::vector<Held> held;
+        for (int a = 0; a < 60; ++a)
+          for (int i = 0; i < 20; ++i) held.push_back(Held{Loopback(5, a + 1)});
+        auto next = Clock::now();
+        while (!stop) {
+          for (Held& h : held) {
+            if (h.fd >= 0 && Closed(h.fd)) {
+              ::close(h.fd);
+              h.fd = -1;
+            }
+            if (h.fd < 0) {
+              h.fd = ConnectFrom(h.from.c_str(), port, std::chrono::milliseconds(0), /*wait=*/false);
+              h.at = 0;
+              ++attackConnections;
+            }
+          }
+          if (attack == 7 && Clock::now() >= next) {
+            next += std::chrono::seconds(1);
+            for (Held& h : held)
+              if (h.fd >= 0 && ::send(h.fd, &frame[h.at % frame.size()], 1, MSG_NOSIGNAL | MSG_DONTWAIT) == 1) ++h.at;
+          }
+          std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        for (Held& h : held)
+          if (h.fd >= 0) ::close(h.fd);
+      });
+    }
+
+    std::this_thread::sleep_for(std::chrono::milliseconds(attack ? 1000 : 0));  // the attack is under way first
     std::mutex m;
     std::vector<double> latencies;
     std::atomic<int> attempts{0}, answered{0};
@@ -693,6 +787,8 @@ void BM_UnderAttack(benchmark::State& state) {
     state.counters["normal_tried"] = attempts.load();
     state.counters["attack_connections"] = static_cast<double>(attackConnections.load());
     state.counters["attack_uploads"] = static_cast<double>(attackUploads.load());
+    state.counters["attack_account_answers"] = static_cast<double>(accountAnswers.load());
+    state.counters["normal_served_pct"] = attempts ? 100.0 * answered.load() / attempts.load() : 0.0;
   }
   host.Stop();
   host.Join();
@@ -740,6 +836,11 @@ BENCHMARK(BM_UnderAttack)
     ->Arg(0)  // none: the normal players alone
     ->Arg(1)  // name flood
     ->Arg(2)  // connection exhaustion
+    ->Arg(3)  // a burst of 200 sign-ins a second from 50 addresses
+    ->Arg(4)  // a registration flood from one address
+    ->Arg(5)  // password guessing from 50 addresses, 100 names each
+    ->Arg(6)  // 60 addresses x 20 idle connections
+    ->Arg(7)  // 60 addresses x 20 connections trickling a frame
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();

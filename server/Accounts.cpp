@@ -12,6 +12,7 @@
 #include <cctype>
 #include <nlohmann/json.hpp>
 
+#include "HashPool.h"
 #include "platform/services/AccountProtocol.h"
 
 namespace lb {
@@ -169,31 +170,80 @@ bool Accounts::ClientKnown(const net::Frame& r) const {
 }
 
 net::Frame Accounts::Handle(const AccountCaller& c, const net::Frame& r) {
-  if (!settings_.enabled || !store_) return Answer(r.code, proto::kAccountsOff, "this server serves no accounts");
+  std::optional<net::Frame> answer;
+  HashPool* pool = std::exchange(pool_, nullptr);
+  Handle(c, r, [&](net::Frame f) { answer = std::move(f); });
+  pool_ = pool;
+  return std::move(*answer);
+}
+
+void Accounts::Handle(const AccountCaller& c, const net::Frame& r, Reply reply) {
+  if (!settings_.enabled || !store_) return reply(Answer(r.code, proto::kAccountsOff, "this server serves no accounts"));
   if (!ClientKnown(r)) {
     spdlog::warn("{}: account request {} from an unknown client", c.peer, r.code);
-    return Answer(r.code, proto::kUnknownClient, "the client identifier or client token is not this server's");
+    return reply(Answer(r.code, proto::kUnknownClient, "the client identifier or client token is not this server's"));
   }
+  std::optional<net::Frame> answer;
   try {
     switch (r.code) {
-      case proto::kOpRegister: return Register(c, r);
-      case proto::kOpSignIn: return SignIn(c, r);
-      case proto::kOpProfile: return Profile(r);
-      case proto::kOpComplianceStart: return ComplianceStart(c, r);
-      case proto::kOpComplianceEnter: return ComplianceEnter(c, r);
-      case proto::kOpSignOut: return SignOut(r);
+      case proto::kOpRegister: return Register(c, r, reply);
+      case proto::kOpSignIn: return SignIn(c, r, reply);
+      case proto::kOpProfile: answer = Profile(r); break;
+      case proto::kOpComplianceStart: answer = ComplianceStart(c, r); break;
+      case proto::kOpComplianceEnter: answer = ComplianceEnter(c, r); break;
+      case proto::kOpSignOut: answer = SignOut(r); break;
       case proto::kOpServerKey: {
         net::Blob key;
         key.data.assign(publicKey_.begin(), publicKey_.end());
-        return Answer(r.code, proto::kOk, "", {{proto::kParamServerKey, std::move(key)}});
+        answer = Answer(r.code, proto::kOk, "", {{proto::kParamServerKey, std::move(key)}});
+        break;
       }
-      default: break;
+      default: answer = Answer(r.code, proto::kUnknownOperation, "unknown operation"); break;
     }
   } catch (const std::exception& e) {
     spdlog::error("{}: account request {} failed: {}", c.peer, r.code, e.what());
-    return Answer(r.code, proto::kServerError, "the server could not answer; try again later");
+    answer = Answer(r.code, proto::kServerError, "the server could not answer; try again later");
   }
-  return Answer(r.code, proto::kUnknownOperation, "unknown operation");
+  reply(std::move(*answer));
+}
+
+void Accounts::Hash(const AccountCaller& c, std::int16_t op, std::function<void()> work, std::function<void()> then,
+                    const Reply& reply) {
+  auto guarded = [peer = c.peer, op, then = std::move(then), reply] {
+    try {
+      then();
+    } catch (const std::exception& e) {
+      spdlog::error("{}: account request {} failed: {}", peer, op, e.what());
+      reply(Answer(op, proto::kServerError, "the server could not answer; try again later"));
+    }
+  };
+  if (!pool_) {
+    work();
+    return guarded();
+  }
+  if (!pool_->Run(c.address, std::move(work), std::move(guarded)))
+    reply(Answer(op, proto::kBusy, "too many sign-ins are waiting; try again shortly",
+                 {{proto::kParamRetryAfter, std::int32_t{1}}}));
+}
+
+namespace {
+constexpr std::chrono::seconds kRegistrationHour{3600};
+constexpr std::chrono::seconds kRegistrationsForGood{std::chrono::hours(24 * 3650)};
+std::string RegisteredHourKey(const std::string& address) { return "registered-hour:" + address; }
+std::string RegisteredKey(const std::string& address) { return "registered:" + address; }
+}  // namespace
+
+int Accounts::RegistrationWait(const std::string& address) {
+  const auto t = now();
+  auto it = registering_.find(address);
+  const int inFlight = it == registering_.end() ? 0 : it->second;
+  if (store_->CountEvents(RegisteredKey(address), kRegistrationsForGood, t) + inFlight >= settings_.accountsPerAddress)
+    return -1;
+  if (settings_.registrationsPerHour <= 0) return -1;
+  if (store_->CountEvents(RegisteredHourKey(address), kRegistrationHour, t) + inFlight < settings_.registrationsPerHour)
+    return 0;
+  // The hour slides: about one place comes back each hour / allowance.
+  return std::max(1, static_cast<int>(kRegistrationHour.count()) / settings_.registrationsPerHour);
 }
 
 std::optional<Accounts::Account> Accounts::FindByName(const std::string& name) { return store_->FindByName(name); }
@@ -210,57 +260,83 @@ std::string Accounts::IssueToken(const std::string& unionid) {
   return token;
 }
 
-net::Frame Accounts::Register(const AccountCaller& c, const net::Frame& r) {
+void Accounts::Register(const AccountCaller& c, const net::Frame& r, const Reply& reply) {
   const std::string* name = Text(r, proto::kParamName);
   const std::optional<std::string> sealed = OpenPassword(r);
   const std::string* password = sealed ? &*sealed : nullptr;
   const std::string* birth = Text(r, proto::kParamBirthDate);
   if (!name || !ValidName(*name))
-    return Answer(r.code, proto::kBadRequest, "the account name must be 3 to 32 letters, digits, _ - or .");
-  if (!password) return Answer(r.code, proto::kBadRequest, "the password must be sealed to this server's key");
+    return reply(Answer(r.code, proto::kBadRequest, "the account name must be 3 to 32 letters, digits, _ - or ."));
+  if (!password) return reply(Answer(r.code, proto::kBadRequest, "the password must be sealed to this server's key"));
   if (password->size() < 6 || password->size() > 128)
-    return Answer(r.code, proto::kBadRequest, "the password must be 6 to 128 bytes");
+    return reply(Answer(r.code, proto::kBadRequest, "the password must be 6 to 128 bytes"));
   const std::optional<Civil> born = birth ? ParseCivilDate(*birth) : std::nullopt;
   if (!born || AgeOn(settings_.compliance, *born, Clock::to_time_t(now())) < 0)
-    return Answer(r.code, proto::kBadRequest, "the birth date must be a real day, YYYY-MM-DD, not in the future");
-  if (FindByName(*name)) return Answer(r.code, proto::kNameTaken, "the account name is taken");
+    return reply(Answer(r.code, proto::kBadRequest, "the birth date must be a real day, YYYY-MM-DD, not in the future"));
+  if (FindByName(*name)) return reply(Answer(r.code, proto::kNameTaken, "the account name is taken"));
+  if (const int wait = RegistrationWait(c.address); wait != 0) {
+    spdlog::warn("{}: registration refused: {}", c.peer,
+                 wait < 0 ? "the address has made its accounts" : "the address has registered its accounts for the hour");
+    net::ParameterMap more;
+    if (wait > 0) more.emplace(proto::kParamRetryAfter, static_cast<std::int32_t>(wait));
+    return reply(Answer(r.code, proto::kTooManyAccounts, "too many accounts registered from this address", std::move(more)));
+  }
 
-  char hash[crypto_pwhash_STRBYTES];
-  if (crypto_pwhash_str(hash, password->data(), password->size(), static_cast<unsigned long long>(settings_.hashOps),
-                        static_cast<std::size_t>(settings_.hashMemoryKib) * 1024) != 0)
-    throw std::runtime_error("hashing the password failed");
-  const std::string unionid = RandomHex(16);
-  // Another server may have taken the name since it was looked up.
-  if (!store_->Create(Account{*name, hash, *birth, unionid}, now()))
-    return Answer(r.code, proto::kNameTaken, "the account name is taken");
-  spdlog::info("{}: account \"{}\" registered", c.peer, *name);
-  return Answer(r.code, proto::kOk, "",
-                {{proto::kParamToken, IssueToken(unionid)}, {proto::kParamProfile, ProfileJson(unionid, *name)}});
+  auto hash = std::make_shared<std::string>();
+  auto work = [hash, password = *password, ops = settings_.hashOps, kib = settings_.hashMemoryKib] {
+    char out[crypto_pwhash_STRBYTES];
+    if (crypto_pwhash_str(out, password.data(), password.size(), static_cast<unsigned long long>(ops),
+                          static_cast<std::size_t>(kib) * 1024) == 0)
+      *hash = out;
+  };
+  ++registering_[c.address];
+  auto then = [this, c, op = r.code, hash, name = *name, birth = *birth, reply] {
+    if (--registering_[c.address] <= 0) registering_.erase(c.address);
+    if (hash->empty()) throw std::runtime_error("hashing the password failed");
+    const std::string unionid = RandomHex(16);
+    // The name may have been taken (here or by another server) since it was looked up.
+    if (!store_->Create(Account{name, *hash, birth, unionid}, now()))
+      return reply(Answer(op, proto::kNameTaken, "the account name is taken"));
+    store_->AddEvent(RegisteredHourKey(c.address), kRegistrationHour, now());
+    store_->AddEvent(RegisteredKey(c.address), kRegistrationsForGood, now());
+    spdlog::info("{}: account \"{}\" registered", c.peer, name);
+    reply(Answer(op, proto::kOk, "",
+                 {{proto::kParamToken, IssueToken(unionid)}, {proto::kParamProfile, ProfileJson(unionid, name)}}));
+  };
+  Hash(c, r.code, std::move(work), std::move(then), [this, address = c.address, reply](net::Frame f) {
+    if (f.returnCode == proto::kBusy && --registering_[address] <= 0) registering_.erase(address);
+    reply(std::move(f));
+  });
 }
 
-net::Frame Accounts::SignIn(const AccountCaller& c, const net::Frame& r) {
+void Accounts::SignIn(const AccountCaller& c, const net::Frame& r, const Reply& reply) {
   const std::string* name = Text(r, proto::kParamName);
   const std::optional<std::string> sealed = OpenPassword(r);
   const std::string* password = sealed ? &*sealed : nullptr;
   if (!name || !password || name->size() > 64 || password->size() > 128)
-    return Answer(r.code, proto::kBadRequest, "an account name and a password sealed to this server's key are needed");
+    return reply(Answer(r.code, proto::kBadRequest, "an account name and a password sealed to this server's key are needed"));
   if (int wait = store_->LockedFor(*name, c.address, now()); wait > 0)
-    return Answer(r.code, proto::kTooManyAttempts, "too many wrong passwords; try again later",
-                  {{proto::kParamRetryAfter, static_cast<std::int32_t>(wait)}});
-  const std::optional<Account> a = FindByName(*name);
+    return reply(Answer(r.code, proto::kTooManyAttempts, "too many wrong passwords; try again later",
+                        {{proto::kParamRetryAfter, static_cast<std::int32_t>(wait)}}));
+  std::optional<Account> a = FindByName(*name);
   // An unknown name costs the same hash as a known one, so the time does not tell them apart.
-  const std::string& hash = a ? a->hash : dummyHash_;
-  const bool ok = crypto_pwhash_str_verify(hash.c_str(), password->data(), password->size()) == 0 && a;
-  if (!ok) {
-    if (const double locked = store_->Failed(*name, c.address, now()); locked > 0)
-      spdlog::warn("sign-in of \"{}\" locked for {} s after repeated wrong passwords", *name, locked);
-    spdlog::info("{}: sign-in of \"{}\" refused: wrong name or password", c.peer, *name);
-    return Answer(r.code, proto::kWrongPassword, "wrong account name or password");
-  }
-  store_->Succeeded(*name);
-  spdlog::info("{}: \"{}\" signed in", c.peer, *name);
-  return Answer(r.code, proto::kOk, "",
-                {{proto::kParamToken, IssueToken(a->unionid)}, {proto::kParamProfile, ProfileJson(a->unionid, a->name)}});
+  auto ok = std::make_shared<bool>(false);
+  auto work = [ok, hash = a ? a->hash : dummyHash_, password = *password] {
+    *ok = crypto_pwhash_str_verify(hash.c_str(), password.data(), password.size()) == 0;
+  };
+  auto then = [this, c, op = r.code, ok, a = std::move(a), name = *name, reply] {
+    if (!*ok || !a) {
+      if (const double locked = store_->Failed(name, c.address, now()); locked > 0)
+        spdlog::warn("sign-in of \"{}\" locked for {} s after repeated wrong passwords", name, locked);
+      spdlog::info("{}: sign-in of \"{}\" refused: wrong name or password", c.peer, name);
+      return reply(Answer(op, proto::kWrongPassword, "wrong account name or password"));
+    }
+    store_->Succeeded(name);
+    spdlog::info("{}: \"{}\" signed in", c.peer, name);
+    reply(Answer(op, proto::kOk, "",
+                 {{proto::kParamToken, IssueToken(a->unionid)}, {proto::kParamProfile, ProfileJson(a->unionid, a->name)}}));
+  };
+  Hash(c, r.code, std::move(work), std::move(then), reply);
 }
 
 net::Frame Accounts::Profile(const net::Frame& r) {

@@ -8,7 +8,10 @@
 //
 // Where the accounts are kept is an AccountStore's business (a SQLite file, or the Redis
 // that several servers share). Requests are answered on the server's io thread; the store
-// may be called from any thread.
+// may be called from any thread. Only the password hashes leave the io thread: given a
+// HashPool, a registration or sign-in hashes there and is answered when the hash is done,
+// so other requests are served meanwhile. Registrations are limited per address: so many
+// an hour, and so many accounts in all.
 #pragma once
 
 #include <asio.hpp>
@@ -21,6 +24,7 @@
 #include <string>
 
 #include "Compliance.h"
+#include "HashPool.h"
 #include "platform/net/Frame.h"
 #include "AccountStore.h"
 
@@ -38,6 +42,9 @@ struct AccountSettings {
   int failuresBeforeLock = 5;        // [Limit: 1..100] wrong passwords in a row per account
   double lockSeconds = 30;           // [Limit: > 0] first lock; each further one doubles, up to 15 minutes
   int failuresPerAddressMinute = 20; // [Limit: 1..10000] wrong passwords a minute from one address
+  int registrationsPerHour = 10;     // [Limit: 0..10000] accounts one address may create in an hour
+  int accountsPerAddress = 50;       // [Limit: 1..1000000] accounts one address may create in all
+  HashPoolLimits hashPool;           // where and how many password hashes run at once
   ComplianceRules compliance = DefaultComplianceRules();
 };
 
@@ -52,6 +59,7 @@ struct AccountCaller {
 class Accounts {
  public:
   using Clock = std::chrono::system_clock;
+  using Reply = std::function<void(net::Frame)>;
 
   Accounts(asio::io_context& io, AccountSettings settings);
   ~Accounts();
@@ -71,8 +79,13 @@ class Accounts {
   std::string PublicKeyHex() const;
 
   static bool Handles(std::int16_t op);
-  // The response to one request.
+  // Answers one request through reply: at once, or (registration and sign-in, with a hash
+  // pool) later on the io thread. reply runs exactly once.
+  void Handle(const AccountCaller& caller, const net::Frame& request, Reply reply);
+  // The response to one request, hashing on the calling thread (without a hash pool).
   net::Frame Handle(const AccountCaller& caller, const net::Frame& request);
+  // Hashes passwords on this pool from now on (not owned; it must outlive the requests).
+  void UseHashPool(HashPool* pool) { pool_ = pool; }
   // The connection is gone: its compliance watch ends.
   void SessionClosed(std::uint64_t session);
 
@@ -86,8 +99,14 @@ class Accounts {
     std::shared_ptr<asio::steady_timer> timer;
   };
 
-  net::Frame Register(const AccountCaller& c, const net::Frame& r);
-  net::Frame SignIn(const AccountCaller& c, const net::Frame& r);
+  void Register(const AccountCaller& c, const net::Frame& r, const Reply& reply);
+  void SignIn(const AccountCaller& c, const net::Frame& r, const Reply& reply);
+  // Runs work (a hash) on the pool and then on the io thread, answering "busy" when the
+  // pool is full and "server error" when then throws.
+  void Hash(const AccountCaller& c, std::int16_t op, std::function<void()> work, std::function<void()> then,
+            const Reply& reply);
+  // Seconds until the address may register again: 0 now, -1 never (it has made its accounts).
+  int RegistrationWait(const std::string& address);
   net::Frame Profile(const net::Frame& r);
   net::Frame ComplianceStart(const AccountCaller& c, const net::Frame& r);
   net::Frame ComplianceEnter(const AccountCaller& c, const net::Frame& r);
@@ -110,6 +129,8 @@ class Accounts {
   std::string publicKey_, secretKey_;  // X25519, for sealed passwords
   std::string dummyHash_;  // verified against for unknown names, so they cost what real ones do
   std::map<std::uint64_t, Watch> watches_;
+  std::map<std::string, int> registering_;  // registrations being hashed, by address
+  HashPool* pool_ = nullptr;
 };
 
 }  // namespace lb

@@ -5,6 +5,7 @@
 #include <array>
 #include <chrono>
 #include <deque>
+#include <optional>
 
 #include "Name.h"
 #include "leaderboard/LeaderboardProtocol.h"
@@ -30,7 +31,8 @@ std::shared_ptr<const Message> FixedResponse(std::int16_t op, std::int16_t retur
 
 class Server::Session : public std::enable_shared_from_this<Session> {
  public:
-  Session(Server& server, tcp::socket socket, std::string addressKey)
+  // tls: the context of the TLS port, for a connection accepted there; nullptr on the plain one.
+  Session(Server& server, tcp::socket socket, std::string addressKey, asio::ssl::context* tls)
       : address(std::move(addressKey)), server_(server), socket_(std::move(socket)), timer_(server.io_),
         frameTimer_(server.io_), reader_(server.options_.limits.maxFrameBytes), tokens_(Burst()),
         lastRefill_(Clock::now()) {
@@ -38,15 +40,40 @@ class Server::Session : public std::enable_shared_from_this<Session> {
     const tcp::endpoint ep = socket_.remote_endpoint(ec);
     peer = ec ? std::string("unknown peer") : ep.address().to_string() + ":" + std::to_string(ep.port());
     socket_.set_option(tcp::no_delay(true), ec);
+    if (tls) tls_.emplace(std::move(socket_), *tls);
   }
 
   void Start() {
     ArmIdle();
-    Read();
+    if (!tls_) return Read();
+    // The handshake is held to the frame time, like a frame: a client must not hold a
+    // connection by starting one and never finishing it.
+    ArmFrameDeadline();
+    tls_->async_handshake(asio::ssl::stream_base::server, [self = shared_from_this()](std::error_code ec) {
+      if (self->closed_ || self->closing_) return;
+      self->FrameDone();
+      if (ec) return self->Drop(spdlog::level::info, "TLS handshake failed: " + ec.message());
+      self->Read();
+    });
   }
 
-  // Hands a response to the socket; responses go out in the order they were queued.
-  void Send(std::shared_ptr<const Message> frame) {
+  // The answer to the request that got this ticket; answers go out in ticket order, each as
+  // soon as those before it have gone.
+  void Answer(std::uint64_t ticket, std::shared_ptr<const Message> frame) {
+    if (closed_ || ticket < firstTicket_) return;
+    const std::size_t at = static_cast<std::size_t>(ticket - firstTicket_);
+    if (at >= ordered_.size()) ordered_.resize(at + 1);
+    ordered_[at] = std::move(frame);
+    while (!ordered_.empty() && ordered_.front()) {
+      writes_.push_back(std::move(ordered_.front()));
+      ordered_.pop_front();
+      ++firstTicket_;
+    }
+    Write();
+  }
+
+  // An event: it goes out at once, between answers.
+  void Push(std::shared_ptr<const Message> frame) {
     if (closed_) return;
     writes_.push_back(std::move(frame));
     Write();
@@ -79,6 +106,8 @@ class Server::Session : public std::enable_shared_from_this<Session> {
   int awaiting = 0;
   std::string peer;
   const std::string address;  // what the per-address limits count this connection as
+  std::chrono::steady_clock::time_point lastActive = std::chrono::steady_clock::now();  // connected or last request
+  std::list<Session*>::iterator place;  // in the server's byActivity_
 
  private:
   using Clock = std::chrono::steady_clock;
@@ -127,14 +156,17 @@ class Server::Session : public std::enable_shared_from_this<Session> {
   }
 
   void Read() {
-    socket_.async_read_some(asio::buffer(buffer_), [self = shared_from_this()](std::error_code ec, std::size_t n) {
-      self->OnRead(ec, n);
-    });
+    auto done = [self = shared_from_this()](std::error_code ec, std::size_t n) { self->OnRead(ec, n); };
+    if (tls_)
+      tls_->async_read_some(asio::buffer(buffer_), std::move(done));
+    else
+      socket_.async_read_some(asio::buffer(buffer_), std::move(done));
   }
 
   void OnRead(std::error_code ec, std::size_t n) {
     if (closed_ || closing_) return;  // while shutting down, what comes in is not read
     if (ec) {
+      if (ec == asio::ssl::error::stream_truncated) ec = asio::error::eof;  // closed without a TLS goodbye
       if (ec == asio::error::eof && reader_.InFrame())
         Drop(spdlog::level::warn, "closed the connection in the middle of a frame");
       else if (ec == asio::error::eof)
@@ -176,7 +208,8 @@ class Server::Session : public std::enable_shared_from_this<Session> {
     }
     ArmIdle();
     ++awaiting;
-    server_.OnRequest(shared_from_this(), std::move(f));
+    server_.Touch(this);
+    server_.OnRequest(shared_from_this(), nextTicket_++, std::move(f));
     return !closed_;
   }
 
@@ -188,7 +221,7 @@ class Server::Session : public std::enable_shared_from_this<Session> {
     buffers_.push_back(asio::buffer(m.head));
     for (const auto& piece : m.pieces) buffers_.push_back(asio::buffer(*piece));
     if (!m.tail.empty()) buffers_.push_back(asio::buffer(m.tail));
-    asio::async_write(socket_, buffers_, [self = shared_from_this()](std::error_code ec, std::size_t) {
+    auto done = [self = shared_from_this()](std::error_code ec, std::size_t) {
       self->writing_ = false;
       if (self->closed_) return;
       if (ec) {
@@ -202,7 +235,11 @@ class Server::Session : public std::enable_shared_from_this<Session> {
         return;
       }
       self->Write();
-    });
+    };
+    if (tls_)
+      asio::async_write(*tls_, buffers_, std::move(done));
+    else
+      asio::async_write(socket_, buffers_, std::move(done));
   }
 
   void Shut() {
@@ -211,14 +248,16 @@ class Server::Session : public std::enable_shared_from_this<Session> {
     std::error_code ignored;
     timer_.cancel();
     frameTimer_.cancel();
-    socket_.shutdown(tcp::socket::shutdown_both, ignored);
-    socket_.close(ignored);
+    tcp::socket& raw = tls_ ? tls_->next_layer() : socket_;
+    raw.shutdown(tcp::socket::shutdown_both, ignored);
+    raw.close(ignored);
     writes_.clear();
     server_.Remove(this);
   }
 
   Server& server_;
-  tcp::socket socket_;
+  tcp::socket socket_;  // moved into tls_ on the TLS port
+  std::optional<asio::ssl::stream<tcp::socket>> tls_;
   asio::steady_timer timer_;
   asio::steady_timer frameTimer_;
   bool frameArmed_ = false;
@@ -226,6 +265,9 @@ class Server::Session : public std::enable_shared_from_this<Session> {
   net::FrameReader reader_;
   std::array<std::uint8_t, 8192> buffer_{};
   std::deque<std::shared_ptr<const Message>> writes_;
+  std::deque<std::shared_ptr<const Message>> ordered_;  // answers from firstTicket_ on, empty until ready
+  std::uint64_t firstTicket_ = 0;
+  std::uint64_t nextTicket_ = 0;
   std::vector<asio::const_buffer> buffers_;  // the front message, while it is being written
   bool writing_ = false;
   bool closing_ = false;
@@ -235,53 +277,93 @@ class Server::Session : public std::enable_shared_from_this<Session> {
 };
 
 Server::Server(asio::io_context& io, Board& board, ServerOptions options)
-    : io_(io), board_(board), options_(std::move(options)), acceptor_(io), acceptRetry_(io) {}
+    : io_(io), board_(board), options_(std::move(options)), acceptor_(io), tlsAcceptor_(io), sweep_(io) {}
 
 Server::~Server() = default;
 
 bool Server::Listen(std::string* error) {
+  if (options_.tls.On() && !LoadTls(error)) return false;
+  if (!Bind(acceptor_, options_.address, options_.port, error)) return false;
   std::error_code ec;
-  const asio::ip::address ip = asio::ip::make_address(options_.address, ec);
-  if (ec) {
-    if (error) *error = "the listen address \"" + options_.address + "\" is not an IP address";
-    return false;
-  }
-  if (options_.port < 0 || options_.port > 65535) {
-    if (error) *error = "the port " + std::to_string(options_.port) + " is out of range";
-    return false;
-  }
-  const tcp::endpoint ep(ip, static_cast<unsigned short>(options_.port));
-  acceptor_.open(ep.protocol(), ec);
-  if (!ec) acceptor_.set_option(tcp::acceptor::reuse_address(true), ec);
-  if (!ec) acceptor_.bind(ep, ec);
-  if (!ec) acceptor_.listen(asio::socket_base::max_listen_connections, ec);
-  if (ec) {
-    if (error) *error = "cannot listen on " + options_.address + ":" + std::to_string(options_.port) + ": " + ec.message();
-    std::error_code ignored;
-    acceptor_.close(ignored);
-    return false;
-  }
   port_ = acceptor_.local_endpoint(ec).port();
-  Accept();
+  if (tls_) {
+    const std::string& address = options_.tls.address.empty() ? options_.address : options_.tls.address;
+    if (!Bind(tlsAcceptor_, address, options_.tls.port, error)) {
+      std::error_code ignored;
+      acceptor_.close(ignored);
+      return false;
+    }
+    tlsPort_ = tlsAcceptor_.local_endpoint(ec).port();
+    Accept(tlsAcceptor_, true);
+  }
+  Accept(acceptor_, false);
   return true;
 }
 
-void Server::Accept() {
-  acceptor_.async_accept([this](std::error_code ec, tcp::socket socket) {
+bool Server::Bind(tcp::acceptor& acceptor, const std::string& address, int port, std::string* error) {
+  std::error_code ec;
+  const asio::ip::address ip = asio::ip::make_address(address, ec);
+  if (ec) {
+    if (error) *error = "the listen address \"" + address + "\" is not an IP address";
+    return false;
+  }
+  if (port < 0 || port > 65535) {
+    if (error) *error = "the port " + std::to_string(port) + " is out of range";
+    return false;
+  }
+  const tcp::endpoint ep(ip, static_cast<unsigned short>(port));
+  acceptor.open(ep.protocol(), ec);
+  if (!ec) acceptor.set_option(tcp::acceptor::reuse_address(true), ec);
+  if (!ec) acceptor.bind(ep, ec);
+  if (!ec) acceptor.listen(asio::socket_base::max_listen_connections, ec);
+  if (ec) {
+    if (error) *error = "cannot listen on " + address + ":" + std::to_string(port) + ": " + ec.message();
+    std::error_code ignored;
+    acceptor.close(ignored);
+    return false;
+  }
+  return true;
+}
+
+bool Server::LoadTls(std::string* error) {
+  auto context = std::make_unique<asio::ssl::context>(asio::ssl::context::tls_server);
+  context->set_options(asio::ssl::context::default_workarounds | asio::ssl::context::no_sslv2 |
+                       asio::ssl::context::no_sslv3 | asio::ssl::context::no_tlsv1 | asio::ssl::context::no_tlsv1_1 |
+                       asio::ssl::context::single_dh_use);
+  std::error_code ec;
+  context->use_certificate_chain_file(options_.tls.certificate, ec);
+  if (ec) {
+    if (error) *error = "cannot read the TLS certificate " + options_.tls.certificate + ": " + ec.message();
+    return false;
+  }
+  context->use_private_key_file(options_.tls.privateKey, asio::ssl::context::pem, ec);
+  if (ec || SSL_CTX_check_private_key(context->native_handle()) != 1) {
+    if (error)
+      *error = "cannot use the TLS private key " + options_.tls.privateKey + ": " +
+               (ec ? ec.message() : std::string("it does not belong to the certificate"));
+    return false;
+  }
+  tls_ = std::move(context);
+  return true;
+}
+
+void Server::Accept(tcp::acceptor& acceptor, bool tls) {
+  acceptor.async_accept([this, &acceptor, tls](std::error_code ec, tcp::socket socket) {
     if (stopping_ || ec == asio::error::operation_aborted) return;
     if (ec) {
       // Out of descriptors and the like: wait a little instead of spinning.
       spdlog::warn("accept failed: {}", ec.message());
-      acceptRetry_.expires_after(std::chrono::milliseconds(100));
-      acceptRetry_.async_wait([this](std::error_code tec) {
-        if (!tec && !stopping_) Accept();
+      auto retry = std::make_shared<asio::steady_timer>(io_, std::chrono::milliseconds(100));
+      retry->async_wait([this, &acceptor, tls, retry](std::error_code tec) {
+        if (!tec && !stopping_) Accept(acceptor, tls);
       });
       return;
     }
     std::error_code ep_ec;
     const auto ep = socket.remote_endpoint(ep_ec);
     const std::string key = ep_ec ? std::string("unknown peer") : AddressKey(ep.address());
-    if (static_cast<int>(sessions_.size()) >= options_.limits.maxConnections) {
+    if (perAddress_[key] < options_.limits.maxConnectionsPerAddress &&
+        static_cast<int>(sessions_.size()) >= options_.limits.maxConnections && !EvictIdlest()) {
       LogRefusal("refused connections: " + std::to_string(sessions_.size()) + " connections already open");
       std::error_code ignored;
       socket.close(ignored);
@@ -291,22 +373,24 @@ void Server::Accept() {
       socket.close(ignored);
     } else {
       ++perAddress_[key];
-      auto s = std::make_shared<Session>(*this, std::move(socket), key);
+      auto s = std::make_shared<Session>(*this, std::move(socket), key, tls ? tls_.get() : nullptr);
       sessions_.emplace(s.get(), s);
+      s->place = byActivity_.insert(byActivity_.end(), s.get());
+      if (Busy() && !sweeping_) SweepIdle();
       spdlog::debug("{}: connected", s->peer);
       s->Start();
     }
-    Accept();
+    Accept(acceptor, tls);
   });
 }
 
-void Server::OnRequest(const std::shared_ptr<Session>& s, net::Frame request) {
+void Server::OnRequest(const std::shared_ptr<Session>& s, std::uint64_t ticket, net::Frame request) {
   const std::int16_t op = request.code;
   auto refuse = [&](std::int16_t rc, const std::string& reason) {
     spdlog::info("{}: request {} refused: {}", s->peer, op, reason);
-    Queue(Pending{s, false, rc, reason, FixedResponse(op, rc, reason), false, {}});
+    Queue(Pending{s, ticket, false, rc, reason, FixedResponse(op, rc, reason), false, {}});
   };
-  if (accounts_ && Accounts::Handles(op)) return AccountRequest(s, request);
+  if (accounts_ && Accounts::Handles(op)) return AccountRequest(s, ticket, request);
   if (op != proto::kOpUpload) return refuse(proto::kUnknownOperation, "unknown operation");
   const std::string* text = net::TextAt(request.parameters, proto::kParamText);
   const std::string* token = net::TextAt(request.parameters, proto::kParamToken);
@@ -327,7 +411,7 @@ void Server::OnRequest(const std::shared_ptr<Session>& s, net::Frame request) {
   if (!name.name) {
     spdlog::info("{}: upload refused: {}", s->peer, name.error);
     // One fixed reason on the wire: whole-board answers are kept per reason.
-    Queue(Pending{s, true, proto::kNameRefused, "the name is not allowed: invisible or control characters, or only spaces",
+    Queue(Pending{s, ticket, true, proto::kNameRefused, "the name is not allowed: invisible or control characters, or only spaces",
                   nullptr, compact, {}});
     return;
   }
@@ -339,25 +423,25 @@ void Server::OnRequest(const std::shared_ptr<Session>& s, net::Frame request) {
     outcome = board_.Apply(*parsed.upload, *token, HasNameAllowance(s->address), &created);
   } catch (const std::exception& e) {
     spdlog::error("storing the upload of {} failed: {}", parsed.upload->name, e.what());
-    Queue(Pending{s, false, proto::kServerError, "",
+    Queue(Pending{s, ticket, false, proto::kServerError, "",
                   FixedResponse(op, proto::kServerError, "the server could not store the upload"), false, {}});
     return;
   }
   if (outcome == UploadOutcome::NewNameRefused) {
     LogRefusal(s->address + ": new names refused: the hourly allowance is spent");
-    Queue(Pending{s, false, proto::kTooManyNewNames, "",
+    Queue(Pending{s, ticket, false, proto::kTooManyNewNames, "",
                   FixedResponse(op, proto::kTooManyNewNames, "too many new names from this address; try again later"),
                   false, {}});
     return;
   }
   if (outcome == UploadOutcome::NameTaken) {
     spdlog::info("{}: upload for \"{}\" refused: the name belongs to another token", s->peer, parsed.upload->name);
-    Queue(Pending{s, true, proto::kNameTaken, "the name belongs to another player", nullptr, compact, {}});
+    Queue(Pending{s, ticket, true, proto::kNameTaken, "the name belongs to another player", nullptr, compact, {}});
     return;
   }
   if (created) SpendNameAllowance(s->address);
   spdlog::debug("{}: upload {} {}", s->peer, *text, outcome == UploadOutcome::Recorded ? "recorded" : "unchanged");
-  Queue(Pending{s, true, proto::kOk, "", nullptr, compact, std::move(parsed.upload->name)});
+  Queue(Pending{s, ticket, true, proto::kOk, "", nullptr, compact, std::move(parsed.upload->name)});
 }
 
 void Server::Queue(Pending p) {
@@ -384,23 +468,24 @@ void Server::Flush() {
   for (Pending& p : batch) {
     if (p.session->Closed()) continue;
     if (!p.ranking) {
-      p.session->Send(std::move(p.frame));
+      p.session->Answer(p.ticket, std::move(p.frame));
     } else if (!committed) {
-      p.session->Send(fail());
+      p.session->Answer(p.ticket, fail());
     } else {
       // A shared store is asked for the ranking now, and may have gone away since the upload.
       try {
-        p.session->Send(p.compact ? board_.CompactMessage(p.returnCode, p.reason, p.ownName.empty() ? nullptr : &p.ownName)
-                                  : board_.RankingMessage(p.returnCode, p.reason));
+        p.session->Answer(p.ticket, p.compact ? board_.CompactMessage(p.returnCode, p.reason,
+                                                                      p.ownName.empty() ? nullptr : &p.ownName)
+                                              : board_.RankingMessage(p.returnCode, p.reason));
       } catch (const StoreError& e) {
         spdlog::error("reading the ranking failed: {}", e.what());
-        p.session->Send(fail());
+        p.session->Answer(p.ticket, fail());
       }
     }
   }
 }
 
-void Server::AccountRequest(const std::shared_ptr<Session>& s, const net::Frame& request) {
+void Server::AccountRequest(const std::shared_ptr<Session>& s, std::uint64_t ticket, const net::Frame& request) {
   AccountCaller caller;
   caller.session = reinterpret_cast<std::uintptr_t>(s.get());
   caller.address = s->address;
@@ -410,16 +495,61 @@ void Server::AccountRequest(const std::shared_ptr<Session>& s, const net::Frame&
     auto live = weak.lock();
     if (!live || live->Closed()) return;
     ++live->awaiting;
-    live->Send(MessageOf(net::Encode(event)));
+    live->Push(MessageOf(net::Encode(event)));
   };
-  net::Frame response = accounts_->Handle(caller, request);
-  Queue(Pending{s, false, response.returnCode, "", MessageOf(net::Encode(response)), false, {}});
+  // A sign-in answers when its hash is done, after the uploads behind it have been queued:
+  // the ticket keeps its place among the connection's answers.
+  accounts_->Handle(caller, request, [this, weak = std::weak_ptr<Session>(s), ticket](net::Frame response) {
+    auto live = weak.lock();
+    if (!live || live->Closed()) return;
+    Queue(Pending{live, ticket, false, response.returnCode, "", MessageOf(net::Encode(response)), false, {}});
+  });
+}
+
+void Server::Touch(Session* s) {
+  s->lastActive = std::chrono::steady_clock::now();
+  byActivity_.splice(byActivity_.end(), byActivity_, s->place);
+}
+
+bool Server::Busy() const {
+  return static_cast<double>(sessions_.size()) >= 0.9 * static_cast<double>(options_.limits.maxConnections);
+}
+
+bool Server::EvictIdlest() {
+  // One waiting for its answer is not idle.
+  for (Session* s : byActivity_) {
+    if (s->awaiting > 0 || s->Closed()) continue;
+    const double idle = std::chrono::duration<double>(std::chrono::steady_clock::now() - s->lastActive).count();
+    LogRefusal("closed the connections idle longest to let new ones in");
+    s->Drop(spdlog::level::debug, "idle " + std::to_string(static_cast<int>(idle)) + " s, making room for a new connection");
+    return true;
+  }
+  return false;
+}
+
+void Server::SweepIdle() {
+  sweeping_ = false;
+  if (stopping_ || !Busy()) return;
+  const auto cutoff = std::chrono::steady_clock::now() - Seconds(options_.limits.busyIdleSeconds);
+  std::vector<Session*> idle;
+  for (Session* s : byActivity_) {
+    if (s->lastActive > cutoff) break;
+    if (s->awaiting == 0) idle.push_back(s);
+  }
+  if (!idle.empty()) LogRefusal("busy: closing connections idle for the busy idle time");
+  for (Session* s : idle) s->Drop(spdlog::level::debug, "idle while the server is busy");
+  sweeping_ = true;
+  sweep_.expires_after(std::chrono::milliseconds(500));
+  sweep_.async_wait([this](std::error_code ec) {
+    if (!ec) SweepIdle();
+  });
 }
 
 void Server::Remove(Session* s) {
   auto it = sessions_.find(s);
   if (it == sessions_.end()) return;
   if (accounts_) accounts_->SessionClosed(reinterpret_cast<std::uintptr_t>(s));
+  byActivity_.erase(s->place);
   if (auto count = perAddress_.find(s->address); count != perAddress_.end() && --count->second <= 0)
     perAddress_.erase(count);
   // The session may be running its own handler: keep it alive until that returns.
@@ -483,7 +613,8 @@ void Server::StopNow() {
   stopping_ = true;
   std::error_code ignored;
   acceptor_.close(ignored);
-  acceptRetry_.cancel();
+  tlsAcceptor_.close(ignored);
+  sweep_.cancel();
   Flush();
   std::vector<std::shared_ptr<Session>> open;
   for (auto& [raw, s] : sessions_) open.push_back(s);

@@ -12,10 +12,19 @@
 // One machine must not be able to spoil the board for everyone else, so an address (an
 // IPv4 address, or the /64 network of an IPv6 one) may hold only so many connections at
 // once and create only so many new names an hour; the whole server's limits stay as well.
+//
+// Many addresses together can still fill the server. Near its connection limit (90 %) the
+// server closes connections idle for the shorter busy idle time, and at the limit a new
+// connection takes the place of the one idle longest, so a player arriving always gets in.
+//
+// Each connection's answers go out in the order of its requests, also when a sign-in's
+// password hash finishes after an upload sent behind it.
 #pragma once
 
 #include <asio.hpp>
+#include <asio/ssl.hpp>
 #include <chrono>
+#include <list>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -35,13 +44,27 @@ struct ServerLimits {
   int maxConnectionsPerAddress = 20;  // [Limit: >= 1] open connections from one address
   int newNamesPerHour = 20;           // [Limit: >= 0] new names one address may create an hour
   double frameSeconds = 10.0;         // [Limit: > 0] from a frame's first byte to its last
+  double busyIdleSeconds = 10.0;      // [Limit: > 0] the idle time once 90 % of maxConnections are open
+};
+
+// The TLS port: the same service as the plain one, encrypted, for games reaching the server
+// over networks nobody vouches for. On when a certificate is configured.
+struct TlsOptions {
+  bool enabled = true;
+  std::string certificate;  // PEM file: the server's certificate (and its chain); empty: no TLS port
+  std::string privateKey;   // PEM file: its private key
+  std::string address;      // empty: the plain port's address
+  int port = 10002;         // 0 picks a free port (see Server::TlsPort)
+  bool On() const { return enabled && !certificate.empty(); }
 };
 
 struct ServerOptions {
   std::string address = "127.0.0.1";
   int port = 10001;  // 0 picks a free port (see Server::Port)
   ServerLimits limits;
+  TlsOptions tls;
 };
+
 
 class Server {
  public:
@@ -54,6 +77,7 @@ class Server {
   bool Listen(std::string* error);
   // The bound port (useful after asking for port 0).
   int Port() const { return port_; }
+  int TlsPort() const { return tlsPort_; }
   // Stops accepting, answers what was already received, closes every connection. The
   // io_context then runs out of work. Call from any thread.
   void Stop();
@@ -68,6 +92,7 @@ class Server {
   friend class Session;
   struct Pending {
     std::shared_ptr<Session> session;
+    std::uint64_t ticket = 0;  // the place of its answer among the connection's answers
     bool ranking = false;  // the ranking frame of this batch, with returnCode and reason
     std::int16_t returnCode = 0;
     std::string reason;
@@ -76,9 +101,18 @@ class Server {
     std::string ownName;
   };
 
-  void Accept();
-  void OnRequest(const std::shared_ptr<Session>& s, net::Frame request);
-  void AccountRequest(const std::shared_ptr<Session>& s, const net::Frame& request);
+  void Accept(asio::ip::tcp::acceptor& acceptor, bool tls);
+  bool Bind(asio::ip::tcp::acceptor& acceptor, const std::string& address, int port, std::string* error);
+  bool LoadTls(std::string* error);
+  void OnRequest(const std::shared_ptr<Session>& s, std::uint64_t ticket, net::Frame request);
+  void AccountRequest(const std::shared_ptr<Session>& s, std::uint64_t ticket, const net::Frame& request);
+  // A request completed on s: it becomes the most recently active connection.
+  void Touch(Session* s);
+  // Closes the connection idle longest to make room; false when none can go.
+  bool EvictIdlest();
+  // While the server is busy: closes what has been idle longer than the busy idle time.
+  void SweepIdle();
+  bool Busy() const;
   void Queue(Pending p);
   void Flush();
   void Remove(Session* s);
@@ -94,10 +128,15 @@ class Server {
   Accounts* accounts_ = nullptr;
   ServerOptions options_;
   asio::ip::tcp::acceptor acceptor_;
-  asio::steady_timer acceptRetry_;
+  asio::ip::tcp::acceptor tlsAcceptor_;
+  std::unique_ptr<asio::ssl::context> tls_;
   int port_ = 0;
+  int tlsPort_ = 0;
   bool stopping_ = false;
   std::unordered_map<Session*, std::shared_ptr<Session>> sessions_;
+  std::list<Session*> byActivity_;  // open connections, the one idle longest first
+  asio::steady_timer sweep_;
+  bool sweeping_ = false;
   std::vector<Pending> batch_;
   bool flushPosted_ = false;
   std::unordered_map<std::string, int> perAddress_;  // open connections by address

@@ -80,8 +80,15 @@ std::vector<std::string> Apply(const toml::table& root, ServerSettings& s) {
         {"max_pending_responses", Into(s.net.limits.maxPendingResponses)},
         {"max_connections_per_address", Into(s.net.limits.maxConnectionsPerAddress)},
         {"new_names_per_hour", Into(s.net.limits.newNamesPerHour)},
-        {"frame_seconds", Into(s.net.limits.frameSeconds)}}},
+        {"frame_seconds", Into(s.net.limits.frameSeconds)},
+        {"busy_idle_seconds", Into(s.net.limits.busyIdleSeconds)}}},
       {"log", {{"level", Into(s.logLevel)}, {"file", Into(s.logFile)}}},
+      {"tls",
+       {{"enabled", Into(s.net.tls.enabled)},
+        {"certificate", Into(s.net.tls.certificate)},
+        {"private_key", Into(s.net.tls.privateKey)},
+        {"address", Into(s.net.tls.address)},
+        {"port", Into(s.net.tls.port)}}},
       {"accounts",
        {{"enabled", Into(acc.enabled)},
         {"file", Into(acc.file)},
@@ -92,7 +99,12 @@ std::vector<std::string> Apply(const toml::table& root, ServerSettings& s) {
         {"hash_memory_kib", Into(acc.hashMemoryKib)},
         {"failures_before_lock", Into(acc.failuresBeforeLock)},
         {"lock_seconds", Into(acc.lockSeconds)},
-        {"failures_per_address_minute", Into(acc.failuresPerAddressMinute)}}},
+        {"failures_per_address_minute", Into(acc.failuresPerAddressMinute)},
+        {"registrations_per_hour", Into(acc.registrationsPerHour)},
+        {"accounts_per_address", Into(acc.accountsPerAddress)},
+        {"hash_threads", Into(acc.hashPool.threads)},
+        {"hashes_per_address", Into(acc.hashPool.perAddress)},
+        {"hash_queue", Into(acc.hashPool.queued)}}},
       {"compliance",
        {{"utc_offset_minutes", Into(acc.compliance.utcOffsetMinutes)},
         {"adult_age", Into(acc.compliance.adultAge)},
@@ -171,6 +183,11 @@ std::vector<std::string> CheckSettings(const ServerSettings& s) {
   std::vector<std::string> p;
   const ServerLimits& l = s.net.limits;
   if (s.net.port < 0 || s.net.port > 65535) p.push_back("server.port must be 0 to 65535");
+  if (s.net.tls.port < 0 || s.net.tls.port > 65535) p.push_back("tls.port must be 0 to 65535");
+  if (s.net.tls.On() && s.net.tls.privateKey.empty()) p.push_back("tls.private_key must name the certificate's key");
+  if (s.net.tls.On() && s.net.tls.port != 0 && s.net.tls.port == s.net.port &&
+      (s.net.tls.address.empty() || s.net.tls.address == s.net.address))
+    p.push_back("tls.port must differ from server.port");
   if (l.maxFrameBytes < 64 || l.maxFrameBytes > net::kAbsoluteMaxBody)
     p.push_back("limits.max_frame_bytes must be 64 to " + std::to_string(net::kAbsoluteMaxBody));
   if (l.maxConnections < 1) p.push_back("limits.max_connections must be at least 1");
@@ -180,6 +197,7 @@ std::vector<std::string> CheckSettings(const ServerSettings& s) {
   if (l.maxConnectionsPerAddress < 1) p.push_back("limits.max_connections_per_address must be at least 1");
   if (l.newNamesPerHour < 0) p.push_back("limits.new_names_per_hour must be 0 or more");
   if (!(l.frameSeconds > 0)) p.push_back("limits.frame_seconds must be above 0");
+  if (!(l.busyIdleSeconds > 0)) p.push_back("limits.busy_idle_seconds must be above 0");
   if (s.storeEngine != "sqlite" && s.storeEngine != "redis")
     p.push_back("store.engine \"" + s.storeEngine + "\" is not known (\"sqlite\" or \"redis\")");
   if (s.redis.port < 1 || s.redis.port > 65535) p.push_back("store.redis_port must be 1 to 65535");
@@ -199,6 +217,14 @@ std::vector<std::string> CheckSettings(const ServerSettings& s) {
   if (!(a.lockSeconds > 0)) p.push_back("accounts.lock_seconds must be above 0");
   if (a.failuresPerAddressMinute < 1 || a.failuresPerAddressMinute > 10000)
     p.push_back("accounts.failures_per_address_minute must be 1 to 10000");
+  if (a.registrationsPerHour < 0 || a.registrationsPerHour > 10000)
+    p.push_back("accounts.registrations_per_hour must be 0 to 10000");
+  if (a.accountsPerAddress < 1 || a.accountsPerAddress > 1000000)
+    p.push_back("accounts.accounts_per_address must be 1 to 1000000");
+  if (a.hashPool.threads < 1 || a.hashPool.threads > 64) p.push_back("accounts.hash_threads must be 1 to 64");
+  if (a.hashPool.perAddress < 1 || a.hashPool.perAddress > 10000)
+    p.push_back("accounts.hashes_per_address must be 1 to 10000");
+  if (a.hashPool.queued < 1 || a.hashPool.queued > 100000) p.push_back("accounts.hash_queue must be 1 to 100000");
   if (a.compliance.utcOffsetMinutes < -720 || a.compliance.utcOffsetMinutes > 840)
     p.push_back("compliance.utc_offset_minutes must be -720 to 840");
   if (a.compliance.adultAge < 1 || a.compliance.adultAge > 150) p.push_back("compliance.adult_age must be 1 to 150");
@@ -219,6 +245,11 @@ std::string ResolveDataDir(const ServerSettings& s) {
 std::string ResolveAccountsPath(const ServerSettings& s) {
   std::filesystem::path file(s.accounts.file);
   if (file.is_absolute()) return file.string();
+  return (std::filesystem::path(ResolveDataDir(s)) / file).string();
+}
+
+std::string ResolveDataPath(const ServerSettings& s, const std::string& file) {
+  if (file.empty() || std::filesystem::path(file).is_absolute()) return file;
   return (std::filesystem::path(ResolveDataDir(s)) / file).string();
 }
 

@@ -34,5 +34,7 @@ std::vector<std::string> CheckSettings(const ServerSettings& settings);
 std::string ResolveDataDir(const ServerSettings& settings);
 std::string ResolveStorePath(const ServerSettings& settings);
 std::string ResolveAccountsPath(const ServerSettings& settings);
+// A file named in the settings: as it is when absolute (or empty), else in the data directory.
+std::string ResolveDataPath(const ServerSettings& settings, const std::string& file);
 
 }  // namespace lb

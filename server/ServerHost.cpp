@@ -40,7 +40,10 @@ bool ServerHost::Open(const ServerSettings& settings, std::string* error) {
     store_.reset();
     return false;
   }
-  server_ = std::make_unique<Server>(io_, *board_, settings.net);
+  ServerOptions net = settings.net;
+  net.tls.certificate = ResolveDataPath(settings, net.tls.certificate);
+  net.tls.privateKey = ResolveDataPath(settings, net.tls.privateKey);
+  server_ = std::make_unique<Server>(io_, *board_, net);
   if (settings.accounts.enabled) {
     accounts_ = std::make_unique<Accounts>(io_, settings.accounts);
     const std::string accountsPath = ResolveAccountsPath(settings);
@@ -57,6 +60,8 @@ bool ServerHost::Open(const ServerSettings& settings, std::string* error) {
       accounts_.reset();
       return false;
     }
+    hashPool_ = std::make_unique<HashPool>(io_, settings.accounts.hashPool);
+    accounts_->UseHashPool(hashPool_.get());
     server_->SetAccounts(accounts_.get());
   }
   if (!server_->Listen(error)) {
@@ -71,6 +76,9 @@ bool ServerHost::Open(const ServerSettings& settings, std::string* error) {
     players = "the players not readable yet (" + std::string(e.what()) + ")";
   }
   spdlog::info("leaderboard: {} in {}; listening on {}:{}", players, path, settings.net.address, server_->Port());
+  if (server_->TlsPort())
+    spdlog::info("leaderboard: TLS on {}:{}", net.tls.address.empty() ? net.address : net.tls.address,
+                 server_->TlsPort());
   return true;
 }
 

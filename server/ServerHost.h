@@ -35,6 +35,7 @@ class ServerHost {
   void Join();
 
   int Port() const { return server_ ? server_->Port() : 0; }
+  int TlsPort() const { return server_ ? server_->TlsPort() : 0; }
   asio::io_context& io() { return io_; }
   RankingStore& store() { return *store_; }
   Board& board() { return *board_; }
@@ -45,6 +46,7 @@ class ServerHost {
   std::unique_ptr<RankingStore> store_;
   std::unique_ptr<Board> board_;
   std::unique_ptr<Accounts> accounts_;
+  std::unique_ptr<HashPool> hashPool_;  // after accounts_: its threads stop before the accounts go
   std::unique_ptr<Server> server_;
   std::thread thread_;
 };

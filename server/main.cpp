@@ -10,6 +10,7 @@
 #include <iostream>
 
 #include "ServerHost.h"
+#include "platform/net/TlsPin.h"
 
 namespace {
 
@@ -69,6 +70,12 @@ int main(int argc, char** argv) {
   bool printKey = false;
   app.add_flag("--print-key", printKey,
                "print the public key that the game seals passwords to (its account.server_key) and exit");
+  bool printTlsPin = false;
+  app.add_flag("--print-tls-pin", printTlsPin,
+               "print the pin of the configured TLS certificate's key (the game's leaderboard.tls_pin and "
+               "account.tls_pin) and exit");
+  std::string tlsPortFile;
+  app.add_option("--tls-port-file", tlsPortFile, "once listening, write the bound TLS port to this file");
   CLI11_PARSE(app, argc, argv);
 
   lb::ServerSettings settings;
@@ -86,6 +93,19 @@ int main(int argc, char** argv) {
   }
 
   std::string error;
+  if (printTlsPin) {
+    if (settings.net.tls.certificate.empty()) {
+      std::cerr << "legions-server: no tls.certificate is configured\n";
+      return 1;
+    }
+    const std::string pin = net::TlsPinOfFile(lb::ResolveDataPath(settings, settings.net.tls.certificate), &error);
+    if (pin.empty()) {
+      std::cerr << "legions-server: " << error << "\n";
+      return 1;
+    }
+    std::cout << pin << "\n";
+    return 0;
+  }
   if (printKey) {
     asio::io_context io;
     lb::Accounts accounts(io, settings.accounts);
@@ -109,6 +129,10 @@ int main(int argc, char** argv) {
   }
   if (!portFile.empty() && !WritePortFile(portFile, host.Port())) {
     spdlog::critical("cannot write the port file {}", portFile);
+    return 1;
+  }
+  if (!tlsPortFile.empty() && !WritePortFile(tlsPortFile, host.TlsPort())) {
+    spdlog::critical("cannot write the port file {}", tlsPortFile);
     return 1;
   }
 

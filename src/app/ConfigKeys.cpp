@@ -40,6 +40,11 @@ const ConfigSchema& GameConfigKeys() {
 
       ConfigKey::Text("leaderboard.host", "127.0.0.1", "address of the leaderboard server; empty: no leaderboard"),
       ConfigKey::Int("leaderboard.port", 10001, 1, 65535, "TCP port of the leaderboard server"),
+      ConfigKey::Bool("leaderboard.tls", false,
+                      "connect with TLS (the server's TLS port), trusting the system's certificate authorities"),
+      ConfigKey::Text("leaderboard.tls_pin", "",
+                      "the leaderboard server's TLS key (64 hex digits, legions-server --print-tls-pin); set: TLS "
+                      "to a server showing that key only"),
 
       ConfigKey::Text("account.host", "",
                       "address of the sign-in and compliance service (legions-server); empty: no sign-in"),
@@ -51,6 +56,11 @@ const ConfigSchema& GameConfigKeys() {
                      "a sign-in request unanswered this long fails as if the service were down, in milliseconds"),
       ConfigKey::Text("account.server_key", "",
                       "the sign-in server's public key (64 hex digits) that passwords are sealed to; empty: asked for"),
+      ConfigKey::Bool("account.tls", false,
+                      "connect to the sign-in service with TLS, trusting the system's certificate authorities"),
+      ConfigKey::Text("account.tls_pin", "",
+                      "the sign-in server's TLS key (64 hex digits, legions-server --print-tls-pin); set: TLS to a "
+                      "server showing that key only"),
 
       ConfigKey::Text("rewards.date_url", "https://example.com/",
                       "web server whose HTTP Date header is the day of the video limit; empty: no date"),

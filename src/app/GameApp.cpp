@@ -22,6 +22,7 @@
 #include "app/Script.h"
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
+#include "platform/net/TlsPin.h"
 #include "render/FontCoverage.h"
 #include "render/Presenter.h"
 #include "render/SdlClipboard.h"
@@ -278,6 +279,11 @@ bool GameApp::StartServices() {
   account.tokenFile = dataDir_ + "/account.token";
   account.serverKey = config_.GetString("account.server_key", "");
   account.answerTimeout = std::chrono::milliseconds(config_.GetInt("account.timeout_ms", 10000));
+  account.tls = config_.GetBool("account.tls", false);
+  account.tlsPin = config_.GetString("account.tls_pin", "");
+  for (const char* key : {"account.tls_pin", "leaderboard.tls_pin"})
+    if (const std::string pin = config_.GetString(key, ""); !pin.empty() && !net::LooksLikeTlsPin(pin))
+      return Fail(2, std::string("bad config: ") + key + " must be empty or 64 hex digits (legions-server --print-tls-pin)");
   if (!account.serverKey.empty() &&
       (account.serverKey.size() != 64 || !std::all_of(account.serverKey.begin(), account.serverKey.end(), [](char c) {
          return std::isxdigit(static_cast<unsigned char>(c)) != 0;

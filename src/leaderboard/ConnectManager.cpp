@@ -16,7 +16,10 @@ void ConnectManager::OnCreate() {
 }
 
 void ConnectManager::OnFirstFrame() {
-  peer = std::make_unique<Peer>();
+  PeerBase::Options options;
+  options.tls = tls || !tlsPin.empty();
+  options.tlsPin = tlsPin;
+  peer = std::make_unique<Peer>(options);
   if (address.empty()) {
     Log::Info("排行榜未配置服务器");
     return;
@@ -127,5 +130,5 @@ void ConnectManager::OnDestroy() {
 }
 
 void ConnectManager::Reflect(Fields& f) {
-  f("排行榜Ctl", 排行榜Ctl)("address", address)("port", port);
+  f("排行榜Ctl", 排行榜Ctl)("address", address)("port", port)("tls", tls)("tlsPin", tlsPin);
 }

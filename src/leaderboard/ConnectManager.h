@@ -39,6 +39,8 @@ class ConnectManager : public Component {
   bool compact = false;
   std::string address;                // empty: play without a leaderboard
   int port = 10001;
+  bool tls = false;                   // connect with TLS (on too when tlsPin is set)
+  std::string tlsPin;                 // the key the server must show (net::TlsPinOf); empty: the system's CAs
 
   void Connect逻辑();
   // Sends the player's record (and token); the answer is the ranking.

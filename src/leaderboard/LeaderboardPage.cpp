@@ -56,6 +56,8 @@ void Build排行榜Page(Node& page, MainScreen& screen) {
   auto& cm = cmNode.Add<ConnectManager>();
   cm.address = screen.config.GetString("leaderboard.host", "127.0.0.1");
   cm.port = screen.config.GetInt("leaderboard.port", 10001);
+  cm.tls = screen.config.GetBool("leaderboard.tls", false);
+  cm.tlsPin = screen.config.GetString("leaderboard.tls_pin", "");
   // Each time the tab is switched on, the player's record goes up and the ranking comes back.
   screen.bottom.on排行榜Tab = [] {
     if (ConnectManager::Instance) ConnectManager::Instance->Upload排行榜();

@@ -20,6 +20,8 @@
 #include "Upload.h"
 #include "leaderboard/LeaderboardProtocol.h"
 #include "leaderboard/LoopbackTools.h"
+#include "platform/services/AccountClient.h"
+#include "platform/services/AccountProtocol.h"
 
 using namespace std::chrono_literals;
 using looptest::RawClient;
@@ -47,10 +49,13 @@ std::vector<std::string> NamesOf(const nlohmann::json& rows) {
 
 // A server in the background of the test, on a free loopback port, with its data in dir.
 struct RunningServer {
-  explicit RunningServer(const std::string& dir, lb::ServerLimits limits = {}) {
+  explicit RunningServer(const std::string& dir, lb::ServerLimits limits = {}) : RunningServer(dir, [&] {
     lb::ServerSettings s;
-    s.net.port = 0;
     s.net.limits = limits;
+    return s;
+  }()) {}
+  RunningServer(const std::string& dir, lb::ServerSettings s) {
+    s.net.port = 0;
     s.dataDir = dir;
     std::string error;
     if (!host.Open(s, &error)) throw std::runtime_error(error);
@@ -495,10 +500,15 @@ TEST(LeaderboardServer, EnforcesTheRequestRateAndConnectionLimit) {
 
   RawClient first(server.port());
   RawClient second(server.port());
+  ASSERT_TRUE(second.Send(UploadFrame("乙|1|1|0", kTokenB)));
+  ASSERT_TRUE(second.ReadFrame());
+  // At the limit a new connection takes the place of the one idle longest.
   RawClient third(server.port());
-  EXPECT_TRUE(third.ClosedByPeer());
-  ASSERT_TRUE(first.Send(UploadFrame("甲|1|1|0", kTokenB)));
-  EXPECT_TRUE(first.ReadFrame());
+  EXPECT_TRUE(first.ClosedByPeer());
+  ASSERT_TRUE(third.Send(UploadFrame("甲|1|1|0", kTokenB)));
+  EXPECT_TRUE(third.ReadFrame());
+  ASSERT_TRUE(second.Send(UploadFrame("乙|1|1|0", kTokenB)));
+  EXPECT_TRUE(second.ReadFrame()) << "the one that spoke since stays";
 }
 
 TEST(LeaderboardServer, StopAnswersWhatArrivedAndKeepsIt) {
@@ -618,6 +628,90 @@ TEST(LeaderboardServer, OneAddressCannotTakeEveryConnection) {
     RawClient again(server.port(), "127.0.0.2");
     return again.Send(UploadFrame("乙|1|1|0", kTokenB)) && again.ReadFrame(500ms).has_value();
   }));
+}
+
+// Twenty connections from each of many addresses, idle or trickling a frame a byte at a time,
+// once filled the server: a player arriving was turned away.
+TEST(LeaderboardServer, ManyAddressesHoldingConnectionsCannotKeepAPlayerOut) {
+  QuietLog quiet;
+  for (const bool trickle : {false, true}) {
+    SCOPED_TRACE(trickle ? "trickling" : "idle");
+    TempDir dir;
+    lb::ServerLimits limits;
+    limits.maxConnections = 40;
+    limits.maxConnectionsPerAddress = 4;
+    limits.busyIdleSeconds = 60;  // here the room comes from closing the idlest at the limit
+    RunningServer server(dir.str(), limits);
+    const net::Bytes slow = UploadFrame("慢|1|1|0", kTokenA);
+    std::vector<std::unique_ptr<RawClient>> hogs;
+    for (int a = 0; a < 12; ++a)
+      for (int i = 0; i < 4; ++i) {
+        hogs.push_back(std::make_unique<RawClient>(server.port(), "127.0.1." + std::to_string(a + 2)));
+        if (trickle) ASSERT_TRUE(hogs.back()->Send(net::Bytes(slow.begin(), slow.begin() + 3)));
+      }
+    for (int round = 0; round < 3; ++round) {
+      RawClient player(server.port(), "127.0.0.1");
+      ASSERT_TRUE(player.Send(UploadFrame("甲|1|1|0", kTokenB)));
+      std::optional<net::Frame> r = player.ReadFrame(2000ms);
+      ASSERT_TRUE(r) << "round " << round;
+      EXPECT_EQ(r->returnCode, leaderboard::kOk);
+    }
+  }
+}
+
+TEST(LeaderboardServer, ABusyServerClosesIdleConnectionsSooner) {
+  QuietLog quiet;
+  TempDir dir;
+  lb::ServerLimits limits;
+  limits.maxConnections = 10;
+  limits.busyIdleSeconds = 0.3;
+  RunningServer server(dir.str(), limits);
+  std::vector<std::unique_ptr<RawClient>> idle;
+  for (int i = 0; i < 8; ++i) idle.push_back(std::make_unique<RawClient>(server.port()));
+  EXPECT_FALSE(idle[0]->ClosedByPeer(800ms)) << "below 90 % the idle time is the usual one";
+  idle.push_back(std::make_unique<RawClient>(server.port()));
+  for (int i = 0; i < 8; ++i) EXPECT_TRUE(idle[i]->ClosedByPeer(3000ms)) << "at 90 % the busy idle time applies";
+  EXPECT_FALSE(idle[8]->ClosedByPeer(800ms)) << "and no longer once the server is quiet again";
+}
+
+// --- sign-in beside the leaderboard ---------------------------------------------------------
+
+net::Bytes RegisterFrame(lb::ServerHost& host, const std::string& name) {
+  net::ParameterMap p;
+  p.emplace(account::kParamClientId, std::string("legions"));
+  p.emplace(account::kParamName, name);
+  p.emplace(account::kParamPassword, AccountClient::Seal("password1", host.accounts()->PublicKey()));
+  p.emplace(account::kParamBirthDate, std::string("1980-01-01"));
+  return net::Encode(net::MakeRequest(account::kOpRegister, p));
+}
+
+// A password hash costs what it costs; it must not hold up anyone else's answers, nor let an
+// answer behind it on its own connection overtake it.
+TEST(LeaderboardServer, SignInsHashAsideAndEachConnectionIsAnsweredInOrder) {
+  QuietLog quiet;
+  TempDir dir;
+  lb::ServerSettings settings;
+  settings.accounts.hashOps = 4;  // slow on purpose: about a second under the sanitizers
+  settings.accounts.hashMemoryKib = 64 * 1024;
+  settings.accounts.hashPool.threads = 1;
+  RunningServer server(dir.str(), settings);
+
+  RawClient registering(server.port(), "127.0.0.2");
+  net::Bytes both = RegisterFrame(server.host, "zhaoyun");
+  const net::Bytes upload = UploadFrame("赵云|1|1|0", kTokenA);
+  both.insert(both.end(), upload.begin(), upload.end());
+  ASSERT_TRUE(registering.Send(both));
+  RawClient player(server.port(), "127.0.0.3");
+  ASSERT_TRUE(player.Send(UploadFrame("甲|1|1|0", kTokenB)));
+  ASSERT_TRUE(player.ReadFrame(5000ms)) << "answered while the hash runs";
+  EXPECT_FALSE(registering.ReadFrame(0ms)) << "the upload behind the registration waits for it";
+
+  std::optional<net::Frame> first = registering.ReadFrame(20000ms);
+  std::optional<net::Frame> second = registering.ReadFrame(5000ms);
+  ASSERT_TRUE(first && second);
+  EXPECT_EQ(first->code, account::kOpRegister);
+  EXPECT_EQ(first->returnCode, account::kOk);
+  EXPECT_EQ(second->code, leaderboard::kOpUpload);
 }
 
 TEST(LeaderboardServer, NewNamesFromOneAddressAreCountedAcrossConnections) {

@@ -415,6 +415,8 @@ struct LocalAccounts {
     s.failuresBeforeLock = 3;
     s.lockSeconds = 30;
     s.failuresPerAddressMinute = 5;
+    s.registrationsPerHour = 3;
+    s.accountsPerAddress = 5;
     return s;
   }
   net::Frame Call(std::int16_t op, const std::string& name, const std::string& password,
@@ -460,6 +462,29 @@ TEST_F(SignIn, LocksLastLongerEachTimeAndAddressesAreLimitedToo) {
   EXPECT_EQ(a.Call(account::kOpSignIn, "huangzhong", "old-general", "10.8.8.8").returnCode, 0);
   a.clock += std::chrono::seconds(61);
   EXPECT_EQ(a.Call(account::kOpSignIn, "huangzhong", "old-general", "10.9.9.9").returnCode, 0);
+}
+
+// One address once registered 91 accounts in ten seconds.
+TEST_F(SignIn, AnAddressRegistersSoManyAccountsAnHourAndSoManyInAll) {
+  LocalAccounts a(temp.File("local.db"));
+  auto registerAs = [&](const std::string& name, const std::string& address = "10.1.1.1") {
+    return a.Call(account::kOpRegister, name, "password1", address);
+  };
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(registerAs("guanyu" + std::to_string(i)).returnCode, account::kOk);
+  a.clock += std::chrono::minutes(20);
+  const net::Frame fourth = registerAs("guanyu3");
+  EXPECT_EQ(fourth.returnCode, account::kTooManyAccounts);
+  EXPECT_GT(LocalAccounts::RetryAfter(fourth), 0) << "it says when to try again";
+  EXPECT_EQ(registerAs("zhangfei", "10.1.1.2").returnCode, account::kOk) << "other addresses register";
+
+  a.clock += std::chrono::minutes(41);
+  EXPECT_EQ(registerAs("guanyu3").returnCode, account::kOk);
+  EXPECT_EQ(registerAs("guanyu4").returnCode, account::kOk);
+  a.clock += std::chrono::hours(5);
+  const net::Frame sixth = registerAs("guanyu5");
+  EXPECT_EQ(sixth.returnCode, account::kTooManyAccounts) << "five accounts in all from one address";
+  EXPECT_EQ(LocalAccounts::RetryAfter(sixth), 0) << "no waiting helps";
+  EXPECT_EQ(a.Call(account::kOpSignIn, "guanyu4", "password1").returnCode, account::kOk) << "its accounts still sign in";
 }
 
 TEST_F(SignIn, PasswordsTravelOnlySealedToTheServersKey) {

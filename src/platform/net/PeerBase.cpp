@@ -1,7 +1,17 @@
 #include "platform/net/PeerBase.h"
 
+#include <openssl/ssl.h>
+#include <openssl/x509_vfy.h>
+
+#include <algorithm>
+#include <cctype>
+
+#include "platform/net/TlsPin.h"
+
 #include <array>
 #include <asio.hpp>
+#include <asio/ssl.hpp>
+#include <optional>
 #include <deque>
 #include <mutex>
 #include <thread>
@@ -35,6 +45,7 @@ struct PeerBase::Impl {
     Impl& impl;
     std::uint64_t generation;
     tcp::socket socket;
+    std::optional<asio::ssl::stream<tcp::socket&>> tls;  // over socket, when TLS is on
     tcp::resolver resolver;
     asio::steady_timer timer;
     net::FrameReader reader;
@@ -44,9 +55,23 @@ struct PeerBase::Impl {
     bool writing = false;
     bool finished = false;  // closed or failed: no more deliveries from this link
     std::string where;      // "host:port" for messages
+    std::string host;       // as given to Connect, for the certificate's name
   };
 
-  explicit Impl(Options o) : options(o) {
+  explicit Impl(Options o) : options(std::move(o)) {
+    if (options.tls) {
+      tlsContext.emplace(asio::ssl::context::tls_client);
+      tlsContext->set_options(asio::ssl::context::default_workarounds | asio::ssl::context::no_sslv2 |
+                              asio::ssl::context::no_sslv3 | asio::ssl::context::no_tlsv1 |
+                              asio::ssl::context::no_tlsv1_1);
+      tlsContext->set_verify_mode(asio::ssl::verify_peer);
+      std::transform(options.tlsPin.begin(), options.tlsPin.end(), options.tlsPin.begin(),
+                     [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+      if (options.tlsPin.empty()) {
+        std::error_code ignored;
+        tlsContext->set_default_verify_paths(ignored);
+      }
+    }
     thread = std::thread([this] {
       for (;;) {
         try {
@@ -100,6 +125,7 @@ struct PeerBase::Impl {
     link = std::make_shared<Link>(*this, generation);
     auto l = link;
     l->where = address + ":" + std::to_string(port);
+    l->host = address;
     if (port <= 0 || port > 65535) {
       Fail(l, std::make_error_code(std::errc::invalid_argument), "invalid port " + std::to_string(port));
       return;
@@ -132,21 +158,60 @@ struct PeerBase::Impl {
         Fail(l, ec, "cannot connect to " + l->where + ": " + ec.message());
         return;
       }
-      l->connected = true;
-      l->timer.cancel();
       std::error_code ignored;
       l->socket.set_option(tcp::no_delay(true), ignored);
-      Delivery d{DeliveryKind::Connected, l->generation};
-      d.message = "connected to " + l->where;
-      Push(std::move(d));
-      Read(l);
-      Write(l);
+      if (tlsContext) return Handshake(l);
+      Up(l, "connected to " + l->where);
     });
   }
 
-  void Read(const std::shared_ptr<Link>& l) {
-    l->socket.async_read_some(asio::buffer(l->buffer), [this, l](std::error_code ec, std::size_t n) {
+  // The handshake runs under the connect time-out; nothing queued is written before it is done.
+  void Handshake(const std::shared_ptr<Link>& l) {
+    l->tls.emplace(l->socket, *tlsContext);
+    SSL* ssl = l->tls->native_handle();
+    std::error_code notIp;
+    asio::ip::make_address(l->host, notIp);
+    if (notIp) SSL_set_tlsext_host_name(ssl, l->host.c_str());
+    if (options.tlsPin.empty()) {
+      l->tls->set_verify_callback(asio::ssl::host_name_verification(l->host));
+    } else {
+      // Only the server's own certificate matters, and only its key: a pinned key proves the
+      // server by itself (the handshake makes the server show it holds the private half).
+      l->tls->set_verify_callback([pin = options.tlsPin](bool, asio::ssl::verify_context& ctx) {
+        X509_STORE_CTX* store = ctx.native_handle();
+        if (X509_STORE_CTX_get_error_depth(store) > 0) return true;
+        return net::TlsPinOf(X509_STORE_CTX_get_current_cert(store)) == pin;
+      });
+    }
+    l->tls->async_handshake(asio::ssl::stream_base::client, [this, l](std::error_code ec) {
       if (l->finished) return;
+      if (ec) {
+        const bool untrusted = SSL_get_verify_result(l->tls->native_handle()) != X509_V_OK ||
+                               ec.category() == asio::error::get_ssl_category();
+        Fail(l, ec,
+             "TLS with " + l->where + " failed: " +
+                 (untrusted && !options.tlsPin.empty() ? std::string("the server's key is not the pinned one")
+                                                        : ec.message()));
+        return;
+      }
+      Up(l, "connected to " + l->where + " (TLS)");
+    });
+  }
+
+  void Up(const std::shared_ptr<Link>& l, std::string message) {
+    l->connected = true;
+    l->timer.cancel();
+    Delivery d{DeliveryKind::Connected, l->generation};
+    d.message = std::move(message);
+    Push(std::move(d));
+    Read(l);
+    Write(l);
+  }
+
+  void Read(const std::shared_ptr<Link>& l) {
+    auto done = [this, l](std::error_code ec, std::size_t n) {
+      if (l->finished) return;
+      if (ec == asio::ssl::error::stream_truncated) ec = asio::error::eof;  // closed without a TLS goodbye
       if (ec == asio::error::eof) {
         if (l->reader.InFrame()) {
           Fail(l, ec, "the server closed the connection in the middle of a frame");
@@ -178,7 +243,11 @@ struct PeerBase::Impl {
         }
       }
       Read(l);
-    });
+    };
+    if (l->tls)
+      l->tls->async_read_some(asio::buffer(l->buffer), std::move(done));
+    else
+      l->socket.async_read_some(asio::buffer(l->buffer), std::move(done));
   }
 
   bool Deliver(const std::shared_ptr<Link>& l, net::Frame f) {
@@ -206,7 +275,7 @@ struct PeerBase::Impl {
   void Write(const std::shared_ptr<Link>& l) {
     if (!l->connected || l->writing || l->writes.empty() || l->finished) return;
     l->writing = true;
-    asio::async_write(l->socket, asio::buffer(*l->writes.front()), [this, l](std::error_code ec, std::size_t) {
+    auto done = [this, l](std::error_code ec, std::size_t) {
       l->writing = false;
       if (l->finished) return;
       if (ec) {
@@ -215,10 +284,15 @@ struct PeerBase::Impl {
       }
       l->writes.pop_front();
       Write(l);
-    });
+    };
+    if (l->tls)
+      asio::async_write(*l->tls, asio::buffer(*l->writes.front()), std::move(done));
+    else
+      asio::async_write(l->socket, asio::buffer(*l->writes.front()), std::move(done));
   }
 
   Options options;
+  std::optional<asio::ssl::context> tlsContext;
   asio::io_context io;
   asio::executor_work_guard<asio::io_context::executor_type> work{io.get_executor()};
   std::shared_ptr<Link> link;  // the current connection (I/O thread only)

@@ -14,6 +14,11 @@
 //   OnOperationResponse(...)  a response arrived
 //   OnEvent(...)              an event arrived
 // After Connect() is called again, nothing more is delivered about earlier connections.
+//
+// With TLS on, the connection counts as up only after the handshake, and nothing is sent
+// before: a server whose key is not the pinned one (or, with no pin, whose certificate the
+// system does not trust for the host name) fails the attempt with OnException, having been
+// told nothing. There is no falling back to a plain connection.
 #pragma once
 
 #include <atomic>
@@ -44,6 +49,10 @@ class PeerBase {
     std::size_t maxFrameBytes = 64u << 20;
     // A connection attempt that has not succeeded by then fails with OnException.
     std::chrono::milliseconds connectTimeout{5000};
+    // TLS: on, and the pin (64 hex digits, net::TlsPinOf) the server's key must have;
+    // an empty pin trusts the system's certificate authorities for the host name instead.
+    bool tls = false;
+    std::string tlsPin;
   };
 
   PeerBase();

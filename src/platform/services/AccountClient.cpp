@@ -63,7 +63,18 @@ std::string DescribeAccountResult(const AccountResult& r) {
   }
 }
 
-AccountClient::AccountClient(AccountSettings settings) : settings_(std::move(settings)) {
+namespace {
+
+PeerBase::Options ConnectionOf(const AccountSettings& s) {
+  PeerBase::Options o;
+  o.tls = s.tls || !s.tlsPin.empty();
+  o.tlsPin = s.tlsPin;
+  return o;
+}
+
+}  // namespace
+
+AccountClient::AccountClient(AccountSettings settings) : PeerBase(ConnectionOf(settings)), settings_(std::move(settings)) {
   if (sodium_init() < 0) Log::Error("libsodium cannot start: passwords cannot be sealed");
   if (settings_.serverKey.size() == 2 * crypto_box_PUBLICKEYBYTES) {
     std::string raw(crypto_box_PUBLICKEYBYTES, '\0');

@@ -32,6 +32,11 @@ struct AccountSettings {
   // A request unanswered this long fails as Unreachable (and the connection is dropped), so a
   // service that hangs is treated as one that is down.
   std::chrono::milliseconds answerTimeout{10000};
+  // TLS to the server's TLS port: on with tls or a pin; the pin (64 hex digits,
+  // legions-server --print-tls-pin) is the key the server must show. Access tokens then
+  // never cross the network readable.
+  bool tls = false;
+  std::string tlsPin;
 };
 
 // Why a call failed.

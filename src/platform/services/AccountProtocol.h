@@ -48,6 +48,8 @@ enum ReturnCode : std::int16_t {
   kInvalidToken = 14,     // unknown, expired or signed-out token: sign in again
   kUnknownClient = 15,    // the client identifier or client token is not this server's
   kAccountsOff = 16,      // this server serves no accounts
+  kTooManyAccounts = 17,  // this address has registered its accounts for now (kParamRetryAfter) or for good
+  kBusy = 18,             // too many sign-ins waiting (from this address or in all); try again in kParamRetryAfter
 };
 
 // Compliance verdicts.
