@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <fstream>
@@ -59,6 +60,8 @@ std::string DescribeAccountResult(const AccountResult& r) {
     case proto::kBadRequest: return "账号名须为 3 到 32 个字母或数字,密码至少 6 位,出生日期如 2000-01-31";
     case proto::kUnknownClient: return "游戏未获账号服务认可,请更新游戏";
     case proto::kAccountsOff: return "服务器未开启账号服务";
+    case proto::kTooManyAccounts: return "此网络注册的账号过多,请稍后再试";
+    case proto::kBusy: return "登录的人太多,请 " + std::to_string(std::max(1, r.retryAfter)) + " 秒后再试";
     default: return "账号服务暂时不可用,请稍后重试";
   }
 }
