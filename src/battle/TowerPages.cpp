@@ -57,6 +57,7 @@ void Build魔塔Page(Node& page, MainScreen& screen) {
 
 void Build布阵Page(Node& page, MainScreen&) {
   auto& formation = page.Add<布阵>();
+  formation.ListenForChanges();
   ui::Label(page, "Title", "布阵", {{60, 20}, {600, 70}}, 48.0f, Align::Left, ui::palette::Gold);
   Node& grid = ui::Panel(page, "Grid", {{60, 100}, {1120, 690}}, ui::palette::Panel).node();
   ui::Label(grid, "Enemy", "敌军方向", {{0, 10}, {1120, 50}}, 30.0f, Align::Centre, ui::palette::TextDim);

@@ -1,15 +1,20 @@
 #include "battle/布阵.h"
 
-#include "battle/MainScreenLink.h"
+#include "platform/ui/Layout.h"
 #include "roster/TeamCtl.h"
+#include "state/Game.h"
+#include "state/GameManager.h"
 
 void 布阵::OnCreate() {
   for (int s = 0; s < static_cast<int>(list布阵.size()); ++s) list布阵[s]->AddListener([this, s] { OnButton布阵(s); });
   for (int i = 0; i < static_cast<int>(list伏兵.size()); ++i) list伏兵[i]->AddListener([this, i] { OnButton伏兵(i); });
   for (int i = 0; i < static_cast<int>(list突袭.size()); ++i) list突袭[i]->AddListener([this, i] { OnButton突袭(i); });
-  // The general page redraws the slots after it places a general.
-  if (GameManager::Instance && GameManager::Instance->teamCtl) GameManager::Instance->teamCtl->布阵 = [this] { RefreshUI(); };
   RefreshUI();
+}
+
+// A general placed by the general page, or taken out here.
+void 布阵::ListenForChanges() {
+  game::Listen(Change::Unit, *this, [this](const Notice&) { RefreshUI(); });
 }
 
 void 布阵::RefreshUI() {
@@ -17,8 +22,8 @@ void 布阵::RefreshUI() {
   for (int s = 0; s < static_cast<int>(formation.size()) && s < static_cast<int>(list布阵.size()); ++s) {
     Node* label = list布阵[s]->node().Find("Text");
     if (!label) continue;
-    tower::SetActive(label, true);
-    tower::SetText(label->Get<Text>(), formation[s].value_or(""));
+    ui::SetActive(label, true);
+    ui::SetText(label->Get<Text>(), formation[s].value_or(""));
   }
 }
 
@@ -27,30 +32,33 @@ void 布阵::OnButton布阵(int s) {
   auto& formation = *dm.list布阵;
   if (s < 0 || s >= static_cast<int>(formation.size())) return;
   if (formation[s]) {
+    DataCha* removed = nullptr;
     for (auto& g : *dm.listTeam) {
       if (g && g->name == formation[s]) {
         g->is布阵 = false;
         g->x = 0;
         g->z = 0;
+        removed = g.get();
         break;
       }
     }
     formation[s].reset();
     RefreshUI();
+    if (removed) game::Send(Notice::Unit(*removed));
   } else if (GameManager::Instance && GameManager::Instance->teamCtl) {
     TeamCtl& team = *GameManager::Instance->teamCtl;
     team.Show();
     team.Refresh添加Panel("布阵", s);
   }
-  tower::Click();
+  game::Click();
 }
 
 void 布阵::OnButton伏兵(int) {
-  tower::Tip("100级解锁");
-  tower::Click();
+  game::Tip("100级解锁");
+  game::Click();
 }
 
 void 布阵::OnButton突袭(int) {
-  tower::Tip("100级解锁");
-  tower::Click();
+  game::Tip("100级解锁");
+  game::Click();
 }

@@ -16,6 +16,10 @@ class 布阵 : public Component {
   std::vector<Button*> list突袭;
 
   void OnCreate() override;
+  // Starts hearing the changes it shows (state/Notices.h). Called by the page builder, since a
+  // panel on a hidden page is not created until the page is first shown.
+  void ListenForChanges();
+
   void RefreshUI();
   void OnButton布阵(int tempIndex);
   void OnButton伏兵(int tempIndex);

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cctype>
 
-#include "battle/MainScreenLink.h"
 #include "platform/core/World.h"
+#include "platform/ui/Layout.h"
+#include "state/AudioManager.h"
+#include "state/Game.h"
 
 std::optional<int> TypedFloor(const std::string& text, int highest) {
   std::size_t begin = text.find_first_not_of(" \t");
@@ -43,17 +45,17 @@ void 魔塔Ctl::OnFirstFrame() {
 void 魔塔Ctl::Refresh层数() {
   const DataPlayer& p = DataManager::Instance->Player();
   if (input当前层) input当前层->SetText(std::to_string(p.moTa当前层));
-  tower::SetText(text最高层, std::to_string(p.moTa最高层));
+  ui::SetText(text最高层, std::to_string(p.moTa最高层));
 }
 
 void 魔塔Ctl::Refresh控制() {
-  for (Button* b : listBt武将) tower::SetActive(&b->node(), false);
+  for (Button* b : listBt武将) ui::SetActive(&b->node(), false);
   const auto& team = *DataManager::Instance->listTeam;
   for (int i = 0; i < static_cast<int>(team.size()) && i < static_cast<int>(listBt武将.size()); ++i) {
     if (!team[i] || !team[i]->is布阵) continue;
     Button& b = *listBt武将[i];
-    tower::SetActive(&b.node(), true);
-    if (Node* label = b.node().Find("Text")) tower::SetText(label->Get<Text>(), team[i]->name.value_or(""));
+    ui::SetActive(&b.node(), true);
+    if (Node* label = b.node().Find("Text")) ui::SetText(label->Get<Text>(), team[i]->name.value_or(""));
   }
 }
 
@@ -65,17 +67,17 @@ void 魔塔Ctl::OnEndEdit(const std::string& value) {
 
 void 魔塔Ctl::OnButtonChose武将(int value) {
   currentIndex武将 = value;
-  for (Button* b : listBt武将) tower::SetLabelColor(b, Colors::White);
-  tower::SetLabelColor(btAuto, Colors::White);
-  if (value >= 0 && value < static_cast<int>(listBt武将.size())) tower::SetLabelColor(listBt武将[value], tower::kGreen);
-  tower::Click();
+  for (Button* b : listBt武将) ui::SetLabelColor(b, Colors::White);
+  ui::SetLabelColor(btAuto, Colors::White);
+  if (value >= 0 && value < static_cast<int>(listBt武将.size())) ui::SetLabelColor(listBt武将[value], ui::palette::Green);
+  game::Click();
 }
 
 void 魔塔Ctl::OnButton自动战斗() {
   currentIndex武将 = -1;
-  for (Button* b : listBt武将) tower::SetLabelColor(b, Colors::White);
-  tower::SetLabelColor(btAuto, tower::kGreen);
-  tower::Click();
+  for (Button* b : listBt武将) ui::SetLabelColor(b, Colors::White);
+  ui::SetLabelColor(btAuto, ui::palette::Green);
+  game::Click();
 }
 
 bool 魔塔Ctl::判断是否至少有一名武将布阵() const {
@@ -86,7 +88,7 @@ bool 魔塔Ctl::判断是否至少有一名武将布阵() const {
 
 void 魔塔Ctl::OnButton进入魔塔(const std::string& type) {
   if (!判断是否至少有一名武将布阵()) {
-    tower::Refuse("请先布阵,至少有一名武将上阵");
+    game::Refuse("请先布阵,至少有一名武将上阵");
     return;
   }
   DataManager& dm = *DataManager::Instance;

@@ -1,10 +1,11 @@
 #include "inventory/EquipInfo.h"
 
 #include "inventory/InventoryRules.h"
-#include "inventory/ItemContext.h"
 #include "inventory/WorkshopRules.h"
+#include "platform/ui/Layout.h"
 #include "roster/AttributeRules.h"
 #include "state/Catalogue.h"
+#include "state/Game.h"
 
 namespace {
 
@@ -25,40 +26,40 @@ void EquipInfo::SetData(int tempIndex, ListRef<DataGoods> tempList) {
   index = tempIndex;
   list = std::move(tempList);
   UpdateAttribute();
-  const DataGoods* g = inventory::ItemAt(list, index);
+  const DataGoods* g = game::ItemAt(list, index);
   if (!g) return;
-  roster::SetText(textName, g->name.value_or(""));
-  roster::SetText(textLevel, std::to_string(g->level));
+  ui::SetText(textName, g->name.value_or(""));
+  ui::SetText(textLevel, std::to_string(g->level));
   SetSprite(image品阶, LevelSprite(g->品阶));
   SetSprite(image品质, LevelSprite(g->品质));
-  roster::SetText(textAttributeType, AttributeName(*DataManager::Instance, g->attributeIndex) + ":");
+  ui::SetText(textAttributeType, AttributeName(*DataManager::Instance, g->attributeIndex) + ":");
   const bool weapon = inventory::IsWeapon(*g);
   if (weapon) {
-    roster::SetText(text攻击速度, ShortFloat(g->attackSpeed));
-    roster::SetText(text攻击距离, ShortFloat(g->attackDistance));
-    roster::SetText(text特殊, g->attribute特殊Type.value_or("") + " +" + ShortFloat(g->attribute特殊));
+    ui::SetText(text攻击速度, ShortFloat(g->attackSpeed));
+    ui::SetText(text攻击距离, ShortFloat(g->attackDistance));
+    ui::SetText(text特殊, g->attribute特殊Type.value_or("") + " +" + ShortFloat(g->attribute特殊));
   }
   Refresh附加属性();
   for (Text* t : {text攻击速度, text攻击距离, text特殊})
-    if (t && t->node().parent()) roster::SetActive(t->node().parent(), weapon);
+    if (t && t->node().parent()) ui::SetActive(t->node().parent(), weapon);
 }
 
 void EquipInfo::UpdateAttribute() {
-  DataGoods* g = inventory::ItemAt(list, index);
+  DataGoods* g = game::ItemAt(list, index);
   if (!g) return;
   g->attribute = inventory::ItemAttribute(*g);
-  roster::SetText(textAttribute, std::to_string(g->attribute));
+  ui::SetText(textAttribute, std::to_string(g->attribute));
 }
 
 void EquipInfo::Refresh附加属性() {
-  const DataGoods* g = inventory::ItemAt(list, index);
+  const DataGoods* g = game::ItemAt(list, index);
   for (std::size_t i = 0; i < listGo附加.size(); ++i) {
     Node* row = listGo附加[i];
     if (!row) continue;
     const DataAttribute* a = g && g->listAttribute附加 && i < g->listAttribute附加->size()
                                  ? (*g->listAttribute附加)[i].get()
                                  : nullptr;
-    roster::SetActive(row, a != nullptr);
+    ui::SetActive(row, a != nullptr);
     if (!a) continue;
     const long long shown = static_cast<long long>(a->attribute) * g->level;
     if (Node* t = row->Find("Text"))

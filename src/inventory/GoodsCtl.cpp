@@ -3,21 +3,17 @@
 #include "inventory/EquipInfo.h"
 #include "inventory/InventoryManager.h"
 #include "inventory/InventoryRules.h"
-#include "inventory/ItemContext.h"
 #include "inventory/JingZhu.h"
 #include "inventory/QiangHua.h"
 #include "inventory/SkillInfo.h"
 #include "inventory/分离.h"
 #include "inventory/附魔.h"
+#include "platform/ui/Layout.h"
 #include "roster/AssignRules.h"
-#include "roster/TeamAttribute.h"
-#include "roster/TeamCtl.h"
-#include "roster/TeamEquipSkill.h"
-#include "roster/军团Attribute.h"
-#include "roster/军团Ctl.h"
-#include "roster/军团EquipSkill.h"
 #include "roster/分配军团.h"
 #include "roster/分配武将.h"
+#include "state/Game.h"
+#include "state/GameManager.h"
 
 namespace {
 
@@ -25,11 +21,11 @@ void Wire(Button* b, std::function<void()> fn) {
   if (b) b->AddListener(std::move(fn));
 }
 void ShowButton(Button* b, bool on) {
-  if (b) roster::SetActive(&b->node(), on);
+  if (b) ui::SetActive(&b->node(), on);
 }
 template <class C>
 void ShowPanel(C* c, bool on) {
-  if (c) roster::SetActive(&c->node(), on);
+  if (c) ui::SetActive(&c->node(), on);
 }
 
 }  // namespace
@@ -53,15 +49,15 @@ void GoodsCtl::OnCreate() {
   Wire(bt取消, [this] {
     pendingConfirm_ = nullptr;
     if (panel确认) panel确认->SetActive(false);
-    roster::Click();
+    game::Click();
   });
 }
 
-DataGoods* GoodsCtl::Item() const { return inventory::ItemAt(list, index); }
-bool GoodsCtl::FromBag() const { return inventory::IsBag(list); }
+DataGoods* GoodsCtl::Item() const { return game::ItemAt(list, index); }
+bool GoodsCtl::FromBag() const { return game::IsBag(list); }
 
 void GoodsCtl::Open(ListRef<DataGoods> tempList, int tempIndex, const std::string& from) {
-  roster::SetActive(&node(), true);
+  ui::SetActive(&node(), true);
   SetData(tempIndex, std::move(tempList), from);
 }
 
@@ -79,10 +75,10 @@ void GoodsCtl::根据传递进来的物品进行相关的页界展示() {
   if (!g) return;
   const bool stack = !inventory::IsSkill(*g) && g->amount >= 2;
   ShowPanel(panel分离, stack);
-  roster::SetActive(panelInfo, !stack);
+  ui::SetActive(panelInfo, !stack);
   if (inventory::IsSkill(*g)) {
     ShowPanel(panelEquipInfo, false);
-    roster::SetActive(panelEquip附加, false);
+    ui::SetActive(panelEquip附加, false);
     ShowPanel(panelSkillInfo, true);
     if (panelSkillInfo) {
       panelSkillInfo->index = index;
@@ -94,7 +90,7 @@ void GoodsCtl::根据传递进来的物品进行相关的页界展示() {
     if (panel分离) panel分离->SetData(index, list);
   } else {
     ShowPanel(panelEquipInfo, true);
-    roster::SetActive(panelEquip附加, true);
+    ui::SetActive(panelEquip附加, true);
     ShowPanel(panelSkillInfo, false);
     if (panelEquipInfo) panelEquipInfo->SetData(index, list);
     for (Button* b : {bt强化, bt精铸, bt附魔}) ShowButton(b, true);
@@ -122,7 +118,7 @@ void GoodsCtl::OnButton强化() {
   panel强化->list = list;
   panel强化->UpdateMoney();
   RefreshUI(true, false, false, false, false);
-  roster::Click();
+  game::Click();
 }
 
 void GoodsCtl::OnButton精铸() {
@@ -131,7 +127,7 @@ void GoodsCtl::OnButton精铸() {
   panel精铸->list = list;
   panel精铸->Update资源();
   RefreshUI(false, true, false, false, false);
-  roster::Click();
+  game::Click();
 }
 
 void GoodsCtl::OnButton附魔() {
@@ -140,7 +136,7 @@ void GoodsCtl::OnButton附魔() {
   panel附魔->list = list;
   panel附魔->Update资源();
   RefreshUI(false, false, true, false, false);
-  roster::Click();
+  game::Click();
 }
 
 void GoodsCtl::OnButton分配() {
@@ -150,7 +146,7 @@ void GoodsCtl::OnButton分配() {
   RefreshUI(false, false, false, true, !generalsOnly);
   if (panel分配武将) panel分配武将->SetData(index, list);
   if (!generalsOnly && panel分配军团) panel分配军团->SetData(index, list);
-  roster::Click();
+  game::Click();
 }
 
 void GoodsCtl::OnButton脱下() {
@@ -162,22 +158,15 @@ void GoodsCtl::OnButton脱下() {
   (*list)[index] = nullptr;
   RefreshWearer();
   Close();
-  inventory::EquipSound();
+  game::EquipSound();
 }
 
 void GoodsCtl::RefreshWearer() {
-  GameManager* gm = GameManager::Instance;
-  if (!gm) return;
-  if (type从哪点击的 == "队伍" && gm->teamCtl) {
-    TeamCtl& team = *gm->teamCtl;
-    if (DataCha* general = roster::GeneralAt(team.currentIndex武将)) general->type攻击类型 = roster::AttackTypeFor(*general);
-    if (team.teamAttribute) team.teamAttribute->UpdateAttributeAll();
-    if (team.teamEquipSKill) team.teamEquipSKill->RefreshUI();
-  } else if (type从哪点击的 == "军团" && gm->军团Ctl) {
-    军团Ctl& legion = *gm->军团Ctl;
-    if (legion.attribute军团) legion.attribute军团->UpdateAttributeAll();
-    if (legion.equipSkill军团) legion.equipSkill军团->RefreshUI();
-  }
+  DataCha* wearer = game::WearerOf(list);
+  if (!wearer) return;
+  // Taking off or selling a weapon changes how a general fights.
+  if (type从哪点击的 == "队伍") wearer->type攻击类型 = roster::AttackTypeFor(*wearer);
+  game::Send(Notice::Unit(*wearer));
 }
 
 void GoodsCtl::OnButton出售() {
@@ -190,11 +179,11 @@ void GoodsCtl::OnButton出售() {
     RefreshWearer();
     Close();
     RedrawBagSlot();
-    roster::Click();
+    game::Click();
   };
   if (DestroyNeedsConfirmation(*g)) {
     Confirm("确定出售" + g->name.value_or("") + "?", sell);
-    roster::Click();
+    game::Click();
   } else {
     sell();
   }
@@ -202,12 +191,12 @@ void GoodsCtl::OnButton出售() {
 
 void GoodsCtl::OnButtonClose() {
   Close();
-  roster::Click();
+  game::Click();
 }
 
 void GoodsCtl::Confirm(const std::string& text, std::function<void()> action) {
   pendingConfirm_ = std::move(action);
-  roster::SetText(text确认, text);
+  ui::SetText(text确认, text);
   if (panel确认) panel确认->SetActive(true);
 }
 
@@ -215,7 +204,7 @@ void GoodsCtl::Close() {
   RefreshUI(false, false, false, false, false);
   pendingConfirm_ = nullptr;
   if (panel确认) panel确认->SetActive(false);
-  roster::SetActive(&node(), false);
+  ui::SetActive(&node(), false);
 }
 
 void GoodsCtl::物品改变后() {
@@ -225,7 +214,7 @@ void GoodsCtl::物品改变后() {
 }
 
 void GoodsCtl::RedrawBagSlot() const {
-  if (FromBag() && InventoryManager::Instance) InventoryManager::Instance->RefreshSlot(index);
+  if (FromBag()) game::Send(Notice::Bag(index));
 }
 
 void GoodsCtl::Reflect(Fields& f) {

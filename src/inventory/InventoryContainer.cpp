@@ -4,6 +4,16 @@
 #include "inventory/InventorySlot.h"
 #include "platform/core/World.h"
 #include "state/DataManager.h"
+#include "state/Game.h"
+
+void InventoryContainer::ListenForChanges() {
+  game::Listen(Change::Bag, *this, [this](const Notice& n) {
+    if (n.bagIndex < 0)
+      RefreshAll();
+    else
+      RefreshSlot(n.bagIndex);
+  });
+}
 
 void InventoryContainer::InitInventory() {
   if (!listGo.empty() || !DataManager::Instance || !DataManager::Instance->listInventory) return;

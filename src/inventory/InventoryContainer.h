@@ -17,6 +17,9 @@ class InventoryContainer : public Component {
   Node* tfInventory = nullptr;              // the grid parent
   std::vector<InventorySlot*> listGo;       // slot i shows bag entry i
 
+  // Starts hearing of the bag entries that change, and redraws their slots (state/Notices.h). Called by the page builder, since a
+  // panel on a hidden page is not created until the page is first shown.
+  void ListenForChanges();
   // Spawns one slot per bag entry; a second call does nothing.
   void InitInventory();
   // Every slot's background becomes InventoryManager.listSprite[tempIndex].

@@ -3,11 +3,12 @@
 #include "inventory/InventoryContainer.h"
 #include "inventory/InventoryRules.h"
 #include "inventory/InventoryScreen.h"
-#include "platform/ui/Widgets.h"
 #include "platform/core/Random.h"
 #include "platform/core/World.h"
+#include "platform/ui/Widgets.h"
 #include "state/AudioManager.h"
 #include "state/DataManager.h"
+#include "state/Game.h"
 #include "state/GameManager.h"
 
 InventoryManager* InventoryManager::Instance = nullptr;
@@ -50,9 +51,7 @@ void InventoryManager::OnFrame(float) {
   if (GameManager::Instance && GameManager::Instance->developerKeys && world().input().GetKeyDown('A')) 调试物品();
 }
 
-void InventoryManager::RefreshSlot(int index) const {
-  if (container) container->RefreshSlot(index);
-}
+void InventoryManager::RefreshSlot(int index) const { game::Send(Notice::Bag(index)); }
 
 void InventoryManager::RefuseBagFull() const {
   if (GameManager::Instance)

@@ -169,6 +169,7 @@ void Build背包Page(Node& page, MainScreen& screen) {
   cells.spacing = {8, 8};
   cells.padding = 8;
   auto& container = grid.Add<InventoryContainer>();
+  container.ListenForChanges();
   container.tfInventory = &grid;
   im.container = &container;
 

@@ -5,7 +5,8 @@
 #include "inventory/InventoryItem.h"
 #include "inventory/InventoryManager.h"
 #include "inventory/InventorySlot.h"
-#include "inventory/ItemContext.h"
+#include "platform/ui/Layout.h"
+#include "state/Game.h"
 
 namespace {
 
@@ -21,7 +22,7 @@ void Mark(Button* b, bool chosen) {
     if (auto* text = t->Get<Text>()) text->color = chosen ? kChosen : kOther;
   if (Node* l = n.Find("Level"))
     if (auto* img = l->Get<Image>()) img->color = chosen ? kChosen : kOther;
-  if (Node* icon = n.Find("Icon")) roster::SetActive(icon, chosen);
+  if (Node* icon = n.Find("Icon")) ui::SetActive(icon, chosen);
 }
 
 void SetTabColour(Button* b, Color c) {
@@ -44,7 +45,7 @@ bool PassesFilter(const DataGoods& g, const OptStr& type, int level) {
 }
 
 void InventoryScreen::OnCreate() {
-  roster::SetActive(&node(), false);
+  ui::SetActive(&node(), false);
   currentType.reset();
   currentIndexType = currentIndexLevel = currentLevel = -1;
   for (int i = 0; i < static_cast<int>(listScreenType.size()); ++i) {
@@ -66,14 +67,14 @@ void InventoryScreen::OnButtonScreenType(int tempIndex) {
   if (tempIndex == currentIndexType) {
     currentType.reset();
     currentIndexType = -1;
-    roster::SetActive(panelLevel, true);
+    ui::SetActive(panelLevel, true);
   } else if (tempIndex >= 0 && tempIndex < static_cast<int>(listScreenType.size())) {
     currentIndexType = tempIndex;
     currentType = listScreenType[tempIndex]->node().name;
     Mark(listScreenType[tempIndex], true);
     if (*currentType == kSkillButton) {
       // Skill books have no grade to choose.
-      roster::SetActive(panelLevel, false);
+      ui::SetActive(panelLevel, false);
       currentLevel = -1;
       if (currentIndexLevel != -1) {
         Mark(listScreenLevel[currentIndexLevel], false);
@@ -82,11 +83,11 @@ void InventoryScreen::OnButtonScreenType(int tempIndex) {
           InventoryManager::Instance->container->SlotChangeBg(0);
       }
     } else {
-      roster::SetActive(panelLevel, true);
+      ui::SetActive(panelLevel, true);
     }
   }
   Screen逻辑();
-  roster::Click();
+  game::Click();
 }
 
 void InventoryScreen::OnButtonScreenLevel(int tempIndex) {
@@ -102,7 +103,7 @@ void InventoryScreen::OnButtonScreenLevel(int tempIndex) {
   if (InventoryManager::Instance && InventoryManager::Instance->container)
     InventoryManager::Instance->container->SlotChangeBg(background);
   Screen逻辑();
-  roster::Click();
+  game::Click();
 }
 
 void InventoryScreen::Screen逻辑() {
@@ -114,10 +115,10 @@ void InventoryScreen::Screen逻辑() {
 
 void InventoryScreen::ShowFiltered(InventorySlot& slot) const {
   if (!slot.item) return;
-  const DataGoods* g = inventory::ItemAt(slot.list, slot.index);
+  const DataGoods* g = game::ItemAt(slot.list, slot.index);
   const bool show = g && PassesFilter(*g, currentType, currentLevel);
   if (show) slot.item->RefreshUI();
-  roster::SetActive(&slot.item->node(), show);
+  ui::SetActive(&slot.item->node(), show);
 }
 
 void InventoryScreen::Reflect(Fields& f) {
@@ -137,23 +138,23 @@ void InventoryButton::OnCreate() {
 
 void InventoryButton::OnButtonAll() {
   InventoryManager* im = InventoryManager::Instance;
-  if (im) roster::SetActive(im->panelScreen, false);
+  if (im) ui::SetActive(im->panelScreen, false);
   if (im && im->container) {
     im->container->SlotChangeBg(0);
     im->container->RefreshAll();
   }
   SetTabColour(btAll, kActiveTab);
   SetTabColour(btScreen, kOther);
-  roster::Click();
+  game::Click();
 }
 
 void InventoryButton::OnButtonScreen() {
   InventoryManager* im = InventoryManager::Instance;
-  if (im) roster::SetActive(im->panelScreen, true);
+  if (im) ui::SetActive(im->panelScreen, true);
   SetTabColour(btScreen, kActiveTab);
   SetTabColour(btAll, kOther);
   if (im && im->inventoryScreen) im->inventoryScreen->Screen逻辑();
-  roster::Click();
+  game::Click();
 }
 
 void InventoryButton::Reflect(Fields& f) { f("btAll", btAll)("btScreen", btScreen); }

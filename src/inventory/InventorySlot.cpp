@@ -13,6 +13,7 @@
 #include "state/AudioManager.h"
 #include "state/Catalogue.h"
 #include "state/DataManager.h"
+#include "state/Game.h"
 #include "state/GameManager.h"
 
 namespace {
@@ -171,7 +172,7 @@ bool InventorySlot::GiveForChest(const Ref<DataGoods>& result) {
     return false;
   }
   if (!last) --chest->amount;
-  RefreshItemUI();
+  game::Send(Notice::Bag(index));
   return true;
 }
 

@@ -89,6 +89,7 @@ void BuildWorkshop(Node& root, GoodsCtl& ctl) {
   qh.textMoney = &ui::Label(q, "TextMoney", "", {{0, 90}, {kSideW, 50}}, 32.0f, Align::Centre);
   qh.btMoney = &ui::MakeButton(q, "BtMoney", "强化", {{150, 170}, {260, 80}}, ui::palette::Button, 34.0f);
   TintPrice(*qh.textMoney, qh.btMoney, qh.upgradeMoney, false);
+  qh.details = &ctl;
   ctl.panel强化 = &qh;
   q.SetActive(false);
 
@@ -101,6 +102,7 @@ void BuildWorkshop(Node& root, GoodsCtl& ctl) {
   TintPrice(*jz.textMoney, jz.btMoney, jz.upgradeMoney, false);
   TintPrice(*jz.textGem, jz.btGem, jz.upgradeGem, true);
   jz.text几率 = &ui::Label(j, "Text几率", "", {{20, 280}, {kSideW - 40, 200}}, 24.0f, Align::Left, ui::palette::TextDim);
+  jz.details = &ctl;
   ctl.panel精铸 = &jz;
   j.SetActive(false);
 
@@ -109,6 +111,7 @@ void BuildWorkshop(Node& root, GoodsCtl& ctl) {
   fm.textMoney = &ui::Label(f, "TextMoney", "", {{0, 90}, {kSideW, 50}}, 32.0f, Align::Centre);
   fm.btMoney = &ui::MakeButton(f, "BtMoney", "附魔", {{150, 170}, {260, 80}}, ui::palette::Button, 34.0f);
   TintPrice(*fm.textMoney, fm.btMoney, fm.upgradeMoney, false);
+  fm.details = &ctl;
   ctl.panel附魔 = &fm;
   f.SetActive(false);
 }
@@ -137,6 +140,7 @@ void BuildSplit(Node& card, GoodsCtl& ctl) {
             ui::palette::TextDim);
   split.bt分离 = &ui::MakeButton(s, "Bt分离", "分离一件", {{120, 300}, {260, 90}}, ui::palette::Button, 34.0f);
   split.bt销毁 = &ui::MakeButton(s, "Bt销毁", "全部销毁", {{440, 300}, {260, 90}}, Color{0.6f, 0.15f, 0.12f, 1}, 34.0f);
+  split.details = &ctl;
   ctl.panel分离 = &split;
   s.SetActive(false);
 }
@@ -176,6 +180,7 @@ GoodsCtl& BuildGoodsCtl(Node& canvas, GameManager& gm) {
   BuildWorkshop(root.node(), ctl);
   ctl.panel分配武将 = &BuildChoice<分配武将>(root.node(), "Panel分配武将", "武将", kSideX, 5);
   ctl.panel分配军团 = &BuildChoice<分配军团>(root.node(), "Panel分配军团", "军团", kSideX + 290, 9);
+  ctl.panel分配武将->onDone = ctl.panel分配军团->onDone = [&ctl] { ctl.Close(); };
   BuildConfirm(root.node(), ctl);
   root.node().SetActive(false);
   return ctl;

@@ -7,10 +7,12 @@
 
 class Text;
 class Button;
+class GoodsCtl;
 
 class JingZhu : public Component {
   LEGIONS_COMPONENT(JingZhu)
  public:
+  GoodsCtl* details = nullptr;  // the item details panel it sits in (set by the builder)
   Text* textMoney = nullptr;
   Text* textGem = nullptr;
   Text* text几率 = nullptr;  // the chances of both refines, from the tables the draws use

@@ -4,27 +4,27 @@
 #include "inventory/GoodsCtl.h"
 #include "inventory/InventoryManager.h"
 #include "inventory/InventoryRules.h"
-#include "inventory/ItemContext.h"
 #include "inventory/JingZhu.h"
 #include "inventory/QiangHua.h"
 #include "inventory/WorkshopRules.h"
 #include "inventory/分离.h"
 #include "inventory/附魔.h"
 #include "platform/core/Random.h"
+#include "platform/ui/Layout.h"
+#include "state/Game.h"
 
 namespace {
 
-GoodsCtl* Details() { return GameManager::Instance ? GameManager::Instance->goodsCtl : nullptr; }
-EquipInfo* Card() { return Details() ? Details()->panelEquipInfo : nullptr; }
+EquipInfo* Card(GoodsCtl* details) { return details ? details->panelEquipInfo : nullptr; }
 
 void Wire(Button* b, std::function<void()> fn) {
   if (b) b->AddListener(std::move(fn));
 }
 void ShowButton(Button* b, bool on) {
-  if (b) roster::SetActive(&b->node(), on);
+  if (b) ui::SetActive(&b->node(), on);
 }
-void AfterChange() {
-  if (GoodsCtl* d = Details()) d->物品改变后();
+void AfterChange(GoodsCtl* details) {
+  if (details) details->物品改变后();
 }
 
 }  // namespace
@@ -36,23 +36,23 @@ void QiangHua::OnCreate() {
 }
 
 void QiangHua::UpdateMoney() {
-  const DataGoods* g = inventory::ItemAt(list, index);
+  const DataGoods* g = game::ItemAt(list, index);
   if (!g) return;
   upgradeMoney = inventory::EnhanceCost(g->level, g->品阶);
-  roster::SetText(textMoney, inventory::CostMoneyText(upgradeMoney));
+  ui::SetText(textMoney, inventory::CostMoneyText(upgradeMoney));
   ShowButton(btMoney, g->level < inventory::kMaxItemLevel);
 }
 
 void QiangHua::OnButtonMoney() {
-  DataGoods* g = inventory::ItemAt(list, index);
+  DataGoods* g = game::ItemAt(list, index);
   if (!g || g->level >= inventory::kMaxItemLevel) return;
-  if (g->level >= roster::Player().levelTeam) return roster::Refuse("不能超过队伍等级");
-  if (!roster::SpendMoney(upgradeMoney)) return;
+  if (g->level >= game::Player().levelTeam) return game::Refuse("不能超过队伍等级");
+  if (!game::SpendMoney(upgradeMoney)) return;
   ++g->level;
   UpdateMoney();
-  if (EquipInfo* card = Card()) card->UpdateAttribute();
-  AfterChange();
-  inventory::ChangedSound();
+  if (EquipInfo* card = Card(details)) card->UpdateAttribute();
+  AfterChange(details);
+  game::ChangedSound();
 }
 
 void QiangHua::Reflect(Fields& f) {
@@ -67,44 +67,44 @@ void JingZhu::OnCreate() {
 }
 
 void JingZhu::Update资源() {
-  const DataGoods* g = inventory::ItemAt(list, index);
+  const DataGoods* g = game::ItemAt(list, index);
   if (!g) return;
   upgradeMoney = inventory::RefineMoneyCost(g->品阶);
   upgradeGem = inventory::RefineGemCost(g->品阶);
   const bool moneyOpen = g->品质 <= inventory::kRefineMoneyTopQuality;
   const bool gemOpen = g->品质 <= inventory::kRefineGemTopQuality;
-  roster::SetText(textMoney, moneyOpen ? inventory::CostMoneyText(upgradeMoney) : inventory::kLimitText);
-  roster::SetText(textGem, gemOpen ? inventory::CostGemText(upgradeGem) : inventory::kLimitText);
+  ui::SetText(textMoney, moneyOpen ? inventory::CostMoneyText(upgradeMoney) : inventory::kLimitText);
+  ui::SetText(textGem, gemOpen ? inventory::CostGemText(upgradeGem) : inventory::kLimitText);
   ShowButton(btMoney, moneyOpen);
   ShowButton(btGem, gemOpen);
-  const int vip = roster::Player().vip;
-  roster::SetText(text几率, "银两精铸几率:\n" + inventory::RefineChanceText(inventory::RefineMoneyChances()) +
+  const int vip = game::Player().vip;
+  ui::SetText(text几率, "银两精铸几率:\n" + inventory::RefineChanceText(inventory::RefineMoneyChances()) +
                                 "\n宝石精铸几率 (VIP" + std::to_string(vip) + "):\n" +
                                 inventory::RefineChanceText(inventory::RefineGemChances(vip)));
 }
 
 void JingZhu::OnButtonMoney() {
-  const DataGoods* g = inventory::ItemAt(list, index);
+  const DataGoods* g = game::ItemAt(list, index);
   if (!g || g->品质 > inventory::kRefineMoneyTopQuality) return;
-  if (!roster::SpendMoney(upgradeMoney)) return;
+  if (!game::SpendMoney(upgradeMoney)) return;
   Apply(inventory::RollRefineMoney(Rng::Engine()));
 }
 
 void JingZhu::OnButtonGem() {
-  const DataGoods* g = inventory::ItemAt(list, index);
+  const DataGoods* g = game::ItemAt(list, index);
   if (!g || g->品质 > inventory::kRefineGemTopQuality) return;
-  if (!roster::SpendGem(upgradeGem)) return;
-  Apply(inventory::RollRefineGem(roster::Player().vip, Rng::Engine()));
+  if (!game::SpendGem(upgradeGem)) return;
+  Apply(inventory::RollRefineGem(game::Player().vip, Rng::Engine()));
 }
 
 void JingZhu::Apply(int candidate) {
-  DataGoods* g = inventory::ItemAt(list, index);
+  DataGoods* g = game::ItemAt(list, index);
   if (!g) return;
   if (candidate > g->品质) {
     g->品质 = candidate;
-    roster::LevelUpSound();
+    game::LevelUpSound();
   } else {
-    inventory::ChangedSound();
+    game::ChangedSound();
   }
   g->attributeBase品质 = inventory::GetEquipAttributeBase品质(g->attributeIndex, g->品阶, g->品质);
   精铸完后的逻辑();
@@ -112,12 +112,12 @@ void JingZhu::Apply(int candidate) {
 
 void JingZhu::精铸完后的逻辑() {
   Update资源();
-  if (EquipInfo* card = Card()) {
+  if (EquipInfo* card = Card(details)) {
     card->UpdateAttribute();
     // The quality mark changed too.
     card->SetData(card->index, card->list);
   }
-  AfterChange();
+  AfterChange(details);
 }
 
 void JingZhu::Reflect(Fields& f) {
@@ -132,21 +132,21 @@ void 附魔::OnCreate() {
 }
 
 void 附魔::Update资源() {
-  const DataGoods* g = inventory::ItemAt(list, index);
+  const DataGoods* g = game::ItemAt(list, index);
   if (!g) return;
   upgradeMoney = inventory::EnchantCost(g->品阶);
-  roster::SetText(textMoney, inventory::CostMoneyText(upgradeMoney));
+  ui::SetText(textMoney, inventory::CostMoneyText(upgradeMoney));
 }
 
 void 附魔::OnButtonMoney() {
-  DataGoods* g = inventory::ItemAt(list, index);
+  DataGoods* g = game::ItemAt(list, index);
   if (!g) return;
-  if (!roster::SpendMoney(upgradeMoney)) return;
+  if (!game::SpendMoney(upgradeMoney)) return;
   Update资源();
   inventory::Enchant(*g, static_cast<int>(DataManager::Instance->listAttributeType.size()), Rng::Engine());
-  AfterChange();
-  if (EquipInfo* card = Card()) card->Refresh附加属性();
-  inventory::ChangedSound();
+  AfterChange(details);
+  if (EquipInfo* card = Card(details)) card->Refresh附加属性();
+  game::ChangedSound();
 }
 
 void 附魔::Reflect(Fields& f) { f("textMoney", textMoney)("btMoney", btMoney)("index", index)("upgradeMoney", upgradeMoney); }
@@ -161,12 +161,12 @@ void 分离::OnCreate() {
 void 分离::SetData(int tempIndex, ListRef<DataGoods> tempList) {
   index = tempIndex;
   list = std::move(tempList);
-  if (const DataGoods* g = inventory::ItemAt(list, index))
-    roster::SetText(textName, g->name.value_or("") + " ×" + std::to_string(g->amount));
+  if (const DataGoods* g = game::ItemAt(list, index))
+    ui::SetText(textName, g->name.value_or("") + " ×" + std::to_string(g->amount));
 }
 
 void 分离::OnButton分离() {
-  DataGoods* stack = inventory::ItemAt(list, index);
+  DataGoods* stack = game::ItemAt(list, index);
   InventoryManager* im = InventoryManager::Instance;
   if (!stack || stack->amount < 2 || !im) return;
   Ref<DataGoods> piece = inventory::CreateNewEquip(*stack);
@@ -175,25 +175,25 @@ void 分离::OnButton分离() {
   // The piece needs an empty entry; without one the stack stays whole.
   if (!im->GoodsToInventory(piece)) return;
   --stack->amount;
-  if (inventory::IsBag(list)) im->RefreshSlot(index);
-  if (GoodsCtl* d = Details()) d->Close();
-  roster::Click();
+  if (game::IsBag(list)) game::Send(Notice::Bag(index));
+  if (details) details->Close();
+  game::Click();
 }
 
 void 分离::OnButton销毁() {
-  const DataGoods* stack = inventory::ItemAt(list, index);
-  GoodsCtl* d = Details();
+  const DataGoods* stack = game::ItemAt(list, index);
+  GoodsCtl* d = details;
   if (!stack) return;
   auto destroy = [this] {
-    if (!inventory::ItemAt(list, index)) return;
+    if (!game::ItemAt(list, index)) return;
     (*list)[index] = nullptr;
-    if (inventory::IsBag(list) && InventoryManager::Instance) InventoryManager::Instance->RefreshSlot(index);
-    if (GoodsCtl* details = Details()) details->Close();
-    roster::Click();
+    if (game::IsBag(list)) game::Send(Notice::Bag(index));
+    if (details) details->Close();
+    game::Click();
   };
   if (d) {
     d->Confirm("确定销毁" + stack->name.value_or("") + " ×" + std::to_string(stack->amount) + "?", destroy);
-    roster::Click();
+    game::Click();
   } else {
     destroy();
   }

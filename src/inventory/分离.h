@@ -6,10 +6,12 @@
 
 class Text;
 class Button;
+class GoodsCtl;
 
 class 分离 : public Component {
   LEGIONS_COMPONENT(分离)
  public:
+  GoodsCtl* details = nullptr;  // the item details panel it sits in (set by the builder)
   Text* textName = nullptr;
   Button* bt分离 = nullptr;
   Button* bt销毁 = nullptr;

@@ -6,10 +6,12 @@
 
 class Text;
 class Button;
+class GoodsCtl;
 
 class 附魔 : public Component {
   LEGIONS_COMPONENT(附魔)
  public:
+  GoodsCtl* details = nullptr;  // the item details panel it sits in (set by the builder)
   Text* textMoney = nullptr;
   Button* btMoney = nullptr;
   int index = 0;

@@ -4,8 +4,8 @@
 #include "rewards/VipItem.h"
 #include "state/AudioManager.h"
 #include "state/DataManager.h"
+#include "state/Game.h"
 #include "state/GameManager.h"
-#include "state/TopInfo.h"
 
 void VipCtl::OnCreate() {
   listGo.clear();
@@ -36,7 +36,7 @@ void VipCtl::VipCheck() {
   if (player.广告次数 < rows[static_cast<std::size_t>(v)]->count) return;
   player.vip = v + 1;
   if (static_cast<std::size_t>(v) < listGo.size()) listGo[static_cast<std::size_t>(v)]->RefreshVipTestColor();
-  if (GameManager::Instance && GameManager::Instance->topInfo) GameManager::Instance->topInfo->RefreshVip();
+  game::Send(Notice::Money());
   if (AudioManager::Instance) AudioManager::Instance->UI_角色升级();
 }
 

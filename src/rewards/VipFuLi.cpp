@@ -8,9 +8,9 @@
 #include "rewards/VipItem.h"
 #include "state/AudioManager.h"
 #include "state/DataManager.h"
+#include "state/Game.h"
 #include "state/GameManager.h"
 #include "state/Services.h"
-#include "state/TopInfo.h"
 
 void VipFuLi::OnCreate() {
   list礼包 = codes;
@@ -76,7 +76,7 @@ void VipFuLi::Pay超级权限() {
   if (vipCtl)
     for (VipItem* item : vipCtl->listGo)
       if (item) item->RefreshVipTestColor();
-  if (gm.topInfo) gm.topInfo->RefreshVip();
+  game::Send(Notice::Money());
 }
 
 void VipFuLi::OnButton复制() {

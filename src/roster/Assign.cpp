@@ -1,17 +1,10 @@
 // The two assignment panels of the item details.
-#include "inventory/GoodsCtl.h"
-#include "inventory/InventoryManager.h"
 #include "inventory/InventoryRules.h"
-#include "inventory/ItemContext.h"
+#include "platform/ui/Layout.h"
 #include "roster/AssignRules.h"
-#include "roster/TeamAttribute.h"
-#include "roster/TeamCtl.h"
-#include "roster/TeamEquipSkill.h"
-#include "roster/军团Attribute.h"
-#include "roster/军团Ctl.h"
-#include "roster/军团EquipSkill.h"
 #include "roster/分配军团.h"
 #include "roster/分配武将.h"
+#include "state/Game.h"
 
 namespace {
 
@@ -29,18 +22,18 @@ void ShowRows(const std::vector<Button*>& rows, const ListRef<DataCha>& roster) 
     Button* row = rows[i];
     if (!row) continue;
     const DataCha* c = i < count ? (*roster)[i].get() : nullptr;
-    roster::SetActive(&row->node(), c != nullptr);
+    ui::SetActive(&row->node(), c != nullptr);
     if (!c) continue;
     if (Node* t = row->node().Find("Text"))
       if (auto* text = t->Get<Text>()) text->text = c->name.value_or("");
   }
 }
 
-void Finish(Component& self, int bagIndex) {
-  if (InventoryManager::Instance) InventoryManager::Instance->RefreshSlot(bagIndex);
-  if (GameManager* gm = GameManager::Instance; gm && gm->goodsCtl) gm->goodsCtl->Close();
-  roster::SetActive(&self.node(), false);
-  inventory::EquipSound();
+void Finish(AssignPanel& self, int bagIndex) {
+  game::Send(Notice::Bag(bagIndex));
+  if (self.onDone) self.onDone();
+  ui::SetActive(&self.node(), false);
+  game::EquipSound();
 }
 
 }  // namespace
@@ -55,7 +48,7 @@ void AssignPanel::OnCreate() {
 }
 
 void AssignPanel::OnFrame(float) {
-  if (btSure) roster::SetActive(&btSure->node(), currentIndex != -1);
+  if (btSure) ui::SetActive(&btSure->node(), currentIndex != -1);
 }
 
 void AssignPanel::OnHide() { 初始化(); }
@@ -77,13 +70,13 @@ void AssignPanel::Reflect(Fields& f) {
 
 // --- generals --------------------------------------------------------------------------------
 
-void 分配武将::RefreshUI() { ShowRows(listGo, roster::Generals()); }
+void 分配武将::RefreshUI() { ShowRows(listGo, game::Generals()); }
 
 void 分配武将::OnButtonChose(int tempIndex) {
   currentIndex = tempIndex;
   for (Button* row : listGo) Tint(row, Colors::White);
-  const DataGoods* item = inventory::ItemAt(list, index);
-  DataCha* general = roster::GeneralAt(tempIndex);
+  const DataGoods* item = game::ItemAt(list, index);
+  DataCha* general = game::GeneralAt(tempIndex);
   if (!item || !general) {
     currentIndex = -1;
     return;
@@ -92,67 +85,48 @@ void 分配武将::OnButtonChose(int tempIndex) {
   if (!refusal && !roster::GeneralTarget(*item, *general)) refusal = roster::kCannotWearTip;
   if (refusal) {
     currentIndex = -1;
-    roster::Refuse(*refusal);
+    game::Refuse(*refusal);
     return;
   }
   if (tempIndex < static_cast<int>(listGo.size())) Tint(listGo[tempIndex], kChosen);
-  roster::Click();
+  game::Click();
 }
 
 void 分配武将::OnButtonSure() {
-  const DataGoods* item = inventory::ItemAt(list, index);
-  DataCha* general = roster::GeneralAt(currentIndex);
+  const DataGoods* item = game::ItemAt(list, index);
+  DataCha* general = game::GeneralAt(currentIndex);
   if (!item || !general) return;
   // The roster may have changed under an open choice: the rules decide again.
-  if (auto refusal = roster::PairingRefusal(*item, *general)) return roster::Refuse(*refusal);
+  if (auto refusal = roster::PairingRefusal(*item, *general)) return game::Refuse(*refusal);
   std::optional<roster::Target> target = roster::GeneralTarget(*item, *general);
-  if (!target) return roster::Refuse(roster::kCannotWearTip);
+  if (!target) return game::Refuse(roster::kCannotWearTip);
   const bool weapon = inventory::IsWeapon(*item);
   roster::SwapIntoSlot(*list, index, *target);
   if (weapon) general->type攻击类型 = roster::AttackTypeFor(*general);
-  const int chosen = currentIndex;
-  if (GameManager* gm = GameManager::Instance; gm && gm->teamCtl) {
-    TeamCtl& team = *gm->teamCtl;
-    const int shown = team.teamAttribute ? team.teamAttribute->indexTeam : 0;
-    if (team.teamAttribute) {
-      team.teamAttribute->SetData(chosen);
-      // The general page keeps showing the general it showed.
-      if (shown != chosen) team.teamAttribute->SetData(shown);
-    }
-    if (team.teamEquipSKill) team.teamEquipSKill->RefreshUI();
-  }
+  game::Send(Notice::Unit(*general));
   初始化();
   Finish(*this, index);
 }
 
 // --- legions ---------------------------------------------------------------------------------
 
-void 分配军团::RefreshUI() { ShowRows(listGo, roster::Legions()); }
+void 分配军团::RefreshUI() { ShowRows(listGo, game::Legions()); }
 
 void 分配军团::OnButtonChose(int tempIndex) {
   currentIndex = tempIndex;
   for (Button* row : listGo) Tint(row, Colors::White);
   if (tempIndex >= 0 && tempIndex < static_cast<int>(listGo.size())) Tint(listGo[tempIndex], kChosen);
-  roster::Click();
+  game::Click();
 }
 
 void 分配军团::OnButtonSure() {
-  const DataGoods* item = inventory::ItemAt(list, index);
-  DataCha* legion = roster::LegionAt(currentIndex);
+  const DataGoods* item = game::ItemAt(list, index);
+  DataCha* legion = game::LegionAt(currentIndex);
   if (!item || !legion) return;
   std::optional<roster::Target> target = roster::LegionTarget(*item, *legion);
-  if (!target) return roster::Refuse(roster::kCannotWearTip);
+  if (!target) return game::Refuse(roster::kCannotWearTip);
   roster::SwapIntoSlot(*list, index, *target);
-  const int chosen = currentIndex;
-  if (GameManager* gm = GameManager::Instance; gm && gm->军团Ctl) {
-    军团Ctl& page = *gm->军团Ctl;
-    const int shown = page.attribute军团 ? page.attribute军团->index军团 : 0;
-    if (page.attribute军团) {
-      page.attribute军团->SetData(chosen);
-      if (shown != chosen) page.attribute军团->SetData(shown);
-    }
-    if (page.equipSkill军团) page.equipSkill军团->RefreshUI();
-  }
+  game::Send(Notice::Unit(*legion));
   初始化();
   Finish(*this, index);
 }

@@ -3,6 +3,7 @@
 // which roster they list and in what choosing and confirming check and do.
 #pragma once
 
+#include <functional>
 #include <vector>
 
 #include "platform/core/Component.h"
@@ -17,6 +18,8 @@ class AssignPanel : public Component {
   int currentIndex = -1;
   int index = 0;
   ListRef<DataGoods> list;
+  // After a confirmed choice: the item details panel it sits in closes (set by the builder).
+  std::function<void()> onDone;
 
   void OnCreate() override;
   void OnFrame(float dt) override;

@@ -57,6 +57,7 @@ void Build军团Page(Node& page, MainScreen& screen) {
 
   auto texts = rosterui::BuildAttributePanel(content, 510, false);
   auto& attribute = texts.panel->Add<军团Attribute>();
+  attribute.ListenForChanges();
   attribute.textLevel = texts.textLevel;
   attribute.listTextAttribute = texts.listTextAttribute;
   attribute.text攻速 = texts.text攻速;
@@ -77,6 +78,7 @@ void Build军团Page(Node& page, MainScreen& screen) {
 
   Node& equipPanel = rosterui::TitledPanel(content, "Equip", "装备", {{1450, 30}, {430, 760}});
   auto& equip = equipPanel.Add<军团EquipSkill>();
+  equip.ListenForChanges();
   equip.listGoEquip = rosterui::BuildEquipGrid(equipPanel, {23, 80});
   ctl.equipSkill军团 = &equip;
 }

@@ -1,33 +1,47 @@
 #include "roster/TeamAttribute.h"
 
+#include "platform/ui/Layout.h"
 #include "roster/AttributeRules.h"
-#include "roster/RosterContext.h"
+#include "state/Game.h"
+
+void TeamAttribute::ListenForChanges() {
+  game::Listen(Change::Unit, *this, [this](const Notice& n) {
+    const ListRef<DataCha> generals = game::Generals();
+    if (!generals || !n.unit) return;
+    for (const auto& g : *generals) {
+      if (g.get() != n.unit) continue;
+      ComputeGeneralTotals(*g);
+      RefreshUI();
+      return;
+    }
+  });
+}
 
 void TeamAttribute::SetData(int tempIndex) {
   indexTeam = tempIndex;
-  if (roster::Empty(roster::Generals())) return;
+  if (game::Empty(game::Generals())) return;
   UpdateAttributeAll();
 }
 
 void TeamAttribute::UpdateAttributeAll() {
-  DataCha* g = roster::GeneralAt(indexTeam);
+  DataCha* g = game::GeneralAt(indexTeam);
   if (!g) return;
   ComputeGeneralTotals(*g);
   RefreshUI();
 }
 
 void TeamAttribute::RefreshUI() {
-  DataCha* g = roster::GeneralAt(indexTeam);
+  DataCha* g = game::GeneralAt(indexTeam);
   if (!g) return;
   EnsureTotals(*g);
-  roster::SetText(textLevel, LevelText(g->level));
+  ui::SetText(textLevel, LevelText(g->level));
   const auto& names = DataManager::Instance->listAttributeType;
   for (std::size_t k = 0; k < listTextAttribute.size() && k < g->listAttribute->size(); ++k)
-    roster::SetText(listTextAttribute[k], AttributeText(names, *(*g->listAttribute)[k]));
+    ui::SetText(listTextAttribute[k], AttributeText(names, *(*g->listAttribute)[k]));
   const DataGoods* weapon = WornWeapon(*g);
-  roster::SetText(text攻速, AttackSpeedText(weapon ? g->attackSpeed : kUnarmedAttackSpeed));
-  roster::SetText(text攻距, AttackDistanceText(weapon ? g->attackDistance : kUnarmedAttackDistance));
-  roster::SetText(text特殊, SpecialText(weapon));
+  ui::SetText(text攻速, AttackSpeedText(weapon ? g->attackSpeed : kUnarmedAttackSpeed));
+  ui::SetText(text攻距, AttackDistanceText(weapon ? g->attackDistance : kUnarmedAttackDistance));
+  ui::SetText(text特殊, SpecialText(weapon));
 }
 
 void TeamAttribute::Reflect(Fields& f) {

@@ -22,5 +22,8 @@ class TeamAttribute : public Component {
   // Recomputes the general at indexTeam, stores the totals in its record, redraws.
   void UpdateAttributeAll();
   void RefreshUI();
+  // Starts hearing of every unit of its roster that changes, and recomputes it (state/Notices.h). Called by the page builder, since a
+  // panel on a hidden page is not created until the page is first shown.
+  void ListenForChanges();
   void Reflect(Fields& f) override;
 };

@@ -1,11 +1,13 @@
 #include "roster/TeamCtl.h"
 
 #include "platform/core/Node.h"
-#include "roster/RosterContext.h"
+#include "platform/ui/Layout.h"
+#include "roster/RosterRules.h"
 #include "roster/TeamAttribute.h"
 #include "roster/TeamEquipSkill.h"
 #include "roster/TeamUpgrade.h"
 #include "roster/Team军团Chose.h"
+#include "state/Game.h"
 
 void TeamCtl::OnCreate() {
   if (btLeft) btLeft->AddListener([this] { OnButtonChose("left"); });
@@ -15,14 +17,14 @@ void TeamCtl::OnCreate() {
 }
 
 void TeamCtl::OnShow() {
-  const bool any = !roster::Empty(roster::Generals());
-  roster::SetActive(panelContent, any);
+  const bool any = !game::Empty(game::Generals());
+  ui::SetActive(panelContent, any);
   更新单个武将数据并刷新UI();
   if (any) RefreshUI();
 }
 
 void TeamCtl::Init所有数据() {
-  auto generals = roster::Generals();
+  auto generals = game::Generals();
   if (!generals) return;
   for (int i = 0; i < static_cast<int>(generals->size()); ++i) {
     if (teamUpgrade) teamUpgrade->SetData(i);
@@ -40,50 +42,50 @@ void TeamCtl::更新单个武将数据并刷新UI() {
 }
 
 void TeamCtl::RefreshUI() {
-  DataCha* g = roster::GeneralAt(currentIndex武将);
+  DataCha* g = game::GeneralAt(currentIndex武将);
   if (!g) return;
-  roster::SetText(textName, g->name.value_or(""));
+  ui::SetText(textName, g->name.value_or(""));
   if (!imageIcon || !g->name) return;
   for (const auto& sprite : listSpriteCha)
     if (sprite == *g->name) imageIcon->sprite = sprite;  // the last match wins
 }
 
 void TeamCtl::OnButtonChose(const std::string& value) {
-  auto generals = roster::Generals();
-  if (roster::Empty(generals)) return;
+  auto generals = game::Generals();
+  if (game::Empty(generals)) return;
   currentIndex武将 = PageIndex(currentIndex武将, static_cast<int>(generals->size()), value);
   更新单个武将数据并刷新UI();
   RefreshUI();
   Refresh添加Button();
-  roster::Click();
+  game::Click();
 }
 
 void TeamCtl::Refresh添加Panel(const std::string& type, int index) {
   if (type == "布阵") {
-    roster::SetActive(panel添加, true);
+    ui::SetActive(panel添加, true);
     currentIndex布阵 = index;
     Refresh添加Button();
   } else {
-    roster::SetActive(panel添加, false);
+    ui::SetActive(panel添加, false);
   }
 }
 
 void TeamCtl::Refresh添加Button() {
-  DataCha* g = roster::GeneralAt(currentIndex武将);
-  if (bt添加武将) roster::SetActive(&bt添加武将->node(), g && !g->is布阵);
+  DataCha* g = game::GeneralAt(currentIndex武将);
+  if (bt添加武将) ui::SetActive(&bt添加武将->node(), g && !g->is布阵);
 }
 
 void TeamCtl::OnButton添加武将() {
-  DataCha* g = roster::GeneralAt(currentIndex武将);
+  DataCha* g = game::GeneralAt(currentIndex武将);
   if (!g || g->is布阵 || !DataManager::Instance->list布阵) return;
   if (!PlaceInFormation(*g, *DataManager::Instance->list布阵, currentIndex布阵)) return;
-  if (布阵) 布阵();
+  game::Send(Notice::Unit(*g));
   Hide();
-  roster::Click();
+  game::Click();
 }
 
-void TeamCtl::Show() { roster::SetActive(&node(), true); }
-void TeamCtl::Hide() { roster::SetActive(&node(), false); }
+void TeamCtl::Show() { ui::SetActive(&node(), true); }
+void TeamCtl::Hide() { ui::SetActive(&node(), false); }
 
 void TeamCtl::Reflect(Fields& f) {
   f("teamUpgrade", teamUpgrade)("teamEquipSKill", teamEquipSKill)("teamAttribute", teamAttribute)(

@@ -29,8 +29,6 @@ class TeamCtl : public Component {
   Image* imageIcon = nullptr;
   Button* btLeft = nullptr;
   Button* btRight = nullptr;
-  // The formation panel's redraw, supplied by the formation page.
-  std::function<void()> 布阵;
   Node* panel添加 = nullptr;
   Button* bt添加武将 = nullptr;
   int currentIndex布阵 = 0;

@@ -1,6 +1,6 @@
 #include "roster/TeamEquipSkill.h"
 
-#include "roster/RosterContext.h"
+#include "state/Game.h"
 
 void TeamEquipSkill::OnCreate() {
   for (int i = 0; i < static_cast<int>(listGoEquip.size()); ++i)
@@ -9,31 +9,35 @@ void TeamEquipSkill::OnCreate() {
     if (listGoSkill[i]) listGoSkill[i]->AddListener([this, i] { OnButtonSkill(i); });
 }
 
+void TeamEquipSkill::ListenForChanges() {
+  game::Listen(Change::Unit, *this, [this](const Notice&) { RefreshUI(); });
+}
+
 void TeamEquipSkill::SetData(int tempIndex) {
   indexTeam = tempIndex;
-  if (roster::Empty(roster::Generals())) return;
+  if (game::Empty(game::Generals())) return;
   RefreshUI();
 }
 
 void TeamEquipSkill::RefreshUI() {
-  DataCha* g = roster::GeneralAt(indexTeam);
+  DataCha* g = game::GeneralAt(indexTeam);
   if (!g) return;
   for (int i = 0; i < static_cast<int>(listGoEquip.size()); ++i) ShowSlot(listGoEquip[i], ItemAt(g->listEquip, i));
   for (int i = 0; i < static_cast<int>(listGoSkill.size()); ++i) ShowSlot(listGoSkill[i], ItemAt(g->listSkill, i));
 }
 
 void TeamEquipSkill::OnButtonEquip(int tempIndex) {
-  DataCha* g = roster::GeneralAt(indexTeam);
+  DataCha* g = game::GeneralAt(indexTeam);
   if (!g || !ItemAt(g->listEquip, tempIndex)) return;
   if (onOpenItem) onOpenItem(g->listEquip, tempIndex, "队伍");
-  roster::Click();
+  game::Click();
 }
 
 void TeamEquipSkill::OnButtonSkill(int tempIndex) {
-  DataCha* g = roster::GeneralAt(indexTeam);
+  DataCha* g = game::GeneralAt(indexTeam);
   if (!g || !ItemAt(g->listSkill, tempIndex)) return;
   if (onOpenItem) onOpenItem(g->listSkill, tempIndex, "队伍");
-  roster::Click();
+  game::Click();
 }
 
 void TeamEquipSkill::Reflect(Fields& f) {

@@ -71,6 +71,7 @@ void Build队伍Page(Node& page, MainScreen& screen) {
 
   auto texts = rosterui::BuildAttributePanel(content, 510, true);
   auto& attribute = texts.panel->Add<TeamAttribute>();
+  attribute.ListenForChanges();
   attribute.textLevel = texts.textLevel;
   attribute.listTextAttribute = texts.listTextAttribute;
   attribute.text攻速 = texts.text攻速;
@@ -86,6 +87,7 @@ void Build队伍Page(Node& page, MainScreen& screen) {
 
   Node& equipHolder = ui::Fill(content, "TeamEquipSkill");
   auto& equip = equipHolder.Add<TeamEquipSkill>();
+  equip.ListenForChanges();
   BuildEquipSkill(equipHolder, equip);
   ctl.teamEquipSKill = &equip;
 }

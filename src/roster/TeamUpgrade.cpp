@@ -1,9 +1,10 @@
 #include "roster/TeamUpgrade.h"
 
 #include "platform/core/Node.h"
-#include "roster/RosterContext.h"
+#include "platform/ui/Layout.h"
 #include "roster/TeamAttribute.h"
 #include "state/FeedbackCtl.h"
+#include "state/Game.h"
 #include "state/Int32.h"
 
 void TeamUpgrade::OnCreate() {
@@ -19,17 +20,17 @@ void TeamUpgrade::OnCreate() {
 }
 
 void TeamUpgrade::OnFrame(float) {
-  if (bt点数分配确认) roster::SetActive(&bt点数分配确认->node(), pending.Any());
+  if (bt点数分配确认) ui::SetActive(&bt点数分配确认->node(), pending.Any());
 }
 
 void TeamUpgrade::SetData(int tempIndex) {
   indexTeam = tempIndex;
-  if (roster::Empty(roster::Generals())) return;
+  if (game::Empty(game::Generals())) return;
   Init点数();
 }
 
 void TeamUpgrade::Init点数() {
-  DataCha* g = roster::GeneralAt(indexTeam);
+  DataCha* g = game::GeneralAt(indexTeam);
   if (!g) return;
   pending = StartDistribution(*g);
   UpdateMoney();
@@ -37,62 +38,62 @@ void TeamUpgrade::Init点数() {
 }
 
 void TeamUpgrade::UpdateMoney() {
-  if (DataCha* g = roster::GeneralAt(indexTeam)) upgradeMoney = LevelUpPrice(g->level);
+  if (DataCha* g = game::GeneralAt(indexTeam)) upgradeMoney = LevelUpPrice(g->level);
 }
 
 void TeamUpgrade::RefreshUI() {
-  DataCha* g = roster::GeneralAt(indexTeam);
+  DataCha* g = game::GeneralAt(indexTeam);
   if (!g) return;
-  for (int row = 0; row < kPointRows; ++row) roster::SetText(RowText(row), PointRowText(row, CommittedPoints(*g, row)));
-  roster::SetText(text剩余点数, RemainingPointsText(g->剩余点数));
-  roster::SetText(textMoney, LevelUpMoneyText(upgradeMoney));
+  for (int row = 0; row < kPointRows; ++row) ui::SetText(RowText(row), PointRowText(row, CommittedPoints(*g, row)));
+  ui::SetText(text剩余点数, RemainingPointsText(g->剩余点数));
+  ui::SetText(textMoney, LevelUpMoneyText(upgradeMoney));
 }
 
 Text* TeamUpgrade::RowText(int row) const { return row == 0 ? text体质 : row == 1 ? text力量 : text耐力; }
 
 void TeamUpgrade::RefreshRow(int row) {
-  if (DataCha* g = roster::GeneralAt(indexTeam))
-    roster::SetText(RowText(row), PointRowText(row, Add32(CommittedPoints(*g, row), pending.Row(row))));
-  roster::SetText(text剩余点数, RemainingPointsText(pending.可分配点数));
+  if (DataCha* g = game::GeneralAt(indexTeam))
+    ui::SetText(RowText(row), PointRowText(row, Add32(CommittedPoints(*g, row), pending.Row(row))));
+  ui::SetText(text剩余点数, RemainingPointsText(pending.可分配点数));
 }
 
 void TeamUpgrade::OnButton点数分配Add(int tempIndex) {
-  if (!roster::GeneralAt(indexTeam) || tempIndex < 0 || tempIndex >= kPointRows) return;
+  if (!game::GeneralAt(indexTeam) || tempIndex < 0 || tempIndex >= kPointRows) return;
   if (AddPendingPoint(pending, tempIndex)) RefreshRow(tempIndex);
-  roster::Click();
+  game::Click();
 }
 
 void TeamUpgrade::OnButton点数分配Subtract(int tempIndex) {
-  if (!roster::GeneralAt(indexTeam) || tempIndex < 0 || tempIndex >= kPointRows) return;
+  if (!game::GeneralAt(indexTeam) || tempIndex < 0 || tempIndex >= kPointRows) return;
   SubtractPendingPoint(pending, tempIndex);
   RefreshRow(tempIndex);
-  roster::Click();
+  game::Click();
 }
 
 void TeamUpgrade::OnButton点数分配确认() {
-  DataCha* g = roster::GeneralAt(indexTeam);
+  DataCha* g = game::GeneralAt(indexTeam);
   if (!g) return;
   const bool assigned = pending.体质 || pending.力量 || pending.耐力;
   ConfirmPoints(*g, pending);
   Init点数();
   if (assigned) FeedbackCtl::Show("加点成功：" + g->name.value_or(""));
   if (teamAttribute) teamAttribute->SetData(indexTeam);
-  roster::Click();
+  game::Click();
 }
 
 void TeamUpgrade::OnButtonMoney() {
-  DataCha* g = roster::GeneralAt(indexTeam);
+  DataCha* g = game::GeneralAt(indexTeam);
   if (!g) return;
-  if (!CanLevelUp(g->level, roster::Player().levelTeam)) {
-    roster::Refuse("不能超过队伍等级");
+  if (!CanLevelUp(g->level, game::Player().levelTeam)) {
+    game::Refuse("不能超过队伍等级");
     return;
   }
-  if (!roster::SpendMoney(upgradeMoney)) return;
+  if (!game::SpendMoney(upgradeMoney)) return;
   LevelUpGeneral(*g);
   Init点数();
   FeedbackCtl::Show(g->name.value_or("") + " 升到 " + std::to_string(g->level) + " 级");
   if (teamAttribute) teamAttribute->SetData(indexTeam);
-  roster::LevelUpSound();
+  game::LevelUpSound();
 }
 
 void TeamUpgrade::Reflect(Fields& f) {

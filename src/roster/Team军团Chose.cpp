@@ -1,7 +1,10 @@
 #include "roster/Team军团Chose.h"
 
-#include "roster/RosterContext.h"
+#include "platform/ui/Layout.h"
+#include "roster/RosterRules.h"
 #include "roster/军团Ctl.h"
+#include "state/Game.h"
+#include "state/GameManager.h"
 
 namespace {
 constexpr int kLegionTeamLevel = 5;  // the team level from which generals lead legions
@@ -13,32 +16,32 @@ void Team军团Chose::OnCreate() {
 
 void Team军团Chose::SetData(int tempIndex) {
   indexTeam = tempIndex;
-  if (roster::Empty(roster::Generals())) return;
+  if (game::Empty(game::Generals())) return;
   RefreshUI();
 }
 
 void Team军团Chose::RefreshUI() {
-  DataCha* g = roster::GeneralAt(indexTeam);
+  DataCha* g = game::GeneralAt(indexTeam);
   if (!g) return;
-  roster::SetText(text当前军团, CurrentLegionText(*g));
-  roster::SetText(text军团数量, LegionSizeText(*g));
+  ui::SetText(text当前军团, CurrentLegionText(*g));
+  ui::SetText(text军团数量, LegionSizeText(*g));
 }
 
 void Team军团Chose::OnButton军团选择() {
-  if (!roster::GeneralAt(indexTeam)) return;
-  if (roster::Player().levelTeam < kLegionTeamLevel) {
-    roster::Refuse("5级后才可以带领军团");
+  if (!game::GeneralAt(indexTeam)) return;
+  if (game::Player().levelTeam < kLegionTeamLevel) {
+    game::Refuse("5级后才可以带领军团");
     return;
   }
-  if (roster::Empty(roster::Legions())) {
-    roster::Refuse("当前还未招募军团");
+  if (game::Empty(game::Legions())) {
+    game::Refuse("当前还未招募军团");
     return;
   }
   if (auto* legions = GameManager::Instance ? GameManager::Instance->军团Ctl : nullptr) {
     legions->Show();
     legions->Refresh添加Panel("军团添加", indexTeam);
   }
-  roster::Click();
+  game::Click();
 }
 
 void Team军团Chose::Reflect(Fields& f) {

@@ -18,5 +18,8 @@ class 军团Attribute : public Component {
   void SetData(int tempIndex);
   void UpdateAttributeAll();
   void RefreshUI();
+  // Starts hearing of every unit of its roster that changes, and recomputes it (state/Notices.h). Called by the page builder, since a
+  // panel on a hidden page is not created until the page is first shown.
+  void ListenForChanges();
   void Reflect(Fields& f) override;
 };

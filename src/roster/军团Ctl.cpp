@@ -1,13 +1,16 @@
 #include "roster/军团Ctl.h"
 
 #include "platform/core/Node.h"
-#include "roster/RosterContext.h"
+#include "platform/ui/Layout.h"
+#include "roster/RosterRules.h"
 #include "roster/TeamCtl.h"
 #include "roster/Team军团Chose.h"
 #include "roster/军团Attribute.h"
 #include "roster/军团EquipSkill.h"
 #include "roster/军团Upgrade.h"
 #include "roster/军团品阶.h"
+#include "state/Game.h"
+#include "state/GameManager.h"
 
 void 军团Ctl::OnCreate() {
   if (btLeft) btLeft->AddListener([this] { OnButtonChose("left"); });
@@ -18,14 +21,14 @@ void 军团Ctl::OnCreate() {
 }
 
 void 军团Ctl::OnShow() {
-  const bool any = !roster::Empty(roster::Legions());
-  roster::SetActive(panelContent, any);
+  const bool any = !game::Empty(game::Legions());
+  ui::SetActive(panelContent, any);
   更新单个军团数据并刷新UI();
   if (any) RefreshUI();
 }
 
 void 军团Ctl::Init所有数据() {
-  auto legions = roster::Legions();
+  auto legions = game::Legions();
   if (!legions) return;
   for (int i = 0; i < static_cast<int>(legions->size()); ++i) {
     if (军团品阶) 军团品阶->SetData(i);
@@ -43,63 +46,63 @@ void 军团Ctl::更新单个军团数据并刷新UI() {
 }
 
 void 军团Ctl::RefreshUI() {
-  DataCha* l = roster::LegionAt(currentIndex军团);
+  DataCha* l = game::LegionAt(currentIndex军团);
   if (!l) return;
-  roster::SetText(textName, l->name.value_or(""));
+  ui::SetText(textName, l->name.value_or(""));
   if (!imageIcon || !l->name) return;
   for (const auto& sprite : listSprite军团)
     if (sprite == *l->name) imageIcon->sprite = sprite;  // the last match wins
 }
 
 void 军团Ctl::OnButtonChose(const std::string& value) {
-  auto legions = roster::Legions();
-  if (roster::Empty(legions)) return;
+  auto legions = game::Legions();
+  if (game::Empty(legions)) return;
   currentIndex军团 = PageIndex(currentIndex军团, static_cast<int>(legions->size()), value);
   更新单个军团数据并刷新UI();
   RefreshUI();
   Refresh军力选择Button();
-  roster::Click();
+  game::Click();
 }
 
 void 军团Ctl::Refresh添加Panel(const std::string& type, int index) {
   if (type == "军团添加") {
-    roster::SetActive(panel军团添加, true);
+    ui::SetActive(panel军团添加, true);
     currentIndex武将 = index;
     Refresh军力选择Button();
   } else {
-    roster::SetActive(panel军团添加, false);
+    ui::SetActive(panel军团添加, false);
   }
 }
 
 void 军团Ctl::Refresh军力选择Button() {
-  DataCha* l = roster::LegionAt(currentIndex军团);
-  if (bt选择军团) roster::SetActive(&bt选择军团->node(), l && !l->isChose);
+  DataCha* l = game::LegionAt(currentIndex军团);
+  if (bt选择军团) ui::SetActive(&bt选择军团->node(), l && !l->isChose);
 }
 
 void 军团Ctl::OnButton选择军团() {
-  DataCha* legion = roster::LegionAt(currentIndex军团);
-  DataCha* general = roster::GeneralAt(currentIndex武将);
+  DataCha* legion = game::LegionAt(currentIndex军团);
+  DataCha* general = game::GeneralAt(currentIndex武将);
   // A legion some general already leads cannot be taken: its button is hidden, and the
   // check keeps two generals from sharing one.
   if (!legion || !general || legion->isChose) return;
-  roster::SetActive(panel军团添加, false);
+  ui::SetActive(panel军团添加, false);
   Hide();
-  HandLegionTo(*general, *legion, *roster::Legions());
+  HandLegionTo(*general, *legion, *game::Legions());
   if (GameManager::Instance && GameManager::Instance->teamCtl && GameManager::Instance->teamCtl->team军团Chose) {
     auto* chose = GameManager::Instance->teamCtl->team军团Chose;
     chose->SetData(currentIndex武将);
   }
-  roster::Click();
+  game::Click();
 }
 
 void 军团Ctl::OnButton返回() {
-  roster::SetActive(panel军团添加, false);
+  ui::SetActive(panel军团添加, false);
   Hide();
-  roster::Click();
+  game::Click();
 }
 
-void 军团Ctl::Show() { roster::SetActive(&node(), true); }
-void 军团Ctl::Hide() { roster::SetActive(&node(), false); }
+void 军团Ctl::Show() { ui::SetActive(&node(), true); }
+void 军团Ctl::Hide() { ui::SetActive(&node(), false); }
 
 void 军团Ctl::Reflect(Fields& f) {
   f("upgrade军团", upgrade军团)("军团品阶", 军团品阶)("attribute军团", attribute军团)("equipSkill军团", equipSkill军团)(

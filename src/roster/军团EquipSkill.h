@@ -15,6 +15,10 @@ class 军团EquipSkill : public Component {
   OpenItemHook onOpenItem;
 
   void OnCreate() override;
+  // Starts hearing the changes it shows (state/Notices.h). Called by the page builder, since a
+  // panel on a hidden page is not created until the page is first shown.
+  void ListenForChanges();
+
   void SetData(int tempIndex);
   void RefreshUI();
   void OnButtonEquip(int tempIndex);

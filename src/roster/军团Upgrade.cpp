@@ -1,9 +1,10 @@
 #include "roster/军团Upgrade.h"
 
-#include "roster/RosterContext.h"
+#include "platform/ui/Layout.h"
 #include "roster/UpgradeRules.h"
 #include "roster/军团Attribute.h"
 #include "state/FeedbackCtl.h"
+#include "state/Game.h"
 
 void 军团Upgrade::OnCreate() {
   if (btMoney) btMoney->AddListener([this] { OnButtonMoney(); });
@@ -11,33 +12,33 @@ void 军团Upgrade::OnCreate() {
 
 void 军团Upgrade::SetData(int tempIndex) {
   index军团 = tempIndex;
-  if (roster::Empty(roster::Legions())) return;
+  if (game::Empty(game::Legions())) return;
   RefreshUI();
 }
 
 void 军团Upgrade::RefreshUI() {
-  if (!roster::LegionAt(index军团)) return;
+  if (!game::LegionAt(index军团)) return;
   UpdateMoney();
-  roster::SetText(textMoney, LevelUpMoneyText(upgradeMoney));
+  ui::SetText(textMoney, LevelUpMoneyText(upgradeMoney));
 }
 
 void 军团Upgrade::UpdateMoney() {
-  if (DataCha* l = roster::LegionAt(index军团)) upgradeMoney = LevelUpPrice(l->level);
+  if (DataCha* l = game::LegionAt(index军团)) upgradeMoney = LevelUpPrice(l->level);
 }
 
 void 军团Upgrade::OnButtonMoney() {
-  DataCha* l = roster::LegionAt(index军团);
+  DataCha* l = game::LegionAt(index军团);
   if (!l) return;
-  if (!CanLevelUp(l->level, roster::Player().levelTeam)) {
-    roster::Refuse("不能超过队伍等级");
+  if (!CanLevelUp(l->level, game::Player().levelTeam)) {
+    game::Refuse("不能超过队伍等级");
     return;
   }
-  if (!roster::SpendMoney(upgradeMoney)) return;
+  if (!game::SpendMoney(upgradeMoney)) return;
   LevelUpLegion(*l);
   RefreshUI();
   FeedbackCtl::Show(l->name.value_or("") + " 升到 " + std::to_string(l->level) + " 级");
   if (attribute军团) attribute军团->SetData(index军团);
-  roster::LevelUpSound();
+  game::LevelUpSound();
 }
 
 void 军团Upgrade::Reflect(Fields& f) {

@@ -1,14 +1,15 @@
 #include "roster/招募Ctl.h"
 
 #include "platform/core/Node.h"
+#include "platform/ui/Layout.h"
 #include "roster/RecruitRules.h"
-#include "roster/RosterContext.h"
 #include "state/FeedbackCtl.h"
+#include "state/Game.h"
 #include "state/Services.h"
 
 void 招募Ctl::OnCreate() {
-  auto generals = roster::Generals();
-  auto legions = roster::Legions();
+  auto generals = game::Generals();
+  auto legions = game::Legions();
   for (int i = 0; i < static_cast<int>(list武将.size()); ++i) {
     Button* b = list武将[i];
     if (generals && RosterHas(*generals, b->node().name)) MarkRecruited(b);
@@ -26,16 +27,16 @@ void 招募Ctl::OnCreate() {
 
 void 招募Ctl::ShowInfo(const std::string& name, int hp, int at, int df, int speed, int range, int move,
                       const std::string& special, const std::string& role) {
-  roster::SetActive(panelInfo, true);
-  roster::SetText(textName, name);
-  roster::SetText(textHp成长, "生命成长: " + std::to_string(hp));
-  roster::SetText(textAt成长, "攻击成长: " + std::to_string(at));
-  roster::SetText(textDf成长, "防御成长: " + std::to_string(df));
-  roster::SetText(textAttackSpeed, "攻击速度: " + std::to_string(speed));
-  roster::SetText(textAttackDistance, "攻击距离: " + std::to_string(range));
-  roster::SetText(textMoveSpeed, "移动速度: " + std::to_string(move));
-  roster::SetText(text特殊属性, "特殊成长: " + special);
-  roster::SetText(text定位, "定位: " + role);
+  ui::SetActive(panelInfo, true);
+  ui::SetText(textName, name);
+  ui::SetText(textHp成长, "生命成长: " + std::to_string(hp));
+  ui::SetText(textAt成长, "攻击成长: " + std::to_string(at));
+  ui::SetText(textDf成长, "防御成长: " + std::to_string(df));
+  ui::SetText(textAttackSpeed, "攻击速度: " + std::to_string(speed));
+  ui::SetText(textAttackDistance, "攻击距离: " + std::to_string(range));
+  ui::SetText(textMoveSpeed, "移动速度: " + std::to_string(move));
+  ui::SetText(text特殊属性, "特殊成长: " + special);
+  ui::SetText(text定位, "定位: " + role);
 }
 
 void 招募Ctl::OnButton武将(int tempIndex) {
@@ -51,9 +52,9 @@ void 招募Ctl::OnButton武将(int tempIndex) {
   const RecruitPrice price = GeneralPrice(Prefs(*this).HasKey(kFirstGeneralKey));
   money = price.money;
   gem = price.gem;
-  roster::SetText(textMoney, RecruitMoneyText(price));
-  roster::SetText(textGem, RecruitGemText(price));
-  roster::Click();
+  ui::SetText(textMoney, RecruitMoneyText(price));
+  ui::SetText(textGem, RecruitGemText(price));
+  game::Click();
 }
 
 void 招募Ctl::OnButton军团(int tempIndex) {
@@ -69,9 +70,9 @@ void 招募Ctl::OnButton军团(int tempIndex) {
   const RecruitPrice price = LegionPrice(name, Prefs(*this).HasKey(kFirstLegionKey));
   money = price.money;
   gem = price.gem;
-  roster::SetText(textMoney, RecruitMoneyText(price));
-  roster::SetText(textGem, RecruitGemText(price));
-  roster::Click();
+  ui::SetText(textMoney, RecruitMoneyText(price));
+  ui::SetText(textGem, RecruitGemText(price));
+  game::Click();
 }
 
 Button* 招募Ctl::ChosenButton() const {
@@ -82,7 +83,7 @@ Button* 招募Ctl::ChosenButton() const {
 
 bool 招募Ctl::ChosenAlreadyRecruited() const {
   Button* b = ChosenButton();
-  auto roster = currentType == "武将" ? roster::Generals() : roster::Legions();
+  auto roster = currentType == "武将" ? game::Generals() : game::Legions();
   return !b || !roster || RosterHas(*roster, b->node().name);
 }
 
@@ -90,16 +91,16 @@ bool 招募Ctl::ChosenAlreadyRecruited() const {
 // channel, and the player would never hear why nothing happened.
 void 招募Ctl::OnButtonMoney() {
   if (ChosenAlreadyRecruited()) return;
-  if (!roster::SpendMoney(money)) return;
+  if (!game::SpendMoney(money)) return;
   Recruit();
-  roster::Click();
+  game::Click();
 }
 
 void 招募Ctl::OnButtonGem() {
   if (ChosenAlreadyRecruited()) return;
-  if (!roster::SpendGem(gem)) return;
+  if (!game::SpendGem(gem)) return;
   Recruit();
-  roster::Click();
+  game::Click();
 }
 
 void 招募Ctl::Recruit() {
@@ -112,32 +113,32 @@ void 招募Ctl::Recruit() {
 void 招募Ctl::Add武将() {
   Button* b = ChosenButton();
   if (!b) return;
-  roster::Generals()->push_back(NewGeneral(b->node().name));
+  game::Generals()->push_back(NewGeneral(b->node().name));
   MarkRecruited(b);
   FeedbackCtl::Show("招募成功：" + b->node().name);
   StoreFirstRecruitKey(kFirstGeneralKey);
-  roster::SetActive(panelInfo, false);
+  ui::SetActive(panelInfo, false);
 }
 
 void 招募Ctl::Add军团() {
   Button* b = ChosenButton();
   const auto& templates = DataManager::Instance->list军团Data;
   if (!b || !templates || currentIndex >= static_cast<int>(templates->size()) || !(*templates)[currentIndex]) return;
-  roster::Legions()->push_back(NewLegion(*(*templates)[currentIndex]));
+  game::Legions()->push_back(NewLegion(*(*templates)[currentIndex]));
   MarkRecruited(b);
   FeedbackCtl::Show("招募成功：" + b->node().name);
   StoreFirstRecruitKey(kFirstLegionKey);
-  roster::SetActive(panelInfo, false);
+  ui::SetActive(panelInfo, false);
 }
 
 void 招募Ctl::OnButtonClose() {
-  roster::SetActive(panelInfo, false);
-  roster::Click();
+  ui::SetActive(panelInfo, false);
+  game::Click();
 }
 
 void 招募Ctl::MarkRecruited(Button* b) {
   b->interactable = false;
-  if (Node* mark = b->node().Find("Image已选择")) roster::SetActive(mark, true);
+  if (Node* mark = b->node().Find("Image已选择")) ui::SetActive(mark, true);
 }
 
 void 招募Ctl::StoreFirstRecruitKey(const char* key) {

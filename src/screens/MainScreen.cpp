@@ -29,6 +29,7 @@ constexpr float kPageHeight = kReferenceHeight - kTopBarHeight - kTabBarHeight;
 void BuildTopBar(Node& canvas, GameManager& gm) {
   Node& bar = ui::Panel(canvas, "TopInfo", {{0, 0}, {kReferenceWidth, kTopBarHeight}}, ui::palette::Panel).node();
   auto& top = bar.Add<TopInfo>();
+  top.ListenForChanges();
   gm.topInfo = &top;
   ui::Picture(bar, "Portrait", "头像", {{24, 14}, {92, 92}});
   top.textName = &ui::Label(bar, "TextName", "", {{132, 14}, {360, 48}}, 34.0f, Align::Left, ui::palette::Gold);

@@ -18,6 +18,9 @@
 void BuildPersistentOwners(World& world, const Config& config) {
   world.Build("DataManager", nullptr, [&](Node& n) {
     auto& dm = n.Add<DataManager>();
+    // The notices of the run are those of the first data owner, the one that stays; the
+    // pages built with this screen listen before it is created.
+    if (!world.Service<Notices>()) world.Provide<Notices>(&dm.notices);
     dm.money = config.GetInt("new_game.money", 10000);
     dm.gem = config.GetInt("new_game.gem", 100);
     dm.levelTeam = config.GetInt("new_game.level_team", 1);

@@ -244,6 +244,7 @@ void DataManager::OnPause(bool paused) {
 void DataManager::OnQuit() { Save(); }
 
 void DataManager::OnDestroy() {
+  if (world().Service<Notices>() == &notices) world().Provide<Notices>(nullptr);
   if (Instance != this) return;
   Save();
   Instance = nullptr;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/core/Component.h"
+#include "state/Notices.h"
 #include "state/Records.h"
 
 using StrList = std::vector<OptStr>;
@@ -47,6 +48,10 @@ class DataManager : public Component {
   int 层数 = 0;
   OptStr camera跟随哪个武将;
   ListRef<DataGoods> listDataGoods临时 = MakeList<DataGoods>();
+
+  // What changed, for the panels that show it (state/Notices.h); lives as long as the data
+  // owner, while the listeners go with their screens.
+  Notices notices;
 
   // The start screen has told the player which damaged store was moved aside (once a run).
   bool movedAsideTold = false;

@@ -6,6 +6,7 @@
 #include "platform/core/World.h"
 #include "state/AudioManager.h"
 #include "state/DataManager.h"
+#include "state/Game.h"
 #include "state/Services.h"
 #include "state/TipsTextCtl.h"
 #include "state/TopInfo.h"
@@ -45,7 +46,7 @@ void GameManager::UpdateMoney(const std::string& type, int value) {
     player.money = SaturatingAdd(player.money, value);
   else if (type == "subtract")
     player.money = SaturatingSub(player.money, value);
-  if (topInfo) topInfo->RefreshMoney();
+  game::Send(Notice::Money());
 }
 
 void GameManager::UpdateGem(const std::string& type, int value) {
@@ -54,7 +55,7 @@ void GameManager::UpdateGem(const std::string& type, int value) {
     player.gem = SaturatingAdd(player.gem, value);
   else if (type == "subtract")
     player.gem = SaturatingSub(player.gem, value);
-  if (topInfo) topInfo->RefreshGem();
+  game::Send(Notice::Money());
 }
 
 void GameManager::TipsText(const std::string& value) {

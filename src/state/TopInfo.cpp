@@ -4,6 +4,7 @@
 #include <string>
 
 #include "state/DataManager.h"
+#include "state/Game.h"
 #include "state/Services.h"
 
 int ExpForNextLevel(int levelTeam) {
@@ -29,6 +30,14 @@ void TopInfo::OnCreate() {
   RefreshMoney();
   RefreshGem();
   RefreshVip();
+}
+
+void TopInfo::ListenForChanges() {
+  game::Listen(Change::Money, *this, [this](const Notice&) {
+    RefreshMoney();
+    RefreshGem();
+    RefreshVip();
+  });
 }
 
 void TopInfo::RefreshMoney() {

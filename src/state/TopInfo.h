@@ -19,7 +19,11 @@ class TopInfo : public Component {
   std::vector<std::string> listMoneyTemp;    // scratch lists of the digit grouping
   std::vector<std::string> listMoneyResult;
 
-  void OnCreate() override;  // fills the bar when the main screen is loaded
+  void OnCreate() override;
+  // Starts hearing the changes it shows (state/Notices.h). Called by the page builder, since a
+  // panel on a hidden page is not created until the page is first shown.
+  void ListenForChanges();
+  // fills the bar when the main screen is loaded
   void RefreshMoney();
   void RefreshGem();
   void RefreshVip();

@@ -9,13 +9,13 @@
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
 #include "platform/ui/Widgets.h"
-#include "state/AudioManager.h"
 #include "shell/BottomCtl.h"
-#include "shell/开始Panel.h"
 #include "shell/UnlockCtl.h"
+#include "shell/开始Panel.h"
+#include "state/AudioManager.h"
 #include "state/DataManager.h"
+#include "state/Game.h"
 #include "state/GameManager.h"
-#include "state/PayOrRefuse.h"
 #include "state/StateJson.h"
 #include "state/TipsTextCtl.h"
 #include "support/Harness.h"
@@ -245,13 +245,13 @@ TEST(Currency, ChangesGoThroughTheCoordinatorAndAlwaysRefreshTheBar) {
 TEST(Currency, PayingFromAnyPageGoesThroughTheCoordinatorAndFailsQuietlyWithoutOne) {
   GameHarness h;  // the start screen: no coordinator yet
   ASSERT_EQ(GameManager::Instance, nullptr);
-  EXPECT_FALSE(pay::Money(0));
-  pay::Refuse("银两不足");  // nothing to show it on, and nothing breaks
+  EXPECT_FALSE(game::SpendMoney(0));
+  game::Refuse("银两不足");  // nothing to show it on, and nothing breaks
   EnterMainScreen(h);
   DataPlayer& p = DataManager::Instance->Player();
   p.money = 10;
-  EXPECT_TRUE(pay::Money(10));
-  EXPECT_FALSE(pay::Money(1));
+  EXPECT_TRUE(game::SpendMoney(10));
+  EXPECT_FALSE(game::SpendMoney(1));
   EXPECT_EQ(p.money, 0);
   EXPECT_EQ(h.text("TipsTextCtl.textContent"), "银两不足");
   EXPECT_EQ(AudioManager::Instance->audioUI->clip, "error");

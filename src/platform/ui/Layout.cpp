@@ -100,4 +100,10 @@ Text* LabelOf(Node& widgetNode) {
   return t ? t->Get<Text>() : nullptr;
 }
 
+void SetLabelColor(Button* b, Color c) {
+  if (!b) return;
+  if (Node* label = b->node().Find("Text"))
+    if (auto* t = label->Get<Text>()) t->color = c;
+}
+
 }  // namespace ui

@@ -26,6 +26,8 @@ inline constexpr Color Overlay{0.0f, 0.0f, 0.0f, 0.6f};
 inline constexpr Color Selected{0.72f, 0.42f, 0.08f, 1.0f};
 // A price the player cannot pay, a refusal: readable on the dark panels.
 inline constexpr Color Warning{1.0f, 0.36f, 0.30f, 1.0f};
+// A chosen row, an affordable price.
+inline constexpr Color Green{0, 1, 0, 1};
 }  // namespace palette
 
 struct Place {
@@ -57,5 +59,15 @@ InputField& MakeInput(Node& parent, const std::string& name, const std::string& 
 
 // The label text of a button or toggle built above.
 Text* LabelOf(Node& widgetNode);
+
+// Setters that accept a widget the builder left out (nullptr), as panels built for tests may.
+inline void SetText(Text* t, const std::string& s) {
+  if (t) t->text = s;
+}
+inline void SetActive(Node* n, bool on) {
+  if (n && n->activeSelf() != on) n->SetActive(on);
+}
+// The colour of a button's child "Text".
+void SetLabelColor(Button* b, Color c);
 
 }  // namespace ui
