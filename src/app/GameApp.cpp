@@ -11,6 +11,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -20,6 +21,7 @@
 
 #include "app/ConfigKeys.h"
 #include "app/Script.h"
+#include "battle/TrialArmy.h"
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
 #include "platform/net/TlsPin.h"
@@ -336,6 +338,8 @@ bool GameApp::Start() {
   world_.Provide<Config>(&config_);
   world_.Provide<Sprites>(&sprites_);
   world_.Provide<UiSystem>(&ui_);
+  graphics_.Choose(ParseQuality(options_.graphics ? *options_.graphics : prefs_->GetString(GraphicsSettings::kPref)));
+  world_.Provide<GraphicsSettings>(&graphics_);
   world_.Provide<AudioBackend>(presenter_ ? &presenter_->Audio() : static_cast<AudioBackend*>(&silentAudio_));
   if (!StartServices()) return false;
 
@@ -362,6 +366,7 @@ bool GameApp::Start() {
 
   started_ = true;
   lastFrame_ = std::chrono::steady_clock::now();
+  if (options_.trialBattleFloor > 0) options_.firstScene = "GameMain";
   if (!options_.firstScene.empty()) {
     if (!world_.HasScene(options_.firstScene)) {
       started_ = false;
@@ -394,8 +399,37 @@ void GameApp::Step(float dt) {
   lastFrame_ = now;
   PumpServices(shown);
   for (int i = 0; i < ticks; ++i) Tick(step);
+  OpenTrialBattle();
   if (DataManager::Instance) DataManager::Instance->SaveSoon();
-  if (presenter_ && presenter_->Visible()) presenter_->Draw(world_, ui_, sprites_);
+  if (presenter_ && presenter_->Visible()) {
+    presenter_->Draw(world_, ui_, sprites_);
+    drawnFrames_ += presenter_->Rendered();
+  }
+  WriteFrameStats();
+}
+
+void GameApp::WriteFrameStats() {
+  if (options_.frameStatsPath.empty()) return;
+  const auto now = std::chrono::steady_clock::now();
+  if (statsStart_ == std::chrono::steady_clock::time_point{}) statsStart_ = statsLast_ = now;
+  if (now - statsLast_ < std::chrono::seconds(1)) return;
+  statsLast_ = now;
+  auto cpu = [](clockid_t id) {
+    timespec t{};
+    clock_gettime(id, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+  };
+  std::ofstream out(options_.frameStatsPath, std::ios::app);
+  out << std::chrono::duration<double>(now - statsStart_).count() << ' ' << drawnFrames_ << ' '
+      << cpu(CLOCK_PROCESS_CPUTIME_ID) << ' ' << cpu(CLOCK_THREAD_CPUTIME_ID) << '\n';
+}
+
+void GameApp::OpenTrialBattle() {
+  if (options_.trialBattleFloor <= 0 || !DataManager::Instance) return;
+  DeployTrialArmy(*DataManager::Instance, {5, 100, true});
+  HandOverFloor(*DataManager::Instance, options_.trialBattleFloor);
+  options_.trialBattleFloor = 0;
+  world_.LoadScene("BattleField");
 }
 
 bool GameApp::RunFor(double seconds) {

@@ -18,6 +18,7 @@
 #include "platform/services/NetDate.h"
 #include "platform/services/RewardedVideo.h"
 #include "platform/core/World.h"
+#include "platform/scene/Graphics.h"
 #include "platform/store/PrefStore.h"
 #include "platform/store/SaveStore.h"
 #include "platform/store/SaveWriter.h"
@@ -42,6 +43,15 @@ struct GameOptions {
   // else 1/60 s.
   std::optional<float> fixedStep;
   std::string firstScene = "Start";  // empty: load no scene
+  // The graphics preset of this run instead of the kept choice (nullopt: the kept one;
+  // "auto" is an empty text).
+  std::optional<std::string> graphics;
+  // A developer's test battle: the saved formation becomes five level-100 generals with
+  // their legions and this tower floor opens at once (0: none).
+  int trialBattleFloor = 0;
+  // Appends a line each second of real time: seconds since start, frames drawn, processor
+  // seconds of the whole process and of the main thread (empty: none).
+  std::string frameStatsPath;
   // Registers the scenes instead of the game's screens (tests drive small scenes of their own).
   std::function<void(GameApp&)> registerScenes;
 };
@@ -125,6 +135,13 @@ class GameApp {
   std::unique_ptr<GlyphCoverage> glyphs_;  // after save_: stops before the store closes
   int lockFd_ = -1;
   SilentAudio silentAudio_;
+  GraphicsSettings graphics_;
+  // Once the main screen stands, a developer's test battle replaces it.
+  void OpenTrialBattle();
+  // The frame-stats line, when a second has passed since the last.
+  void WriteFrameStats();
+  long drawnFrames_ = 0;
+  std::chrono::steady_clock::time_point statsStart_{}, statsLast_{};
   std::unique_ptr<Presenter> presenter_;
   // Outside services; declared after the world's stores so they go before them.
   std::unique_ptr<RewardedVideo> rewardedVideo_;

@@ -9,6 +9,7 @@
 
 #include "app/FightFloorRun.h"
 #include "app/GameApp.h"
+#include "platform/scene/Graphics.h"
 
 int main(int argc, char** argv) {
   GameOptions options;
@@ -34,6 +35,16 @@ int main(int argc, char** argv) {
   cli.add_flag("--stats", fightStats,
                "With --fight-floor: a second line with the damage, heals, kills, dodges and blocks of each general, "
                "legion and the enemies, as JSON");
+  std::string graphics;
+  auto* graphicsOpt = cli.add_option("--graphics", graphics,
+                                     "Graphics preset of this run: low, medium, high or auto (default: the one chosen in the settings)")
+                          ->type_name("QUALITY");
+  cli.add_option("--trial-battle", options.trialBattleFloor,
+                 "Developer: make the formation in --data-dir five level-100 generals with their legions and open floor N")
+      ->type_name("N");
+  cli.add_option("--frame-stats", options.frameStatsPath,
+                 "Developer: append a line each second: seconds, frames drawn, processor seconds of the process and of the main thread")
+      ->type_name("FILE");
   auto* stepOpt = cli.add_option("--step", step, "Frame time of headless runs and scripts, in seconds (default 1/60)")
                       ->type_name("SECONDS");
 
@@ -67,6 +78,25 @@ int main(int argc, char** argv) {
       return 2;
     }
     options.fixedStep = step;
+  }
+
+  if (graphicsOpt->count()) {
+    if (graphics != "auto" && !ParseQuality(graphics)) {
+      std::cerr << "legions: --graphics must be low, medium, high or auto, not " << graphics << "\n";
+      return 2;
+    }
+    options.graphics = graphics == "auto" ? std::string() : graphics;
+  }
+  if (cli.count("--trial-battle")) {
+    if (options.trialBattleFloor < 1) {
+      std::cerr << "legions: --trial-battle must be a floor of 1 or more, not " << options.trialBattleFloor << "\n";
+      return 2;
+    }
+    // It replaces the formation: never on a player's own save by accident.
+    if (options.dataDir.empty()) {
+      std::cerr << "legions: --trial-battle replaces the formation of the save; name the folder with --data-dir\n";
+      return 2;
+    }
   }
 
   if (fightOpt->count() && fightFloor < 1) {

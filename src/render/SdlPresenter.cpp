@@ -22,6 +22,7 @@
 #include "render/Png.h"
 #include "render/Presenter.h"
 #include "render/SdlAudio.h"
+#include "platform/scene/Graphics.h"
 #include "render/WidgetPainter.h"
 #include "render/WorldRenderer.h"
 
@@ -162,6 +163,9 @@ class SdlPresenter final : public Presenter {
     SDL_StopTextInput();
     audio_ = CreateSdlAudio(s.soundDir);
     const GLubyte* version = glGetString(GL_VERSION);
+    const GLubyte* renderer = glGetString(GL_RENDERER);
+    rendererName_ = renderer ? reinterpret_cast<const char*>(renderer) : "(unknown)";
+    softwareRenderer_ = IsSoftwareRenderer(rendererName_);
     Log::Info("window open: {}x{}, OpenGL {}, display {} Hz, vsync {}", w, h,
               version ? reinterpret_cast<const char*>(version) : "(unknown)", refreshRate_, swapWaits_ ? "on" : "off");
     return true;
@@ -311,6 +315,7 @@ class SdlPresenter final : public Presenter {
     ctx.fonts = &fonts_;
     ctx.sprites = &sprites;
     ctx.editing = field;
+    ctx.anchoredTexts = preset_.floatingNumbers;
     PaintWidgets(world, ctx);
     if (field && fonts_.body) DrawEditBox(world, ui, *field, box);
 
@@ -498,6 +503,23 @@ class SdlPresenter final : public Presenter {
     return true;
   }
 
+  // The player's graphics preset; "auto" learns here whether the renderer is the processor.
+  GraphicsPreset CurrentPreset(World& world) {
+    GraphicsSettings* settings = world.Service<GraphicsSettings>();
+    if (!settings) return GraphicsPreset{};
+    settings->SetSoftwareRenderer(softwareRenderer_);
+    const GraphicsQuality q = settings->Effective();
+    if (q != loggedQuality_) {
+      loggedQuality_ = q;
+      if (settings->Chosen())
+        Log::Info("graphics: {} preset", QualityName(q));
+      else
+        Log::Info("graphics: {} preset chosen by itself for the renderer {}{}", QualityName(q), rendererName_,
+                  softwareRenderer_ ? " (a software renderer)" : "");
+    }
+    return settings->Preset();
+  }
+
   // The arena under the widgets, in the letterboxed picture's pixels.
   void DrawWorld(World& world, const Letterbox& box) {
     int ww = 0, wh = 0, pw = 0, ph = 0;
@@ -511,7 +533,8 @@ class SdlPresenter final : public Presenter {
     worldX_ = x;
     worldY_ = ph - (top + h);  // OpenGL counts rows from the bottom
     std::string error;
-    if (!world3d_.Render(world, w, h, error) && !worldErrorLogged_) {
+    preset_ = CurrentPreset(world);
+    if (!world3d_.Render(world, w, h, preset_, error) && !worldErrorLogged_) {
       Log::Error("{}", error);
       worldErrorLogged_ = true;
     }
@@ -652,6 +675,10 @@ class SdlPresenter final : public Presenter {
   bool paused_ = false;
   bool fontErrorLogged_ = false;
   WorldRenderer world3d_;
+  GraphicsPreset preset_;
+  std::string rendererName_;
+  bool softwareRenderer_ = false;
+  std::optional<GraphicsQuality> loggedQuality_;
   int worldX_ = 0, worldY_ = 0;
   bool worldErrorLogged_ = false;
   std::vector<unsigned char> fontBytes_;

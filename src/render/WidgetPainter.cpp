@@ -238,13 +238,25 @@ std::vector<std::string_view> WrapLines(const ImFont& face, float pixelSize, std
   return lines;
 }
 
+namespace {
+
+bool HoldsText(const Node& n) {
+  if (n.Get<Text>()) return true;
+  for (auto& ch : n.children())
+    if (HoldsText(*ch)) return true;
+  return false;
+}
+
+}  // namespace
+
 void PaintWidgets(const World& world, const PaintContext& ctx) {
   if (!ctx.list) return;
   Painter p(ctx);
   // The arena's widgets (health bars, numbers) first, under the screen's own.
   std::vector<const WorldAnchor*> anchored;
   WorldAnchor::OnScreen(world, anchored);
-  for (const WorldAnchor* a : anchored) p.Visit(a->node(), {}, true);
+  for (const WorldAnchor* a : anchored)
+    if (ctx.anchoredTexts || !HoldsText(a->node())) p.Visit(a->node(), {}, true);
   for (auto& root : world.Roots()) p.Visit(*root, {});
 }
 

@@ -24,6 +24,9 @@ struct PaintContext {
   const Sprites* sprites = nullptr;
   // The field the edit box is drawing right now; the painter leaves its text out.
   const InputField* editing = nullptr;
+  // Whether widgets over world points that hold a text (the floating numbers) are drawn;
+  // those without (the health bars) always are.
+  bool anchoredTexts = true;
 };
 
 // Walks world.Roots() in order (later siblings on top); hidden nodes draw nothing.

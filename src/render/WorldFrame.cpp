@@ -414,14 +414,14 @@ void WorldFrameBuilder::Emit(int model, bool blended, const glm::vec4& tint, con
   }
 }
 
-void WorldFrameBuilder::AddBody(const Visual& v, const Model& m, int id) {
+void WorldFrameBuilder::AddBody(const Visual& v, const Model& m, int id, bool shadow) {
   const mat4 world = glm::scale(v.node().WorldMatrix(), vec3(v.size));
   mat4 bones[kMaxBones];
   Motion motion = MotionOf(v);
   PoseBones(m, motion.kind, motion.seconds, bones);
   const bool fade = v.tint.a < 0.999f;
   Emit(id, fade, v.tint, world, bones);
-  if (m.shadowRadius > 0.0f) {
+  if (shadow && m.shadowRadius > 0.0f) {
     const vec3 at = glm::vec3(world[3]);
     const float r = m.shadowRadius * glm::length(vec3(world[0]));
     mat4 s = glm::scale(glm::translate(mat4(1.0f), {at.x, 0.0f, at.z}), vec3(r, 1, r));
@@ -465,7 +465,7 @@ void WorldFrameBuilder::AddEffect(const Visual& v, const Model& m, int id, doubl
   Emit(id, true, tint, world, bones);
 }
 
-void WorldFrameBuilder::Build(const World& world, float aspect, WorldFrame& out) {
+void WorldFrameBuilder::Build(const World& world, float aspect, WorldFrame& out, const WorldDetail& detail) {
   out.texels.clear();
   out.batches.clear();
   out.instances = 0;
@@ -482,14 +482,15 @@ void WorldFrameBuilder::Build(const World& world, float aspect, WorldFrame& out)
     if (!v.visible || !IsShown(v.node())) return;
     const int id = lib_.Find(v.model);
     const Model& m = lib_.Get(id);
-    if (m.hand != Hand::None)
-      AddHand(v, m, id);
-    else if (m.rig == Rig::Effect)
+    if (m.hand != Hand::None) {
+      if (detail.handModels) AddHand(v, m, id);
+    } else if (m.rig == Rig::Effect) {
       AddEffect(v, m, id, now);
-    else if (m.rig == Rig::Static)
+    } else if (m.rig == Rig::Static) {
       Emit(id, v.tint.a < 0.999f, v.tint, glm::scale(v.node().WorldMatrix(), vec3(v.size)), nullptr);
-    else
-      AddBody(v, m, id);
+    } else {
+      AddBody(v, m, id, detail.shadows);
+    }
   });
 
   auto flush = [&](std::vector<glm::vec4>& l, int id, bool blended) {

@@ -49,12 +49,18 @@ struct WorldFrame {
   int instances = 0;
 };
 
+// What the frame leaves out to save drawing (the low graphics preset).
+struct WorldDetail {
+  bool shadows = true;
+  bool handModels = true;
+};
+
 class WorldFrameBuilder {
  public:
   explicit WorldFrameBuilder(const MeshLibrary& library);
 
   // Reuses `out`'s storage: after the first frames, building allocates nothing.
-  void Build(const World& world, float aspect, WorldFrame& out);
+  void Build(const World& world, float aspect, WorldFrame& out, const WorldDetail& detail = {});
 
  private:
   struct Motion {
@@ -65,7 +71,7 @@ class WorldFrameBuilder {
   // The nearest Visual above a hand model whose model has a body to hold it.
   const Visual* Holder(const Node& hand) const;
   void Emit(int model, bool blended, const glm::vec4& tint, const glm::mat4& world, const glm::mat4* bones);
-  void AddBody(const Visual& v, const Model& m, int id);
+  void AddBody(const Visual& v, const Model& m, int id, bool shadow);
   void AddHand(const Visual& v, const Model& m, int id);
   void AddEffect(const Visual& v, const Model& m, int id, double now);
 

@@ -5,6 +5,7 @@
 #include <SDL_opengl_glext.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 
 #include <glm/geometric.hpp>
@@ -89,6 +90,7 @@ struct WorldRenderer::Gl {
   GLuint fbo = 0, colour = 0, depth = 0;
   GLuint resolveFbo = 0, resolveColour = 0;
   int width = 0, height = 0, samples = 0;
+  int wantedSamples = -1;  // what the target was asked for (a driver may give less)
   GLint uInstances = -1, uBase = -1, uStride = -1, uViewProj = -1, uLight = -1, uCamera = -1, uGlow = -1, uHaze = -1;
   bool failed = false;
 
@@ -177,12 +179,13 @@ bool WorldRenderer::EnsureGl(std::string& error) {
   return true;
 }
 
-bool WorldRenderer::EnsureTarget(int width, int height, std::string& error) {
+bool WorldRenderer::EnsureTarget(int width, int height, int wantedSamples, std::string& error) {
   Gl& g = *gl_;
-  if (g.fbo && g.width == width && g.height == height) return true;
+  if (g.fbo && g.width == width && g.height == height && g.wantedSamples == wantedSamples) return true;
   g.DropTarget();
-  // Four samples smooth the low-poly edges; a driver that cannot gets a plain target.
-  for (int samples : {4, 0}) {
+  g.wantedSamples = wantedSamples;
+  // Samples smooth the low-poly edges; a driver that cannot gets a plain target.
+  for (int samples : {wantedSamples, 0}) {
     glGenFramebuffers(1, &g.fbo);
     glBindFramebuffer(GL_FRAMEBUFFER, g.fbo);
     glGenRenderbuffers(1, &g.colour);
@@ -219,15 +222,24 @@ bool WorldRenderer::EnsureTarget(int width, int height, std::string& error) {
   return false;
 }
 
-bool WorldRenderer::Render(const World& world, int width, int height, std::string& error) {
+bool WorldRenderer::Render(const World& world, int pictureWidth, int pictureHeight, const GraphicsPreset& preset,
+                           std::string& error) {
   shown_ = false;
   drawCalls_ = 0;
-  if (width <= 0 || height <= 0) return true;
-  builder_.Build(world, static_cast<float>(width) / static_cast<float>(height), frame_);
+  if (pictureWidth <= 0 || pictureHeight <= 0) return true;
+  WorldDetail detail;
+  detail.shadows = preset.shadows;
+  detail.handModels = preset.handModels;
+  builder_.Build(world, static_cast<float>(pictureWidth) / static_cast<float>(pictureHeight), frame_, detail);
   if (!frame_.hasCamera) return true;
   while (glGetError() != GL_NO_ERROR) {
   }
-  if (!EnsureGl(error) || !EnsureTarget(width, height, error)) return false;
+  const float scale = std::clamp(preset.renderScale, 0.25f, 1.0f);
+  const int width = std::max(1, static_cast<int>(std::lround(static_cast<float>(pictureWidth) * scale)));
+  const int height = std::max(1, static_cast<int>(std::lround(static_cast<float>(pictureHeight) * scale)));
+  if (!EnsureGl(error) || !EnsureTarget(width, height, std::max(preset.samples, 0), error)) return false;
+  pictureWidth_ = pictureWidth;
+  pictureHeight_ = pictureHeight;
   Gl& g = *gl_;
 
   glBindBuffer(GL_TEXTURE_BUFFER, g.instanceBuffer);
@@ -306,6 +318,9 @@ void WorldRenderer::Composite(int x, int y) const {
   const Gl& g = *gl_;
   glBindFramebuffer(GL_READ_FRAMEBUFFER, g.samples > 0 ? g.resolveFbo : g.fbo);
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-  glBlitFramebuffer(0, 0, g.width, g.height, x, y, x + g.width, y + g.height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  // A target drawn at a lower render scale is stretched smoothly to the picture.
+  const bool same = g.width == pictureWidth_ && g.height == pictureHeight_;
+  glBlitFramebuffer(0, 0, g.width, g.height, x, y, x + pictureWidth_, y + pictureHeight_, GL_COLOR_BUFFER_BIT,
+                    same ? GL_NEAREST : GL_LINEAR);
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }

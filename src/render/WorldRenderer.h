@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/scene/Graphics.h"
 #include "render/Meshes.h"
 #include "render/WorldFrame.h"
 
@@ -22,12 +23,14 @@ class WorldRenderer {
   WorldRenderer(const WorldRenderer&) = delete;
   WorldRenderer& operator=(const WorldRenderer&) = delete;
 
-  // Builds the frame's instance lists and draws them into a target of width x height
-  // pixels (the letterboxed 16:9 picture). False with `error` when the GPU side failed;
+  // Builds the frame's instance lists and draws them for a picture of width x height
+  // pixels (the letterboxed 16:9 picture), into a target of that size times the preset's
+  // render scale, with its multisampling. False with `error` when the GPU side failed;
   // the window then shows the widgets alone.
-  bool Render(const World& world, int width, int height, std::string& error);
+  bool Render(const World& world, int width, int height, const GraphicsPreset& preset, std::string& error);
   // Copies the last picture into the bound window framebuffer with its lower left corner
-  // at (x, y) pixels; does nothing when the last frame had no camera.
+  // at (x, y) pixels, stretched to the picture's size; does nothing when the last frame
+  // had no camera.
   void Composite(int x, int y) const;
 
   // Frees the GPU objects; the context must still be current. The next Render makes them again.
@@ -39,12 +42,13 @@ class WorldRenderer {
  private:
   struct Gl;
   bool EnsureGl(std::string& error);
-  bool EnsureTarget(int width, int height, std::string& error);
+  bool EnsureTarget(int width, int height, int samples, std::string& error);
 
   MeshLibrary library_;
   WorldFrameBuilder builder_;
   WorldFrame frame_;
   std::unique_ptr<Gl> gl_;
   bool shown_ = false;
+  int pictureWidth_ = 0, pictureHeight_ = 0;
   int drawCalls_ = 0;
 };

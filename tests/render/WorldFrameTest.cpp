@@ -6,6 +6,7 @@
 
 #include "render/ArenaScene.h"
 #include "render/Meshes.h"
+#include "platform/scene/Graphics.h"
 #include "render/WorldFrame.h"
 
 namespace {
@@ -159,6 +160,55 @@ TEST_F(WorldFrameTest, AFullBattleIsAHandfulOfBatches) {
     if (seenBlended) EXPECT_TRUE(b.blended);
     seenBlended = seenBlended || b.blended;
   }
+}
+
+TEST_F(WorldFrameTest, TheLowPresetLeavesOutShadowsAndHandsButNoUnit) {
+  Load([](World& w) {
+    arena::AddCamera(w, {0, 18, -10}, {0, 0, 4});
+    for (int i = 0; i < 3; ++i) arena::AddGeneral(w, {i * 4.0f - 4, 0, 0}, arena::kAllied, "剑", "木盾", "run", 0.1f);
+    for (int i = 0; i < 10; ++i) arena::AddUnit(w, "monster:melee", {i * 1.0f - 5, 0, 10}, arena::kEnemy);
+  });
+  const GraphicsPreset low = PresetFor(GraphicsQuality::Low);
+  builder.Build(world, 16.0f / 9.0f, frame, WorldDetail{low.shadows, low.handModels});
+  EXPECT_EQ(frame.instances, 13);
+  EXPECT_EQ(Instances("general"), 3);
+  EXPECT_EQ(Instances("monster:melee"), 10);
+  EXPECT_EQ(Instances("hand:剑"), 0);
+  EXPECT_EQ(Instances("shadow", true), 0);
+  Build();
+  EXPECT_EQ(frame.instances, 13 + 6 + 13);  // with the hands and the shadows
+}
+
+TEST(GraphicsPresets, EachStepDownDrawsLessAndAutoFollowsTheRenderer) {
+  const GraphicsPreset high = PresetFor(GraphicsQuality::High), medium = PresetFor(GraphicsQuality::Medium),
+                       low = PresetFor(GraphicsQuality::Low);
+  EXPECT_GT(high.samples, medium.samples);
+  EXPECT_GT(medium.samples, low.samples);
+  EXPECT_GT(high.renderScale, medium.renderScale);
+  EXPECT_GT(medium.renderScale, low.renderScale);
+  EXPECT_TRUE(high.shadows && high.handModels && high.floatingNumbers);
+  EXPECT_FALSE(low.shadows || low.handModels || low.floatingNumbers);
+
+  struct Name {
+    const char* text;
+    std::optional<GraphicsQuality> quality;
+  } names[] = {{"low", GraphicsQuality::Low}, {"medium", GraphicsQuality::Medium}, {"high", GraphicsQuality::High},
+               {"auto", std::nullopt},        {"", std::nullopt},                    {"High", std::nullopt}};
+  for (const Name& n : names) EXPECT_EQ(ParseQuality(n.text), n.quality) << n.text;
+
+  struct Renderer {
+    const char* name;
+    bool software;
+  } renderers[] = {{"llvmpipe (LLVM 15.0.6, 256 bits)", true}, {"softpipe", true}, {"Google SwiftShader", true},
+                   {"Mesa Intel(R) UHD Graphics 620 (KBL GT2)", false}, {"NVIDIA GeForce RTX 3060/PCIe/SSE2", false}};
+  for (const Renderer& r : renderers) EXPECT_EQ(IsSoftwareRenderer(r.name), r.software) << r.name;
+
+  GraphicsSettings settings;
+  EXPECT_EQ(settings.Effective(), GraphicsQuality::High);
+  settings.SetSoftwareRenderer(true);
+  EXPECT_EQ(settings.Effective(), GraphicsQuality::Low);
+  settings.Choose(GraphicsQuality::High);  // the player's own choice wins
+  EXPECT_EQ(settings.Effective(), GraphicsQuality::High);
 }
 
 TEST_F(WorldFrameTest, OnlyShownVisibleModelsAreDrawn) {
