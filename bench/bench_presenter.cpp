@@ -13,9 +13,14 @@
 
 #include "BenchGame.h"
 #include "app/GameApp.h"
+#include "battle/FightManager.h"
+#include "battle/TrialArmy.h"
+#include "platform/scene/Graphics.h"
 #include "render/Fonts.h"
 #include "render/Presenter.h"
 #include "render/WidgetPainter.h"
+#include "render/WorldFrame.h"
+#include "state/DataManager.h"
 
 namespace {
 
@@ -89,6 +94,89 @@ void BM_PaintMainScreen(benchmark::State& state) {
   std::filesystem::remove_all(dir);
 }
 BENCHMARK(BM_PaintMainScreen)->Unit(benchmark::kMicrosecond);
+
+// The main thread's share of a 205-unit battle frame outside the OpenGL driver: the
+// simulation step, the widget layout, painting every health bar, floating number and widget
+// into draw lists, and building the world pass's instance lists; beside it, the simulation
+// step alone. The argument is the graphics preset (0 low, 1 medium, 2 high).
+void BM_BattleFrameMainThread(benchmark::State& state) {
+  const GraphicsQuality quality = static_cast<GraphicsQuality>(state.range(0));
+  const bool simulationOnly = state.range(1) != 0;
+  GameOptions o = MainScreenBenchOptions("battle-paint");
+  const std::filesystem::path dir = o.dataDir;
+  o.fixedStep = 1.0f / 60;
+  GameApp app(o);
+  if (!app.Start()) {
+    state.SkipWithError("the game did not start");
+    return;
+  }
+  for (int i = 0; i < 3; ++i) app.Step();
+  auto enter = [&app] {
+    DeployTrialArmy(*DataManager::Instance, {5, 100, true});
+    HandOverFloor(*DataManager::Instance, 1);
+    app.world().LoadScene("BattleField");
+    // Into the thick of it: the sides have met and the numbers fly.
+    for (int i = 0; i < 4 * 60; ++i) app.Step();
+  };
+  enter();
+
+  ImGuiContext* ctx = ImGui::CreateContext();
+  ImGuiIO& io = ImGui::GetIO();
+  io.IniFilename = nullptr;
+  io.DisplaySize = {1920, 1080};
+  io.DeltaTime = 1.0f / 60;
+  std::vector<unsigned char> bytes;
+  std::string error;
+  GameFonts fonts;
+  if (!ReadFontFile(WindowSettings{}.fontPath, bytes, error) || !BuildGameFonts(*io.Fonts, bytes, 30, fonts, error)) {
+    state.SkipWithError(error.c_str());
+    ImGui::DestroyContext(ctx);
+    return;
+  }
+  const GraphicsPreset preset = PresetFor(quality);
+  MeshLibrary library;
+  WorldFrameBuilder builder(library);
+  WorldFrame frame;
+  int vertices = 0, units = 0;
+  for (auto _ : state) {
+    app.Step();
+    FightManager* fm = FightManager::Instance;
+    if (!fm || fm->list敌军.empty() || fm->list我军.empty()) {
+      state.PauseTiming();
+      enter();
+      state.ResumeTiming();
+      continue;
+    }
+    units = static_cast<int>(fm->list敌军.size() + fm->list我军.size());
+    if (simulationOnly) continue;
+    app.ui().Layout();
+    ImGui::NewFrame();
+    PaintContext pc;
+    pc.list = ImGui::GetBackgroundDrawList();
+    pc.box = Letterbox::Fit(1920, 1080);
+    pc.fonts = &fonts;
+    pc.sprites = &app.sprites();
+    pc.anchoredTexts = preset.floatingNumbers;
+    PaintWidgets(app.world(), pc);
+    ImGui::Render();
+    vertices = ImGui::GetDrawData()->TotalVtxCount;
+    builder.Build(app.world(), 16.0f / 9.0f, frame, WorldDetail{preset.shadows, preset.handModels});
+    benchmark::DoNotOptimize(frame.instances);
+  }
+  state.counters["units"] = units;
+  state.counters["ui_vertices"] = vertices;
+  state.counters["instances"] = frame.instances;
+  ImGui::DestroyContext(ctx);
+  app.Quit();
+  std::filesystem::remove_all(dir);
+}
+BENCHMARK(BM_BattleFrameMainThread)
+    ->ArgNames({"preset", "simulation_only"})
+    ->Args({2, 1})
+    ->Args({2, 0})
+    ->Args({1, 0})
+    ->Args({0, 0})
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

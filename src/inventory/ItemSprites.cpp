@@ -27,6 +27,16 @@ std::string FirstChar(const std::string& s) {
   return s.substr(0, n);
 }
 
+// The hand model that pictures a kind of equipment in a window; empty for the kinds no
+// unit holds (armour, rings and the like keep their glyph).
+std::string HandModel(const std::string& kind, int grade) {
+  if (kind == "弓") return "hand:弓箭";
+  if (kind == "盾牌") return grade >= 3 ? "hand:终极盾" : "hand:木盾";
+  for (const char* held : {"剑", "刀", "斧", "枪"})
+    if (kind == held) return std::string("hand:") + held;
+  return "";
+}
+
 }  // namespace
 
 void GenerateItemSprites(Sprites& sprites) {
@@ -35,7 +45,9 @@ void GenerateItemSprites(Sprites& sprites) {
                 {Darker(kGradeColours[g], 0.6f), kGradeColours[g], kGradeLetters[g], Colors::White, true});
     for (const char* kind : kKinds) {
       std::string name = std::string(kGradePrefixes[g]) + kind;
-      sprites.Add("Goods", name, {Darker(kGradeColours[g], 0.45f), kGradeColours[g], FirstChar(kind), Colors::White});
+      SpriteDesc d{Darker(kGradeColours[g], 0.45f), kGradeColours[g], FirstChar(kind), Colors::White};
+      d.model = HandModel(kind, g);
+      sprites.Add("Goods", name, d);
     }
     // Bag slot backgrounds, tinted by the grade the filter shows.
     sprites.Add("SlotBg", "格子" + std::to_string(g),
@@ -47,6 +59,9 @@ void GenerateItemSprites(Sprites& sprites) {
     sprites.Add("Goods", "宝箱" + std::to_string(g),
                 {Darker(kGradeColours[g], 0.45f), kGradeColours[g], "箱", Color{1.0f, 0.84f, 0.35f, 1.0f}});
   }
-  for (const char* skill : {"旋风斩", "横扫千军", "命疗术"})
-    sprites.Add("Goods", skill, {{0.15f, 0.12f, 0.30f, 1}, {0.6f, 0.5f, 1.0f, 1}, FirstChar(skill), Colors::White, true});
+  for (const char* skill : {"旋风斩", "横扫千军", "命疗术"}) {
+    SpriteDesc d{{0.15f, 0.12f, 0.30f, 1}, {0.6f, 0.5f, 1.0f, 1}, FirstChar(skill), Colors::White, true};
+    d.model = "book";
+    sprites.Add("Goods", skill, d);
+  }
 }

@@ -581,6 +581,19 @@ void Arrow(ModelMaker& mk) {
   mk.End();
 }
 
+// A skill book, for the pictures of the books in the bag: a bound cover around its pages.
+void Book(ModelMaker& mk) {
+  mk.Begin("book", Rig::Static, 1);
+  const vec4 cover{0.32f, 0.22f, 0.55f, 1.0f}, pages{0.93f, 0.9f, 0.8f, 0.0f}, gold{0.9f, 0.72f, 0.25f, 0.0f};
+  mk.Box({0, 0.35f, -0.05f}, {0.26f, 0.34f, 0.012f}, cover);   // back
+  mk.Box({0, 0.35f, 0.05f}, {0.26f, 0.34f, 0.012f}, cover);    // front
+  mk.Box({-0.25f, 0.35f, 0}, {0.012f, 0.34f, 0.062f}, cover);  // spine
+  mk.Box({0.01f, 0.35f, 0}, {0.24f, 0.32f, 0.04f}, pages);
+  for (float y : {0.5f, 0.2f}) mk.Box({0.0f, y, 0.064f}, {0.16f, 0.02f, 0.004f}, gold);
+  mk.Box({0.0f, 0.35f, 0.064f}, {0.07f, 0.07f, 0.004f}, gold);
+  mk.End();
+}
+
 void Effects(ModelMaker& mk) {
   // At size 1 each effect spans a unit circle; the battle scales it to the skill's reach.
   {
@@ -723,6 +736,7 @@ MeshLibrary::MeshLibrary() {
   HandModels(mk);
   Ground(mk);
   Arrow(mk);
+  Book(mk);
   Effects(mk);
 
   mk.Begin("marker", Rig::Static, 1);

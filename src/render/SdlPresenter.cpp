@@ -316,6 +316,8 @@ class SdlPresenter final : public Presenter {
     ctx.sprites = &sprites;
     ctx.editing = field;
     ctx.anchoredTexts = preset_.floatingNumbers;
+    EnsurePortraits(sprites);
+    ctx.portraits = &portraits_;
     PaintWidgets(world, ctx);
     if (field && fonts_.body) DrawEditBox(world, ui, *field, box);
 
@@ -387,6 +389,8 @@ class SdlPresenter final : public Presenter {
     if (gl_) {
       SDL_GL_MakeCurrent(window_, gl_);
       world3d_.Release();  // its GPU objects go with the context
+      WorldRenderer::ReleasePortraits(portraits_);
+      portraitsTried_ = false;
     }
     if (glBackendUp_) ImGui_ImplOpenGL3_Shutdown();
     if (sdlBackendUp_) ImGui_ImplSDL2_Shutdown();
@@ -501,6 +505,18 @@ class SdlPresenter final : public Presenter {
       }
     if (!added.empty()) Log::Info("font: {} characters added for the texts on screen", added.size());
     return true;
+  }
+
+  // The model pictures, drawn once for the sprites that name a model (again after the
+  // context was lost); a failure leaves the glyphs.
+  void EnsurePortraits(const Sprites& sprites) {
+    if (portraitsTried_) return;
+    portraitsTried_ = true;
+    std::string error;
+    if (!world3d_.RenderPortraits(sprites, portraits_, error))
+      Log::Error("{}", error);
+    else
+      Log::Info("portraits: {} pictures drawn from the models", portraits_.cells.size());
   }
 
   // The player's graphics preset; "auto" learns here whether the renderer is the processor.
@@ -676,6 +692,8 @@ class SdlPresenter final : public Presenter {
   bool fontErrorLogged_ = false;
   WorldRenderer world3d_;
   GraphicsPreset preset_;
+  PortraitAtlas portraits_;
+  bool portraitsTried_ = false;
   std::string rendererName_;
   bool softwareRenderer_ = false;
   std::optional<GraphicsQuality> loggedQuality_;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstdint>
 
 #include <imgui_internal.h>  // ImTextCharFromUtf8
 
@@ -12,6 +13,7 @@
 #include "platform/ui/UiSystem.h"
 #include "platform/ui/Widgets.h"
 #include "platform/ui/WorldAnchor.h"
+#include "render/WorldRenderer.h"
 
 namespace {
 
@@ -110,11 +112,11 @@ class Painter {
     }
     // A partly filled sprite is the whole sprite seen through the filled part.
     c_.list->PushClipRect(Min(filled), Max(filled), true);
-    PaintSprite(*sprite, img.color, win, shade);
+    PaintSprite(img.sprite, *sprite, img.color, win, shade);
     c_.list->PopClipRect();
   }
 
-  void PaintSprite(const SpriteDesc& d, Color tint, const ScreenRect& win, Shade shade) {
+  void PaintSprite(const std::string& name, const SpriteDesc& d, Color tint, const ScreenRect& win, Shade shade) {
     const float side = std::min(win.w, win.h);
     const float border = std::max(1.0f, std::round(side * 0.05f));
     const ImVec2 centre{win.x + win.w * 0.5f, win.y + win.h * 0.5f};
@@ -128,6 +130,15 @@ class Painter {
       ImVec2 half{border * 0.5f, border * 0.5f};
       c_.list->AddRect({win.x + half.x, win.y + half.y}, {win.x + win.w - half.x, win.y + win.h - half.y},
                        ToU32(Tint(d.frame, tint), shade), rounding, 0, border);
+    }
+    if (const PortraitAtlas::Cell* cell = c_.portraits ? c_.portraits->Find(name) : nullptr) {
+      const float inset = border * 1.5f;
+      const ImVec2 lo{centre.x - side * 0.5f + inset, centre.y - side * 0.5f + inset};
+      const ImVec2 hi{centre.x + side * 0.5f - inset, centre.y + side * 0.5f - inset};
+      const ImTextureID tex = reinterpret_cast<ImTextureID>(static_cast<std::intptr_t>(c_.portraits->texture));
+      c_.list->AddImageRounded(tex, lo, hi, {cell->u0, cell->v0}, {cell->u1, cell->v1}, ToU32(tint, shade),
+                               d.round ? side * 0.5f : side * 0.06f);
+      return;
     }
     if (d.glyph.empty() || !c_.fonts || !c_.fonts->body) return;
     const float px = side * (Utf8Length(d.glyph) > 1 ? 0.36f : 0.56f);

@@ -27,6 +27,8 @@ struct PaintContext {
   // Whether widgets over world points that hold a text (the floating numbers) are drawn;
   // those without (the health bars) always are.
   bool anchoredTexts = true;
+  // Pictures of models for the sprites that name one; without, their glyphs are drawn.
+  const struct PortraitAtlas* portraits = nullptr;
 };
 
 // Walks world.Roots() in order (later siblings on top); hidden nodes draw nothing.

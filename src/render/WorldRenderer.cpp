@@ -9,9 +9,11 @@
 #include <cstddef>
 
 #include <glm/geometric.hpp>
+#include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
 #include "platform/core/World.h"
+#include "platform/ui/Sprites.h"
 
 namespace {
 
@@ -310,6 +312,171 @@ bool WorldRenderer::Render(const World& world, int pictureWidth, int pictureHeig
     return false;
   }
   shown_ = true;
+  return true;
+}
+
+namespace {
+
+constexpr int kPortraitCell = 128;    // pixels a side
+constexpr int kPortraitColumns = 8;   // cells a row of the atlas
+
+// A model's extent at rest, in model space.
+void Bounds(const MeshLibrary& lib, const Model& m, glm::vec3& lo, glm::vec3& hi) {
+  lo = glm::vec3(1e9f);
+  hi = glm::vec3(-1e9f);
+  glm::mat4 bones[kMaxBones];
+  PoseBones(m, MotionKind::Idle, 0.0f, bones);
+  for (int i = m.first; i < m.first + m.count; ++i) {
+    const MeshVertex& v = lib.Vertices()[static_cast<std::size_t>(i)];
+    const glm::vec3 p = glm::vec3(bones[static_cast<int>(v.bone)] * glm::vec4(v.position, 1.0f));
+    lo = glm::min(lo, p);
+    hi = glm::max(hi, p);
+  }
+}
+
+}  // namespace
+
+void WorldRenderer::ReleasePortraits(PortraitAtlas& atlas) {
+  if (atlas.texture) {
+    GLuint t = atlas.texture;
+    glDeleteTextures(1, &t);
+  }
+  atlas.texture = 0;
+  atlas.cells.clear();
+}
+
+bool WorldRenderer::RenderPortraits(const Sprites& sprites, PortraitAtlas& atlas, std::string& error) {
+  ReleasePortraits(atlas);
+  // One cell per model and tint; sprites that differ only in their frame share it.
+  struct Job {
+    int model;
+    Color tint;
+    std::vector<std::string> sprites;
+  };
+  std::vector<Job> jobs;
+  sprites.ForEach([&](const std::string& name, const SpriteDesc& d) {
+    if (d.model.empty()) return;
+    const int id = library_.Find(d.model);
+    if (id == library_.Marker()) return;  // no such model: the glyph stays
+    for (Job& j : jobs)
+      if (j.model == id && j.tint.r == d.modelTint.r && j.tint.g == d.modelTint.g && j.tint.b == d.modelTint.b) {
+        j.sprites.push_back(name);
+        return;
+      }
+    jobs.push_back({id, d.modelTint, {name}});
+  });
+  if (jobs.empty()) return true;
+  if (!EnsureGl(error)) return false;
+  Gl& g = *gl_;
+  const int rows = (static_cast<int>(jobs.size()) + kPortraitColumns - 1) / kPortraitColumns;
+  const int width = kPortraitColumns * kPortraitCell, height = rows * kPortraitCell;
+
+  GLuint texture = 0, fbo = 0, depth = 0;
+  glGenTextures(1, &texture);
+  glBindTexture(GL_TEXTURE_2D, texture);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  glGenFramebuffers(1, &fbo);
+  glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
+  glGenRenderbuffers(1, &depth);
+  glBindRenderbuffer(GL_RENDERBUFFER, depth);
+  glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth);
+  const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+  if (complete) {
+    glViewport(0, 0, width, height);
+    glClearColor(0, 0, 0, 0);
+    glClearDepth(1.0);
+    glDepthMask(GL_TRUE);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDisable(GL_BLEND);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_SCISSOR_TEST);
+    glUseProgram(g.program);
+    glUniform1i(g.uInstances, 0);
+    const glm::vec3 light = glm::normalize(glm::vec3(-0.45f, 0.8f, 0.6f));
+    glUniform3fv(g.uLight, 1, glm::value_ptr(light));
+    const glm::vec3 haze{0.0f};
+    glUniform3fv(g.uHaze, 1, glm::value_ptr(haze));
+    glUniform1f(g.uGlow, 0.0f);
+    glBindVertexArray(g.vao);
+    std::vector<glm::vec4> texels;
+    for (std::size_t i = 0; i < jobs.size(); ++i) {
+      const Job& job = jobs[i];
+      const Model& m = library_.Get(job.model);
+      const int col = static_cast<int>(i) % kPortraitColumns, row = static_cast<int>(i) / kPortraitColumns;
+      const int x = col * kPortraitCell, y = row * kPortraitCell;
+      glViewport(x, y, kPortraitCell, kPortraitCell);
+      glScissor(x, y, kPortraitCell, kPortraitCell);
+      // Seen a little from above and to the right, framed on the whole model.
+      glm::vec3 lo, hi;
+      Bounds(library_, m, lo, hi);
+      // A person's portrait is the head and shoulders.
+      if (m.rig == Rig::Humanoid) lo.y = std::max(lo.y, lo.y + (hi.y - lo.y) * 0.5f);
+      const glm::vec3 centre = (lo + hi) * 0.5f;
+      const float radius = std::max(glm::length(hi - lo) * 0.5f, 0.05f);
+      const glm::vec3 toEye = glm::normalize(glm::vec3(0.45f, 0.3f, 1.0f));
+      const float fov = glm::radians(30.0f);
+      const glm::vec3 eye = centre + toEye * (radius * 1.08f / std::sin(fov * 0.5f));
+      const glm::mat4 view = glm::lookAtLH(eye, centre, glm::vec3(0, 1, 0));
+      const glm::mat4 proj = glm::perspectiveLH_NO(fov, 1.0f, radius * 0.1f, glm::length(eye - centre) + radius * 4.0f);
+      const glm::mat4 vp = proj * view;
+      glUniformMatrix4fv(g.uViewProj, 1, GL_FALSE, glm::value_ptr(vp));
+      glUniform3fv(g.uCamera, 1, glm::value_ptr(eye));
+      // One instance: the tint, then the rows of each bone's placement at rest.
+      texels.clear();
+      texels.emplace_back(job.tint.r, job.tint.g, job.tint.b, 1.0f);
+      glm::mat4 bones[kMaxBones];
+      PoseBones(m, MotionKind::Idle, 0.0f, bones);
+      for (int b = 0; b < m.bones; ++b) {
+        const glm::mat4& w = bones[b];
+        texels.emplace_back(w[0][0], w[1][0], w[2][0], w[3][0]);
+        texels.emplace_back(w[0][1], w[1][1], w[2][1], w[3][1]);
+        texels.emplace_back(w[0][2], w[1][2], w[2][2], w[3][2]);
+      }
+      glBindBuffer(GL_TEXTURE_BUFFER, g.instanceBuffer);
+      const GLsizeiptr bytes = static_cast<GLsizeiptr>(texels.size() * sizeof(glm::vec4));
+      if (bytes > g.instanceCapacity) {
+        g.instanceCapacity = std::max<GLsizeiptr>(bytes * 2, 64 * 1024);
+        glBufferData(GL_TEXTURE_BUFFER, g.instanceCapacity, nullptr, GL_STREAM_DRAW);
+      }
+      glBufferSubData(GL_TEXTURE_BUFFER, 0, bytes, texels.data());
+      glActiveTexture(GL_TEXTURE0);
+      glBindTexture(GL_TEXTURE_BUFFER, g.instanceTexture);
+      glTexBuffer(GL_TEXTURE_BUFFER, GL_RGBA32F, g.instanceBuffer);
+      glUniform1i(g.uBase, 0);
+      glUniform1i(g.uStride, static_cast<GLint>(texels.size()));
+      glDrawArraysInstanced(GL_TRIANGLES, m.first, m.count, 1);
+      // Texture rows count from the bottom; the painter's corners from the top.
+      const float u0 = static_cast<float>(x) / width, u1 = static_cast<float>(x + kPortraitCell) / width;
+      const float vBottom = static_cast<float>(y) / height, vTop = static_cast<float>(y + kPortraitCell) / height;
+      for (const std::string& name : job.sprites) atlas.cells[name] = {u0, vTop, u1, vBottom};
+    }
+    glBindVertexArray(0);
+    glUseProgram(0);
+    glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_DEPTH_TEST);
+    glBindTexture(GL_TEXTURE_BUFFER, 0);
+    glBindBuffer(GL_TEXTURE_BUFFER, 0);
+  }
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  glBindRenderbuffer(GL_RENDERBUFFER, 0);
+  glDeleteRenderbuffers(1, &depth);
+  glDeleteFramebuffers(1, &fbo);
+  glBindTexture(GL_TEXTURE_2D, 0);
+  if (!complete || glGetError() != GL_NO_ERROR) {
+    glDeleteTextures(1, &texture);
+    atlas.cells.clear();
+    error = "the portraits could not be drawn";
+    return false;
+  }
+  atlas.texture = texture;
   return true;
 }
 

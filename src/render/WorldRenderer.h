@@ -9,12 +9,27 @@
 
 #include <memory>
 #include <string>
+#include <unordered_map>
 
 #include "platform/scene/Graphics.h"
 #include "render/Meshes.h"
 #include "render/WorldFrame.h"
 
 class World;
+class Sprites;
+
+// Pictures of models drawn once into one texture, for the sprites that name a model.
+struct PortraitAtlas {
+  unsigned texture = 0;  // an OpenGL 2D texture, transparent where no model is
+  struct Cell {
+    float u0, v0, u1, v1;  // the picture's corners, top left and bottom right, in texture space
+  };
+  std::unordered_map<std::string, Cell> cells;  // by sprite name
+  const Cell* Find(const std::string& sprite) const {
+    auto it = cells.find(sprite);
+    return it == cells.end() ? nullptr : &it->second;
+  }
+};
 
 class WorldRenderer {
  public:
@@ -32,6 +47,11 @@ class WorldRenderer {
   // at (x, y) pixels, stretched to the picture's size; does nothing when the last frame
   // had no camera.
   void Composite(int x, int y) const;
+
+  // Draws every sprite that names a model, lit from the front and framed to fill its cell,
+  // into `atlas` (made anew). False with `error` when the GPU side failed.
+  bool RenderPortraits(const Sprites& sprites, PortraitAtlas& atlas, std::string& error);
+  static void ReleasePortraits(PortraitAtlas& atlas);
 
   // Frees the GPU objects; the context must still be current. The next Render makes them again.
   void Release();

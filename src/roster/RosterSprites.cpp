@@ -35,11 +35,17 @@ void GenerateRosterSprites(Sprites& sprites) {
   int i = 0;
   for (const auto& g : RecruitGenerals()) {
     const Color c = kGeneralColours[i++ % std::size(kGeneralColours)];
-    sprites.Add("Portraits", g.name, {Scaled(c, 0.75f), Color{0.95f, 0.80f, 0.35f, 1}, FirstChar(g.name), Colors::White});
+    SpriteDesc d{Scaled(c, 0.75f), Color{0.95f, 0.80f, 0.35f, 1}, FirstChar(g.name), Colors::White};
+    d.model = "general";  // a window draws the model in the general's colour
+    d.modelTint = Scaled(c, 1.3f);
+    sprites.Add("Portraits", g.name, d);
   }
   i = 0;
   for (const auto& l : RecruitLegions()) {
     const Color c = kLegionColours[i++ % std::size(kLegionColours)];
-    sprites.Add("Portraits", l.name, {Scaled(c, 0.75f), Color{0.75f, 0.85f, 0.95f, 1}, FirstChar(l.name), Colors::White, true});
+    SpriteDesc d{Scaled(c, 0.75f), Color{0.75f, 0.85f, 0.95f, 1}, FirstChar(l.name), Colors::White, true};
+    d.model = "legion:" + l.name;
+    d.modelTint = Color{0.35f, 0.60f, 1.0f, 1};  // the allied side's colour, as in battle
+    sprites.Add("Portraits", l.name, d);
   }
 }

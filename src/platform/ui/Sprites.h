@@ -14,6 +14,11 @@ struct SpriteDesc {
   std::string glyph;  // one or two characters drawn in the middle
   Color glyphColor = Colors::White;
   bool round = false;
+  // A model of the world that a window draws as the picture, lit and inside the frame, in
+  // place of the glyph (headless runs and scripts see the same sprite by its name). Its
+  // tinted parts take `modelTint`.
+  std::string model;
+  Color modelTint = Colors::White;
 };
 
 class Sprites {
@@ -25,6 +30,11 @@ class Sprites {
   const SpriteDesc* Find(const std::string& name) const {
     auto it = sprites_.find(name);
     return it == sprites_.end() ? nullptr : &it->second;
+  }
+  // Every sprite, by name.
+  template <class Fn>
+  void ForEach(Fn&& fn) const {
+    for (const auto& [name, d] : sprites_) fn(name, d);
   }
   // Every sprite name of a collection, in the order they were added.
   const std::vector<std::string>& Collection(const std::string& name) const {
