@@ -52,7 +52,7 @@ class Server::Session : public std::enable_shared_from_this<Session> {
     tls_->async_handshake(asio::ssl::stream_base::server, [self = shared_from_this()](std::error_code ec) {
       if (self->closed_ || self->closing_) return;
       self->FrameDone();
-      if (ec) return self->Drop(spdlog::level::info, "TLS handshake failed: " + ec.message());
+      if (ec) return self->Drop(spdlog::level::debug, "TLS handshake failed: " + ec.message());
       self->Read();
     });
   }

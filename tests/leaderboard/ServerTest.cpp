@@ -704,7 +704,7 @@ TEST(LeaderboardServer, SignInsHashAsideAndEachConnectionIsAnsweredInOrder) {
   RawClient player(server.port(), "127.0.0.3");
   ASSERT_TRUE(player.Send(UploadFrame("甲|1|1|0", kTokenB)));
   ASSERT_TRUE(player.ReadFrame(5000ms)) << "answered while the hash runs";
-  EXPECT_FALSE(registering.ReadFrame(0ms)) << "the upload behind the registration waits for it";
+  EXPECT_FALSE(registering.ReadFrame(50ms)) << "the registration, and the upload behind it, still wait for the hash";
 
   std::optional<net::Frame> first = registering.ReadFrame(20000ms);
   std::optional<net::Frame> second = registering.ReadFrame(5000ms);
