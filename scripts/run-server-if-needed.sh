@@ -6,8 +6,9 @@
 #
 # GAME_CONFIG defaults to config/game.toml; its [leaderboard] host and port are used
 # (127.0.0.1 and 10001 when absent). Nothing is started when the host is not a loopback
-# address (the config points at someone else's server) or when something already answers
-# on the port. The server runs in the background, detached from this shell, with its data
+# address (the config points at someone else's server), when something already answers on
+# the port, or when the game asks for TLS there (tls or tls_pin: a server without the
+# certificate would not do). The server runs in the background, detached from this shell, with its data
 # and log in ${XDG_DATA_HOME:-~/.local/share}/legions/leaderboard-server/. Stop it with
 #   kill "$(cat ${XDG_DATA_HOME:-~/.local/share}/legions/leaderboard-server/server.pid)"
 # With LEGIONS_STARTED_PID_FILE set, the pid of a server it starts is also written there.
@@ -44,12 +45,21 @@ if ! [[ "$port" =~ ^[0-9]+$ ]] || [ "$port" -lt 1 ] || [ "$port" -gt 65535 ]; th
   exit 2
 fi
 [ "$host" = "localhost" ] && host=127.0.0.1
+# A game asking for TLS needs a server with a certificate, which this script cannot make up:
+# a plain server on that port would only fail the game's handshake.
+tls="$(read_key tls)"; tls_pin="$(read_key tls_pin)"
+wants_tls=""
+if [ "$tls" = "true" ] || [ -n "$tls_pin" ]; then wants_tls=1; fi
 
 answers() { timeout 1 bash -c "exec 3<>/dev/tcp/$host/$port" 2>/dev/null; }
 
 if answers; then
   echo "leaderboard: a server answers on $host:$port"
   exit 0
+fi
+if [ -n "$wants_tls" ]; then
+  echo "leaderboard: the game asks for TLS on $host:$port; start legions-server there with a [tls] certificate" >&2
+  exit 1
 fi
 if [ ! -x "$server" ]; then
   echo "leaderboard: $server is not a program" >&2
