@@ -7,6 +7,7 @@
 #include "battle/ArrowCtl.h"
 #include "battle/BattleCameraView.h"
 #include "battle/BattleRun.h"
+#include "battle/BattleStatsView.h"
 #include "battle/CameraManager.h"
 #include "battle/ChaAttack.h"
 #include "battle/ChaChangeEquip.h"
@@ -211,9 +212,26 @@ Text& Line(Node& parent, const std::string& name, const ui::Place& p, float size
   return ui::Label(parent, name, "", p, size, a, c);
 }
 
+// The table under the result card, and the page behind "战斗统计" over everything.
+void BuildStatistics(Node& canvas, Node& overlay) {
+  auto& view = overlay.Add<BattleStatsView>();
+  Node& strip = ui::Panel(overlay, "Stats", {{0, 600}, {1440, 460}, {0.5f, 0.0f}, {0.5f, 0.0f}}).node();
+  view.table = &ui::Box(strip, "Table", {{30, 10}, {1380, 440}});
+  view.bt统计 = &ui::MakeButton(overlay, "Bt统计", "战斗统计", {{470, 24}, {250, 90}, {0.5f, 0.0f}, {0.0f, 0.0f}},
+                                ui::palette::ButtonAlt, 32.0f);
+  Image& page = ui::Overlay(canvas, "Panel统计", Color{0, 0, 0, 0.7f});
+  Node& card = ui::Panel(page.node(), "Card", {{0, 0}, {1860, 940}, {0.5f, 0.5f}, {0.5f, 0.5f}}).node();
+  ui::Label(card, "Title", "战斗统计", {{0, 20}, {1860, 80}}, 52.0f, Align::Centre, ui::palette::Gold);
+  view.pageTable = &ui::Box(card, "Table", {{30, 110}, {1800, 720}});
+  view.btClose = &ui::MakeButton(card, "BtClose", "关闭", {{-30, -24}, {220, 80}, {1, 1}, {1, 1}}, ui::palette::ButtonAlt, 32.0f);
+  view.page = &page.node();
+  page.node().SetActive(false);
+}
+
 void BuildResultPanel(Node& canvas, MoTaPanel& panel) {
   Image& overlay = ui::Overlay(canvas, "Panel结束", Color{0, 0, 0, 0.55f});
-  Node& card = ui::Panel(overlay.node(), "Card", {{0, 0}, {900, 560}, {0.5f, 0.5f}, {0.5f, 0.5f}}).node();
+  // At the top: the statistics fill the lower half.
+  Node& card = ui::Panel(overlay.node(), "Card", {{0, 24}, {900, 560}, {0.5f, 0.0f}, {0.5f, 0.0f}}).node();
   ui::Label(card, "Title", "本层战斗结束", {{0, 30}, {900, 80}}, 52.0f, Align::Centre, ui::palette::Gold);
   panel.textCountdown = &Line(card, "TextCountdown", {{0, 130}, {900, 60}}, 34.0f, ui::palette::TextLight, Align::Centre);
   ui::Label(card, "Hint", "战斗中获得的奖励已全部发放", {{0, 210}, {900, 50}}, 28.0f, Align::Centre, ui::palette::TextDim);
@@ -221,6 +239,7 @@ void BuildResultPanel(Node& canvas, MoTaPanel& panel) {
   panel.bt下一层 = &ui::MakeButton(card, "Bt下一层", "下一层", {{330, 400}, {240, 90}}, ui::palette::Button, 34.0f);
   panel.btBack = &ui::MakeButton(card, "BtBack", "返回主城", {{600, 400}, {240, 90}}, ui::palette::ButtonAlt, 34.0f);
   panel.panel结束 = &overlay.node();
+  BuildStatistics(canvas, overlay.node());
   overlay.node().SetActive(false);
 }
 

@@ -4,6 +4,7 @@
 
 #include "battle/BattleContext.h"
 #include "battle/FightManager.h"
+#include "battle/魔塔Ctl.h"
 #include "platform/core/Node.h"
 #include "platform/core/World.h"
 #include "state/AudioManager.h"
@@ -67,6 +68,9 @@ void MoTaPanel::OnFrame(float dt) {
     }
   }
   if (countdown继续本层 <= 0.0f && DataManager::Instance) {
+    // Auto-advance goes on as the next-floor button does, after a victory only.
+    const FightManager* fm = Fight();
+    if (fm && fm->list敌军.empty() && AutoAdvance(world())) return NextFloor();
     DataManager::Instance->type征途魔塔 = "魔塔";
     world().LoadScene("BattleField");
   }
@@ -81,12 +85,16 @@ void MoTaPanel::OnButton继续本层() {
 }
 
 void MoTaPanel::OnButton下一层() {
+  if (AudioManager::Instance) AudioManager::Instance->UI_Click();
+  NextFloor();
+}
+
+void MoTaPanel::NextFloor() {
   DataManager& dm = *DataManager::Instance;
   DataPlayer& p = dm.Player();
   p.moTa最高层 = SaturatingAdd(p.moTa最高层, 1);
   dm.type征途魔塔 = "魔塔";
   dm.层数 = p.moTa最高层;
-  if (AudioManager::Instance) AudioManager::Instance->UI_Click();
   world().LoadScene("BattleField");
 }
 

@@ -44,4 +44,6 @@ class MoTaPanel : public Component {
 
  private:
   const FightManager* Fight() const;
+  // The next floor: the highest rises by one and its battle starts.
+  void NextFloor();
 };

@@ -26,8 +26,9 @@ void BuildFloorColumn(Node& page, 魔塔Ctl& ctl) {
   ctl.text最高层 = &ui::Label(panel, "Text最高层", "", {{330, 300}, {220, 70}}, 38.0f, Align::Centre, ui::palette::Gold);
   ctl.bt最高层 = &ui::MakeButton(panel, "Bt最高层", "挑战最高层", {{570, 300}, {200, 70}}, ui::palette::Button, 30.0f);
 
-  ui::Label(panel, "Hint", "胜利后可挑战下一层,最高层随之提升", {{0, 440}, {820, 50}}, 28.0f, Align::Centre,
+  ui::Label(panel, "Hint", "胜利后可挑战下一层,最高层随之提升", {{0, 410}, {820, 50}}, 28.0f, Align::Centre,
             ui::palette::TextDim);
+  ctl.toggle自动下一层 = &ui::MakeToggle(panel, "Toggle自动下一层", "胜利后自动挑战下一层", {{80, 480}, {660, 60}}, nullptr, 30.0f);
 }
 
 void BuildControlColumn(Node& page, 魔塔Ctl& ctl) {

@@ -7,6 +7,12 @@
 #include "platform/ui/Layout.h"
 #include "state/AudioManager.h"
 #include "state/Game.h"
+#include "platform/store/PrefStore.h"
+
+bool AutoAdvance(const World& world) {
+  PrefStore* prefs = world.Service<PrefStore>();
+  return prefs && prefs->GetInt(kAutoAdvancePref, 0) != 0;
+}
 
 std::optional<int> TypedFloor(const std::string& text, int highest) {
   std::size_t begin = text.find_first_not_of(" \t");
@@ -33,11 +39,21 @@ void 魔塔Ctl::OnCreate() {
   for (int i = 0; i < static_cast<int>(listBt武将.size()); ++i)
     listBt武将[i]->AddListener([this, i] { OnButtonChose武将(i); });
   if (btAuto) btAuto->AddListener([this] { OnButton自动战斗(); });
+  if (toggle自动下一层)
+    toggle自动下一层->AddListener([this](bool on) {
+      game::Click();
+      if (PrefStore* prefs = world().Service<PrefStore>()) prefs->SetInt(kAutoAdvancePref, on ? 1 : 0);
+    });
 }
 
 void 魔塔Ctl::OnShow() { currentIndex武将 = -1; }
 
 void 魔塔Ctl::OnFirstFrame() {
+  if (toggle自动下一层) {
+    const bool on = AutoAdvance(world());
+    toggle自动下一层->SetIsOnWithoutNotify(on);
+    if (Node* mark = toggle自动下一层->node().Find("Checkmark")) mark->SetActive(on);
+  }
   Refresh层数();
   Refresh控制();
 }
@@ -104,5 +120,5 @@ void 魔塔Ctl::OnButton进入魔塔(const std::string& type) {
 
 void 魔塔Ctl::Reflect(Fields& f) {
   f("input当前层", input当前层)("text最高层", text最高层)("bt当前层", bt当前层)("bt最高层", bt最高层)(
-      "listBt武将", listBt武将)("btAuto", btAuto)("currentIndex武将", currentIndex武将);
+      "listBt武将", listBt武将)("btAuto", btAuto)("currentIndex武将", currentIndex武将)("toggle自动下一层", toggle自动下一层);
 }

@@ -9,6 +9,8 @@
 #include "platform/core/Component.h"
 #include "platform/ui/Widgets.h"
 
+class World;
+
 class 魔塔Ctl : public Component {
   LEGIONS_COMPONENT(魔塔Ctl)
  public:
@@ -19,6 +21,9 @@ class 魔塔Ctl : public Component {
   std::vector<Button*> listBt武将;  // button i stands for roster position i
   Button* btAuto = nullptr;
   int currentIndex武将 = -1;       // -1: auto battle
+  // After a victory the end panel's countdown starts the next floor instead of the same one
+  // (kept in the preference kAutoAdvancePref; off unless chosen).
+  Toggle* toggle自动下一层 = nullptr;
 
   void OnCreate() override;
   void OnShow() override;
@@ -33,6 +38,10 @@ class 魔塔Ctl : public Component {
   void OnButton进入魔塔(const std::string& type);
   void Reflect(Fields& f) override;
 };
+
+inline constexpr const char* kAutoAdvancePref = "autoAdvance";
+// Whether the player chose auto-advance (false without a preference store).
+bool AutoAdvance(const World& world);
 
 // The floor a typed text asks for, clamped to 1 .. highest; nullopt when the text is not a
 // whole number (empty, letters), so the current floor stays. Numbers too long for 32 bits

@@ -5,6 +5,7 @@
 #include <glm/geometric.hpp>
 
 #include "battle/ArrowCtl.h"
+#include "battle/BattleContext.h"
 #include "battle/BattleRun.h"
 #include "battle/CameraManager.h"
 #include "battle/ChaAttack.h"
@@ -17,9 +18,11 @@
 #include "battle/CombatRules.h"
 #include "battle/TrialArmy.h"
 #include "battle/UnitAgent.h"
+#include "battle/魔塔Ctl.h"
 #include "platform/core/Random.h"
 #include "platform/core/World.h"
 #include "platform/physics/BoxCollider.h"
+#include "platform/store/PrefStore.h"
 #include "state/DataManager.h"
 #include "support/Harness.h"
 
@@ -271,6 +274,63 @@ TEST_F(BattleField, VictoryWaitsThenOffersTheNextFloor) {
   EXPECT_EQ(h.text("MoTaPanel.text层数"), "第 12 层");
   ASSERT_TRUE(h.press("MoTaPanel.bt下一层"));
   h.frames(1);
+  EXPECT_EQ(Player().moTa最高层, 13);
+  EXPECT_EQ(DataManager::Instance->层数, 13);
+  EXPECT_EQ(h.text("MoTaPanel.text层数"), "第 13 层");
+}
+
+TEST_F(BattleField, StatisticsCountEachRowsBlowsAndShowOnTheResultPanel) {
+  Enter({1, 1, true}, 1, 1);
+  ChaCtl& general = Ally(0);
+  ChaCtl& target = Enemy(0);
+  Totals(general, {100, 30, 0, 0, 0, 0, 0, 0, 0});
+  Totals(target, {50, 0, 10, 0, 0, 0, 20, 0, 20});
+  general.goTarget = RefOf(target);
+  // Dodged, blocked, then three plain hits of 20: the third kills.
+  Random::Queue({1, 100, 100, 1, 100, 100, 100, 100, 100, 100, 100, 100, 100});
+  for (int i = 0; i < 5; ++i) general.chaAttack->普通攻击();
+  const BattleStats& s = BattleOf(h.world())->stats;
+  ASSERT_EQ(s.rows.size(), 3u);
+  EXPECT_EQ(s.rows[0].name, "关羽");
+  EXPECT_EQ(s.rows[0].kind, "武将");
+  EXPECT_EQ(s.rows[1].kind, "军团");
+  EXPECT_EQ(s.rows[2].kind, "敌军");
+  EXPECT_EQ(s.rows[0].dealt, 60);
+  EXPECT_EQ(s.rows[0].kills, 1);
+  EXPECT_EQ(s.rows[2].taken, 60);
+  EXPECT_EQ(s.rows[2].dodges, 1);
+  EXPECT_EQ(s.rows[2].blocks, 1);
+  EXPECT_EQ(s.rows[1].dealt, 0);
+
+  while (!Fm().list敌军.empty()) Ally(0).chaAttack->Death逻辑(Enemy(0));
+  h.seconds(5.1);
+  auto text = [&](const std::string& path) {
+    Node* n = h.world().FindNode(path);
+    return n && n->Get<Text>() ? n->Get<Text>()->text : std::string("(none)");
+  };
+  const std::string rows = "BattleUI/Panel结束/Stats/Table/Rows/";
+  EXPECT_EQ(text(rows + "Row0/Name"), "关羽");
+  EXPECT_EQ(text(rows + "Row0/Value击杀"), "20") << "every enemy fell to the general";
+  EXPECT_EQ(text(rows + "Row2/Name"), "(none)") << "the enemies have no row on the result panel";
+  ASSERT_TRUE(h.press("BattleStatsView.bt统计"));
+  h.frames(1);
+  EXPECT_TRUE(h.visible("BattleStatsView.page"));
+  EXPECT_EQ(text("BattleUI/Panel统计/Card/Table/Rows/Row2/Name"), "敌军");
+  EXPECT_EQ(text("BattleUI/Panel统计/Card/Table/Rows/Row2/Value闪避"), "1");
+  ASSERT_TRUE(h.press("BattleStatsView.btClose"));
+  h.frames(1);
+  EXPECT_FALSE(h.visible("BattleStatsView.page"));
+}
+
+TEST_F(BattleField, AutoAdvanceStartsTheNextFloorAfterAVictoryOnly) {
+  h.world().Service<PrefStore>()->SetInt(kAutoAdvancePref, 1);
+  Enter({1, 1, false}, 12, 12);
+  while (!Fm().list我军.empty()) Enemy(0).chaAttack->Death逻辑(Ally(0));
+  h.seconds(15.1);
+  EXPECT_EQ(DataManager::Instance->层数, 12) << "a defeat restarts the same floor";
+  EXPECT_EQ(Player().moTa最高层, 12);
+  while (!Fm().list敌军.empty()) Ally(0).chaAttack->Death逻辑(Enemy(0));
+  h.seconds(15.1);
   EXPECT_EQ(Player().moTa最高层, 13);
   EXPECT_EQ(DataManager::Instance->层数, 13);
   EXPECT_EQ(h.text("MoTaPanel.text层数"), "第 13 层");

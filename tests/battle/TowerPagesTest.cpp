@@ -65,6 +65,19 @@ TEST_F(TowerPages, CoversOpenWithTheFirstGeneral) {
   EXPECT_FALSE(h.visible("UnlockCtl#1"));
 }
 
+TEST_F(TowerPages, AutoAdvanceIsOffUntilChosenAndStaysChosen) {
+  Recruit({2});
+  Tab(kTowerTab);
+  EXPECT_EQ(h.value("魔塔Ctl.toggle自动下一层.isOn"), "false");
+  EXPECT_FALSE(AutoAdvance(h.world()));
+  ASSERT_TRUE(h.press("魔塔Ctl.toggle自动下一层"));
+  EXPECT_TRUE(AutoAdvance(h.world()));
+  ASSERT_TRUE(h.run("scene GameMain").ok);
+  h.frames(1);
+  Tab(kTowerTab);
+  EXPECT_EQ(h.value("魔塔Ctl.toggle自动下一层.isOn"), "true") << "the choice is kept";
+}
+
 TEST_F(TowerPages, PlacingAndRemovingAGeneralKeepsBothCopiesInStep) {
   Recruit({2});
   Place(0, 7);
