@@ -16,13 +16,13 @@
 
 namespace lbtest {
 
-// The test configuration with its [leaderboard] section replaced.
-inline std::string WriteConfig(const std::string& dir, const std::string& host, int port) {
+// The test configuration with its [leaderboard] section replaced (extra: more lines for it).
+inline std::string WriteConfig(const std::string& dir, const std::string& host, int port, const std::string& extra = "") {
   std::ifstream in(LEGIONS_TEST_DIR "/support/test-config.toml");
   std::stringstream text;
   text << in.rdbuf();
   std::string toml = std::regex_replace(text.str(), std::regex("\\[leaderboard\\][^\\[]*"), "");
-  toml += "\n[leaderboard]\nhost = \"" + host + "\"\nport = " + std::to_string(port) + "\n";
+  toml += "\n[leaderboard]\nhost = \"" + host + "\"\nport = " + std::to_string(port) + "\n" + extra;
   const std::string path = dir + "/game.toml";
   std::ofstream(path) << toml;
   return path;
@@ -31,8 +31,9 @@ inline std::string WriteConfig(const std::string& dir, const std::string& host, 
 // A game on its main screen, named, with the leaderboard at host:port (empty host: none).
 class LeaderboardGame {
  public:
-  LeaderboardGame(const std::string& host, int port, const std::string& name, const std::string& token = "")
-      : config_(WriteConfig(temp_.str(), host, port)) {
+  LeaderboardGame(const std::string& host, int port, const std::string& name, const std::string& token = "",
+                  const std::string& leaderboardLines = "")
+      : config_(WriteConfig(temp_.str(), host, port, leaderboardLines)) {
     Log::ClearHistory();  // so a test counts what this game logged
     HarnessOptions o;
     o.firstScene = "GameMain";

@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "ServerHost.h"
+#include "leaderboard/LeaderboardHarness.h"
 #include "leaderboard/LeaderboardProtocol.h"
 #include "leaderboard/LoopbackTools.h"
 #include "platform/net/PeerBase.h"
@@ -20,7 +21,7 @@
 #include "platform/services/AccountClient.h"
 
 using namespace std::chrono_literals;
-using looptest::TempDir;
+using Dir = looptest::TempDir;
 
 namespace {
 
@@ -161,7 +162,7 @@ net::ParameterMap Upload(const std::string& text) {
 }
 
 TEST(TlsPort, ServesTheGamePinningTheServersKeyAndNothingOnTheWayIsReadable) {
-  TempDir dir;
+  Dir dir;
   TlsServer server(dir.str());
   ASSERT_GT(server.host.TlsPort(), 0);
   RecordingRelay relay(server.host.TlsPort());
@@ -200,12 +201,22 @@ TEST(TlsPort, ServesTheGamePinningTheServersKeyAndNothingOnTheWayIsReadable) {
     EXPECT_EQ(seen.find(secret), std::string::npos) << secret << " crossed the network readable";
 }
 
+TEST(TlsPort, TheGameShowsTheRankingThroughItWithThePinOfItsConfig) {
+  Dir dir;
+  TlsServer server(dir.str());
+  lbtest::LeaderboardGame g("127.0.0.1", server.host.TlsPort(), "关羽", "",
+                            "tls_pin = \"" + server.certificate.pin + "\"\n");
+  g.OpenLeaderboard();
+  ASSERT_TRUE(g.FramesUntil([&] { return !g.LoadingShown(); }));
+  EXPECT_EQ(g.ShownNames(), std::vector<std::string>{"关羽"});
+}
+
 TEST(TlsPort, AServerWithAnotherKeyIsToldNothingAndThePlainPortStays) {
   const auto level = spdlog::get_level();
   spdlog::set_level(spdlog::level::err);
-  TempDir dir;
+  Dir dir;
   TlsServer server(dir.str());
-  TempDir otherDir;
+  Dir otherDir;
   const TestCertificate other(otherDir.str());
 
   PeerBase::Options wrong;
@@ -244,8 +255,8 @@ TEST(TlsPort, AServerWithAnotherKeyIsToldNothingAndThePlainPortStays) {
 }
 
 TEST(TlsPort, AKeyThatIsNotTheCertificatesStopsTheStart) {
-  TempDir dir;
-  TempDir otherDir;
+  Dir dir;
+  Dir otherDir;
   const TestCertificate mine(dir.str()), other(otherDir.str());
   lb::ServerSettings s;
   s.net.port = 0;
