@@ -30,6 +30,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <malloc.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <sys/socket.h>
@@ -299,6 +300,63 @@ void RunClients(benchmark::State& state, const std::vector<int>& ports, const st
     state.counters["server_core_busy"] = cpu / seconds / static_cast<double>(servers.size());
 }
 
+// The reference for answers: a server that does nothing but read each request and send a
+// fixed answer, on one thread like the real one.
+class NothingServer {
+ public:
+  explicit NothingServer(net::Bytes answer)
+      : answer_(std::make_shared<const net::Bytes>(std::move(answer))), acceptor_(io_, {asio::ip::make_address("127.0.0.1"), 0}) {
+    Accept();
+    thread_ = std::thread([this] { io_.run(); });
+  }
+  ~NothingServer() {
+    io_.stop();
+    thread_.join();
+  }
+  int port() const { return acceptor_.local_endpoint().port(); }
+  std::thread& thread() { return thread_; }
+
+ private:
+  struct Session : std::enable_shared_from_this<Session> {
+    Session(tcp::socket s, std::shared_ptr<const net::Bytes> a) : socket(std::move(s)), answer(std::move(a)) {
+      socket.set_option(tcp::no_delay(true));
+    }
+    void Read() {
+      socket.async_read_some(asio::buffer(buffer), [self = shared_from_this()](std::error_code ec, std::size_t n) {
+        if (ec) return;
+        std::size_t at = 0;
+        int frames = 0;
+        while (at < n) {
+          at += self->reader.Feed(self->buffer.data() + at, n - at);
+          if (self->reader.Failed()) return;
+          if (self->reader.Take()) ++frames;
+        }
+        self->Answer(frames);
+      });
+    }
+    void Answer(int frames) {
+      if (frames == 0) return Read();
+      asio::async_write(socket, asio::buffer(*answer), [self = shared_from_this(), frames](std::error_code ec, std::size_t) {
+        if (!ec) self->Answer(frames - 1);
+      });
+    }
+    tcp::socket socket;
+    std::shared_ptr<const net::Bytes> answer;
+    net::FrameReader reader{4096};
+    std::array<std::uint8_t, 8192> buffer{};
+  };
+  void Accept() {
+    acceptor_.async_accept([this](std::error_code ec, tcp::socket s) {
+      if (!ec) std::make_shared<Session>(std::move(s), answer_)->Read();
+      Accept();
+    });
+  }
+  std::shared_ptr<const net::Bytes> answer_;
+  asio::io_context io_;
+  tcp::acceptor acceptor_;
+  std::thread thread_;
+};
+
 void BM_Uploads(benchmark::State& state) {
   const int players = static_cast<int>(state.range(0));
   const int changeRow = static_cast<int>(state.range(1));
@@ -339,6 +397,70 @@ void BM_Uploads(benchmark::State& state) {
   host.Stop();
   serverThread.join();
   state.counters["encodes"] = compact ? host.board().CompactRebuilds() : host.board().Rebuilds();
+  if (compact && changeRow == 2 && interval == Clock::duration::zero()) {
+    // The same answers from a server that does nothing else, in the same run.
+    const benchmark::UserCounters real = state.counters;
+    const std::string me = NameOf(0);
+    NothingServer nothing(host.board().CompactMessage(leaderboard::kOk, "", &me)->Flatten());
+    RunClients(state, {nothing.port()}, {&nothing.thread()}, players, changeRow, compact, interval, duration,
+               std::chrono::milliseconds(200));
+    const double reference = state.counters["uploads_per_s"];
+    state.counters = real;
+    state.counters["reference_uploads_per_s"] = reference;
+    state.counters["vs_reference"] = reference > 0 ? real.at("uploads_per_s") / reference : 0;
+  }
+  std::filesystem::remove_all(dir);
+}
+
+// Heap bytes in use (the small blocks and the mapped big ones).
+double HeapMB() {
+  const struct mallinfo2 m = mallinfo2();
+  return static_cast<double>(m.uordblks + m.hblkhd) / 1e6;
+}
+
+// The start at a million players: the board read from SQLite and ready to answer, beside the
+// plain reference, the rows read into plain structs and sorted by each key.
+void BM_StartMillion(benchmark::State& state) {
+  const int players = static_cast<int>(state.range(0));
+  spdlog::set_level(spdlog::level::warn);
+  const auto dir = std::filesystem::temp_directory_path() / ("legions-bench-start-" + std::to_string(::getpid()));
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  const std::string path = (dir / "leaderboard.db").string();
+  PreFill(path, players);
+  for (auto _ : state) {
+    double referenceSeconds = 0, referenceMB = 0;
+    {
+      const double heap = HeapMB();
+      const auto t0 = Clock::now();
+      auto store = lb::OpenSqliteStore(path);
+      std::vector<lb::StoredPlayer> rows = store->LoadAll();
+      referenceMB = HeapMB() - heap;
+      std::vector<std::uint32_t> order(rows.size());
+      for (int key = 0; key < 3; ++key) {
+        for (std::uint32_t i = 0; i < order.size(); ++i) order[i] = i;
+        std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+          const auto v = [&](std::uint32_t i) { return key == 0 ? rows[i].level : key == 1 ? rows[i].floor : rows[i].vip; };
+          return v(a) > v(b);
+        });
+      }
+      benchmark::DoNotOptimize(order.data());
+      referenceSeconds = std::chrono::duration<double>(Clock::now() - t0).count();
+    }
+    const double heap = HeapMB();
+    const auto t0 = Clock::now();
+    auto store = lb::OpenSqliteStore(path);
+    lb::Board board(*store);
+    const double seconds = std::chrono::duration<double>(Clock::now() - t0).count();
+    const double mb = HeapMB() - heap;
+    state.counters["start_s"] = seconds;
+    state.counters["reference_s"] = referenceSeconds;
+    state.counters["start_vs_reference"] = seconds / referenceSeconds;
+    state.counters["memory_MB"] = mb;
+    state.counters["reference_MB"] = referenceMB;
+    state.counters["memory_vs_reference"] = mb / referenceMB;
+    state.counters["players"] = static_cast<double>(board.Size());
+  }
   std::filesystem::remove_all(dir);
 }
 
@@ -817,6 +939,8 @@ BENCHMARK(BM_Uploads)
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+
+BENCHMARK(BM_StartMillion)->ArgNames({"players"})->Arg(1000000)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Arguments: stored players, servers sharing the Redis store (the clients spread over them),
 // how uploads change their rows (1: each climbs to the top by floor, 2: each moves by one

@@ -55,16 +55,24 @@ Board::Board(RankingStore& store) : store_(store), shared_(dynamic_cast<SharedRa
 }
 
 void Board::Load() {
-  std::vector<StoredPlayer> all = store_.LoadAll();  // a store that fails leaves the board as it was
-  rows_.clear();
-  byName_.clear();
-  index_.Clear();
-  for (StoredPlayer& p : all) {
-    std::string json = RowJson(p);
-    index_.Insert(static_cast<std::uint32_t>(rows_.size()), ValuesOf(p));
-    byName_[p.name] = rows_.size();
-    rows_.push_back(Row{std::move(p), std::move(json)});
-  }
+  // Read into tables of their own: a store that fails leaves the board as it was.
+  Table fresh;
+  const std::size_t hint = store_.CountHint();
+  fresh.rows.reserve(hint);
+  fresh.texts.reserve(hint * 64);
+  ReserveNames(fresh, hint);
+  std::vector<RankValues> values;
+  values.reserve(hint);
+  store_.LoadEach([&](StoredPlayer&& p) {
+    Append(fresh, p);
+    values.push_back(ValuesOf(p));
+  });
+  fresh.rows.shrink_to_fit();
+  fresh.texts.shrink_to_fit();
+  rows_.swap(fresh.rows);
+  texts_.swap(fresh.texts);
+  slots_.swap(fresh.slots);
+  index_.Build(values);
   compactDirty_ = true;
   const std::size_t chunks = (rows_.size() + kRowsPerChunk - 1) / kRowsPerChunk;
   chunks_.assign(chunks, nullptr);
@@ -72,13 +80,75 @@ void Board::Load() {
   dirty_ = true;
 }
 
-std::string Board::RowJson(const StoredPlayer& p) {
+void Board::Append(Table& into, const StoredPlayer& p) {
+  if (p.name.size() > 0xffff || p.salt.size() > 0xff || p.tokenHash.size() > 0xff)
+    throw StoreError("the row " + std::to_string(p.id) + " is too long to be a player's");
+  Row r{p.id, into.texts.size(), static_cast<std::uint16_t>(p.name.size()), static_cast<std::uint8_t>(p.salt.size()),
+        static_cast<std::uint8_t>(p.tokenHash.size()), p.level, p.floor, p.vip};
+  into.texts += p.name;
+  into.texts.append(p.salt.begin(), p.salt.end());
+  into.texts.append(p.tokenHash.begin(), p.tokenHash.end());
+  into.rows.push_back(r);
+  if ((into.rows.size() + 1) * 2 > into.slots.size()) ReserveNames(into, into.rows.size() * 2);
+  IndexName(into, into.rows.size() - 1);
+}
+
+namespace {
+
+std::size_t NameHash(std::string_view name) { return std::hash<std::string_view>{}(name); }
+
+}  // namespace
+
+void Board::ReserveNames(Table& into, std::size_t rows) {
+  std::size_t size = 16;
+  while (size < rows * 2 + 2) size *= 2;
+  if (size <= into.slots.size()) return;
+  into.slots.assign(size, 0);
+  for (std::size_t row = 0; row < into.rows.size(); ++row) IndexName(into, row);
+}
+
+void Board::IndexName(Table& into, std::size_t row) {
+  const Row& r = into.rows[row];
+  const std::string_view name(into.texts.data() + r.at, r.nameBytes);
+  const std::size_t mask = into.slots.size() - 1;
+  for (std::size_t i = NameHash(name) & mask;; i = (i + 1) & mask) {
+    if (into.slots[i] == 0) {
+      into.slots[i] = static_cast<std::uint32_t>(row + 1);
+      return;
+    }
+  }
+}
+
+std::ptrdiff_t Board::FindRow(std::string_view name) const {
+  if (slots_.empty()) return -1;
+  const std::size_t mask = slots_.size() - 1;
+  for (std::size_t i = NameHash(name) & mask;; i = (i + 1) & mask) {
+    const std::uint32_t at = slots_[i];
+    if (at == 0) return -1;
+    if (NameOf(rows_[at - 1]) == name) return static_cast<std::ptrdiff_t>(at - 1);
+  }
+}
+
+net::Bytes Board::SaltOf(const Row& r) const {
+  const auto* p = reinterpret_cast<const std::uint8_t*>(texts_.data() + r.at + r.nameBytes);
+  return net::Bytes(p, p + r.saltBytes);
+}
+
+net::Bytes Board::HashOf(const Row& r) const {
+  const auto* p = reinterpret_cast<const std::uint8_t*>(texts_.data() + r.at + r.nameBytes + r.saltBytes);
+  return net::Bytes(p, p + r.hashBytes);
+}
+
+std::string Board::RowJson(const StoredPlayer& p) { return RowJson(p.name, p.level, p.floor, p.vip); }
+std::string Board::RowJson(const Row& r) const { return RowJson(NameOf(r), r.level, r.floor, r.vip); }
+
+std::string Board::RowJson(std::string_view name, int level, int floor, int vip) {
   // The member names are the client's record fields; is有过记录 tells it the row is a real record.
   std::string s = "{\"name\":";
-  s += nlohmann::json(p.name).dump();
-  s += ",\"level\":" + std::to_string(p.level);
-  s += ",\"moTa层数\":" + std::to_string(p.floor);
-  s += ",\"vip\":" + std::to_string(p.vip);
+  s += nlohmann::json(name).dump();
+  s += ",\"level\":" + std::to_string(level);
+  s += ",\"moTa层数\":" + std::to_string(floor);
+  s += ",\"vip\":" + std::to_string(vip);
   s += ",\"is有过记录\":true}";
   return s;
 }
@@ -103,37 +173,41 @@ void Board::Stage() {
 
 void Board::MemoryUpdate(std::size_t index, StoredPlayer changed) {
   Row& row = rows_[index];
-  const RankValues before = ValuesOf(row.player);
+  const RankValues before = ValuesOf(row);
+  const RankValues after = ValuesOf(changed);
   const auto at = static_cast<std::uint32_t>(index);
   TouchTop(at, before);  // leaving the top rows counts as much as entering them
   index_.Erase(at, before);
-  index_.Insert(at, ValuesOf(changed));
-  TouchTop(at, ValuesOf(changed));
-  row.player = std::move(changed);
-  row.json = RowJson(row.player);
+  index_.Insert(at, after);
+  TouchTop(at, after);
+  row.level = after.level;
+  row.floor = after.floor;
+  row.vip = after.vip;
   RowChanged(index);
 }
 
 void Board::MemoryAdd(StoredPlayer p) {
-  std::string json = RowJson(p);
   const auto at = static_cast<std::uint32_t>(rows_.size());
+  Table into{std::move(rows_), std::move(texts_), std::move(slots_)};
+  Append(into, p);
+  rows_ = std::move(into.rows);
+  texts_ = std::move(into.texts);
+  slots_ = std::move(into.slots);
   index_.Insert(at, ValuesOf(p));
   TouchTop(at, ValuesOf(p));
-  byName_[p.name] = rows_.size();
-  rows_.push_back(Row{std::move(p), std::move(json)});
   RowChanged(rows_.size() - 1);
 }
 
 UploadOutcome Board::Apply(const Upload& upload, std::string_view token, bool allowNew, bool* created) {
   if (created) *created = false;
   if (shared_) return ApplyShared(upload, token, allowNew, created);
-  auto it = byName_.find(upload.name);
-  if (it != byName_.end()) {
-    const Row& row = rows_[it->second];
-    if (!SameHash(HashToken(row.player.salt, token), row.player.tokenHash)) return UploadOutcome::NameTaken;
-    if (row.player.level == upload.level && row.player.floor == upload.floor && row.player.vip == upload.vip)
-      return UploadOutcome::Unchanged;
-    StoredPlayer changed = row.player;
+  if (const std::ptrdiff_t found = FindRow(upload.name); found >= 0) {
+    const Row& row = rows_[static_cast<std::size_t>(found)];
+    if (!SameHash(HashToken(SaltOf(row), token), HashOf(row))) return UploadOutcome::NameTaken;
+    if (row.level == upload.level && row.floor == upload.floor && row.vip == upload.vip) return UploadOutcome::Unchanged;
+    StoredPlayer changed;
+    changed.id = row.id;
+    changed.name = upload.name;
     changed.level = upload.level;
     changed.floor = upload.floor;
     changed.vip = upload.vip;
@@ -145,7 +219,7 @@ UploadOutcome Board::Apply(const Upload& upload, std::string_view token, bool al
       batchError_ = e.what();
       throw;
     }
-    MemoryUpdate(it->second, std::move(changed));
+    MemoryUpdate(static_cast<std::size_t>(found), std::move(changed));
     return UploadOutcome::Recorded;
   }
   if (!allowNew) return UploadOutcome::NewNameRefused;
@@ -195,7 +269,7 @@ UploadOutcome Board::ApplyShared(const Upload& upload, std::string_view token, b
       owners_.emplace(p.name, Owner{p.id, p.salt, p.tokenHash});
       sharedBatch_.push_back(p);  // for its ranks
       // Rows must stay in id order: one another server added meanwhile comes in with the next read.
-      if (loaded_ && (rows_.empty() || rows_.back().player.id < p.id)) MemoryAdd(std::move(p));
+      if (loaded_ && (rows_.empty() || rows_.back().id < p.id)) MemoryAdd(std::move(p));
       if (created) *created = true;
       return UploadOutcome::Recorded;
     }
@@ -217,7 +291,8 @@ void Board::CommitShared() {
     sharedRanks_[batch[i].name] = one.ranks;
     // Our own copy (kept for whole-board answers) sees our own changes at once.
     if (one.changed && loaded_) {
-      if (auto it = byName_.find(batch[i].name); it != byName_.end()) MemoryUpdate(it->second, std::move(batch[i]));
+      if (const std::ptrdiff_t row = FindRow(batch[i].name); row >= 0)
+        MemoryUpdate(static_cast<std::size_t>(row), std::move(batch[i]));
     }
   }
 }
@@ -251,9 +326,9 @@ void Board::RefreshShared() {
     bool inOrder = changed.has_value();
     if (changed) {
       for (StoredPlayer& p : *changed) {
-        if (auto it = byName_.find(p.name); it != byName_.end()) {
-          MemoryUpdate(it->second, std::move(p));
-        } else if (rows_.empty() || rows_.back().player.id < p.id) {
+        if (const std::ptrdiff_t row = FindRow(p.name); row >= 0) {
+          MemoryUpdate(static_cast<std::size_t>(row), std::move(p));
+        } else if (rows_.empty() || rows_.back().id < p.id) {
           MemoryAdd(std::move(p));
         } else {
           inOrder = false;  // a row added meanwhile by another server belongs before ours
@@ -309,13 +384,11 @@ void Board::RebuildChunks() {
     if (!chunkDirty_[c]) continue;
     const std::size_t first = c * kRowsPerChunk;
     const std::size_t end = std::min(rows_.size(), first + kRowsPerChunk);
-    std::size_t size = 0;
-    for (std::size_t i = first; i < end; ++i) size += rows_[i].json.size() + 1;
     auto text = std::make_shared<std::string>();
-    text->reserve(size);
+    text->reserve((end - first) * 96);
     for (std::size_t i = first; i < end; ++i) {
       if (i > 0) *text += ',';
-      *text += rows_[i].json;
+      *text += RowJson(rows_[i]);
     }
     chunks_[c] = std::move(text);  // messages in flight keep the old chunk
     chunkDirty_[c] = false;
@@ -355,7 +428,7 @@ std::shared_ptr<const Message> Board::RankingMessage(std::int16_t returnCode, co
 void Board::TouchTop(std::uint32_t row, const RankValues& values) {
   if (compactDirty_) return;
   for (int key = 0; key < kRankKeys; ++key) {
-    if (index_.Rank(key, row, values) <= kCompactRows) {
+    if (index_.AmongFirst(key, row, values, kCompactRows)) {
       compactDirty_ = true;
       return;
     }
@@ -374,7 +447,7 @@ void Board::RebuildCompactHead() {
     for (std::uint32_t row : index_.Top(key, kCompactRows)) {
       if (!first) text += ',';
       first = false;
-      text += rows_[row].json;
+      text += RowJson(rows_[row]);
     }
   });
 }
@@ -421,9 +494,9 @@ std::shared_ptr<const Message> Board::CompactMessage(std::int16_t returnCode, co
     RebuildCompactHead();
   }
   if (ownName && !shared_) {
-    if (auto it = byName_.find(*ownName); it != byName_.end()) {
-      const auto row = static_cast<std::uint32_t>(it->second);
-      const RankValues v = ValuesOf(rows_[it->second].player);
+    if (const std::ptrdiff_t found = FindRow(*ownName); found >= 0) {
+      const auto row = static_cast<std::uint32_t>(found);
+      const RankValues v = ValuesOf(rows_[row]);
       mine = "[" + std::to_string(index_.Rank(kByLevel, row, v)) + "," + std::to_string(index_.Rank(kByFloor, row, v)) +
              "," + std::to_string(index_.Rank(kByVip, row, v)) + "]}";
     }

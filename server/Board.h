@@ -87,10 +87,32 @@ class Board {
   int Rebuilds() const { return rebuilds_; }
 
  private:
+  // One recorded player, compactly: the values that change, and where the name, the salt
+  // and the token hash (which never change) are in texts_.
   struct Row {
-    StoredPlayer player;
-    std::string json;  // this row's element of the JSON array
+    std::int64_t id;
+    std::uint64_t at;
+    std::uint16_t nameBytes;
+    std::uint8_t saltBytes;
+    std::uint8_t hashBytes;
+    std::int32_t level, floor, vip;
   };
+  // The rows with their texts and the name table, swapped in whole when read again.
+  struct Table {
+    std::vector<Row> rows;
+    std::string texts;
+    std::vector<std::uint32_t> slots;  // by name hash: row + 1, 0 when free; at most half full
+  };
+  std::string_view NameOf(const Row& r) const { return {texts_.data() + r.at, r.nameBytes}; }
+  net::Bytes SaltOf(const Row& r) const;
+  net::Bytes HashOf(const Row& r) const;
+  static RankValues ValuesOf(const Row& r) { return {r.level, r.floor, r.vip}; }
+  std::string RowJson(const Row& r) const;
+  // The row of a name, or -1.
+  std::ptrdiff_t FindRow(std::string_view name) const;
+  static void Append(Table& into, const StoredPlayer& p);
+  static void IndexName(Table& into, std::size_t row);
+  static void ReserveNames(Table& into, std::size_t rows);
   void Load();
   void MemoryUpdate(std::size_t index, StoredPlayer changed);
   void MemoryAdd(StoredPlayer p);
@@ -103,6 +125,7 @@ class Board {
   // once per kSharedReload: whole-board answers may lag the other servers by that much).
   void RefreshShared();
   static std::string RowJson(const StoredPlayer& p);
+  static std::string RowJson(std::string_view name, int level, int floor, int vip);
   void Stage();
   void RowChanged(std::size_t index);
   void RebuildChunks();
@@ -136,7 +159,8 @@ class Board {
   // The ranks the store answered each upload of this batch with, by name.
   std::unordered_map<std::string, std::array<std::uint64_t, 3>> sharedRanks_;
   std::vector<Row> rows_;
-  std::unordered_map<std::string, std::size_t> byName_;
+  std::string texts_;
+  std::vector<std::uint32_t> slots_;
   bool inBatch_ = false;
   bool batchFailed_ = false;
   std::string batchError_;

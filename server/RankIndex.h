@@ -1,25 +1,19 @@
 // Ranks kept up to date as rows change, so that a player's rank and the top of the board
-// cost a few tree steps instead of a sort of every row.
+// cost a few steps instead of a sort of every row.
 //
 // The ranking rule is the game's: highest value first, and among equal values the row that
-// was uploaded first comes first (rows are numbered in first-upload order). Team level and
-// VIP level have small ranges, so they are kept as one bucket per value (its size counts
-// the rows above a value; inside a bucket an order-statistic set of row numbers keeps the
-// tie rule). Floors have no small range: one order-statistic tree over (floor, row).
+// was uploaded first comes first (rows are numbered in first-upload order). Each key keeps
+// one 64-bit word per row, (the value turned so the highest sorts first, row number), in
+// sorted blocks of a bounded size, with a Fenwick tree over the blocks' sizes for ranks: 8
+// bytes a row and key, a change moves at most one block's words, and the whole index is built
+// at start from three sorts.
 #pragma once
 
 #include <cstdint>
-#include <ext/pb_ds/assoc_container.hpp>
-#include <ext/pb_ds/tree_policy.hpp>
-#include <functional>
 #include <utility>
 #include <vector>
 
 namespace lb {
-
-template <class K>
-using OrderedSet = __gnu_pbds::tree<K, __gnu_pbds::null_type, std::less<K>, __gnu_pbds::rb_tree_tag,
-                                    __gnu_pbds::tree_order_statistics_node_update>;
 
 enum RankKey { kByLevel = 0, kByFloor = 1, kByVip = 2 };
 inline constexpr int kRankKeys = 3;
@@ -31,33 +25,55 @@ struct RankValues {
   int Of(int key) const { return key == kByLevel ? level : key == kByFloor ? floor : vip; }
 };
 
+// An order-statistic set of distinct 64-bit words.
+class RankedWords {
+ public:
+  explicit RankedWords(std::size_t blockWords = 1024) : blockWords_(blockWords < 4 ? 4 : blockWords) {}
+  // Replaces the contents with these words, which must be sorted and distinct.
+  void Assign(const std::vector<std::uint64_t>& sorted);
+  void Insert(std::uint64_t w);
+  void Erase(std::uint64_t w);
+  // How many words are smaller than w.
+  std::uint64_t CountBelow(std::uint64_t w) const;
+  // Whether w, which is in the set, is among its n smallest words.
+  bool AmongFirst(std::uint64_t w, std::size_t n) const;
+  // The n smallest words, smallest first.
+  std::vector<std::uint64_t> First(std::size_t n) const;
+  std::size_t Size() const { return size_; }
+
+ private:
+  std::size_t BlockOf(std::uint64_t w) const;  // the block w belongs in
+  void Resized(std::size_t block, long by);
+  void Rebuild();  // the block sizes' tree, after blocks came or went
+
+  std::size_t blockWords_;
+  std::vector<std::vector<std::uint64_t>> blocks_;  // never empty ones, except a lone first
+  std::vector<std::uint64_t> lasts_;                // each block's last word, searched without visiting the blocks
+  std::vector<std::uint64_t> fenwick_;              // sizes of the blocks, 1-based
+  std::size_t size_ = 0;
+};
+
 class RankIndex {
  public:
-  RankIndex();
+  explicit RankIndex(std::size_t blockWords = 1024);
   void Clear();
+  // Replaces the contents with rows 0..values.size()-1 of these values, in bulk.
+  void Build(const std::vector<RankValues>& values);
   void Insert(std::uint32_t row, const RankValues& v);
   void Erase(std::uint32_t row, const RankValues& v);
+  // Whether the row, in the index with these values, is among the first n by the key.
+  bool AmongFirst(int key, std::uint32_t row, const RankValues& v, std::size_t n) const {
+    return keys_[key].AmongFirst(Word(key, row, v), n);
+  }
   // 1-based rank of a row that is in the index with these values.
   std::uint64_t Rank(int key, std::uint32_t row, const RankValues& v) const;
   // The first n rows by one key, best first.
   std::vector<std::uint32_t> Top(int key, std::size_t n) const;
-  std::size_t Size() const { return floors_.size(); }
+  std::size_t Size() const { return keys_[0].Size(); }
 
  private:
-  // One ordered set of rows per value in [lo, hi]; values outside are kept at the nearest end.
-  struct Buckets {
-    int lo = 0;
-    int hi = 0;
-    std::vector<OrderedSet<std::uint32_t>> sets;
-    std::size_t Slot(int value) const;
-    void Insert(std::uint32_t row, int value) { sets[Slot(value)].insert(row); }
-    void Erase(std::uint32_t row, int value) { sets[Slot(value)].erase(row); }
-    std::uint64_t Rank(std::uint32_t row, int value) const;
-    std::vector<std::uint32_t> Top(std::size_t n) const;
-  };
-  Buckets levels_;
-  Buckets vips_;
-  OrderedSet<std::pair<std::int64_t, std::uint32_t>> floors_;  // (-floor, row): best first
+  static std::uint64_t Word(int key, std::uint32_t row, const RankValues& v);
+  RankedWords keys_[kRankKeys];
 };
 
 }  // namespace lb

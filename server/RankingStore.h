@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <array>
 #include <memory>
 #include <optional>
@@ -39,6 +40,12 @@ class RankingStore {
   virtual ~RankingStore() = default;
   // Every row, first upload first.
   virtual std::vector<StoredPlayer> LoadAll() = 0;
+  // The same, one row at a time, so the reader never holds them all at once.
+  virtual void LoadEach(const std::function<void(StoredPlayer&&)>& each) {
+    for (StoredPlayer& p : LoadAll()) each(std::move(p));
+  }
+  // About how many rows LoadEach will give (0: not known), to size tables before reading.
+  virtual std::size_t CountHint() { return 0; }
   // Changes between Begin and Commit become durable together, or not at all.
   virtual void Begin() = 0;
   virtual void Commit() = 0;

@@ -164,23 +164,35 @@ class SqliteStore final : public RankingStore {
   }
 
   std::vector<StoredPlayer> LoadAll() override {
-    Statement st(db_, "SELECT id, name, level, floor, vip, salt, token_hash FROM players ORDER BY id");
     std::vector<StoredPlayer> rows;
+    rows.reserve(CountHint());
+    LoadEach([&](StoredPlayer&& p) { rows.push_back(std::move(p)); });
+    return rows;
+  }
+
+  void LoadEach(const std::function<void(StoredPlayer&&)>& each) override {
+    Statement st(db_, "SELECT id, name, level, floor, vip, salt, token_hash FROM players ORDER BY id");
     int rc;
+    StoredPlayer p;
     while ((rc = sqlite3_step(st.get())) == SQLITE_ROW) {
-      StoredPlayer p;
       p.id = sqlite3_column_int64(st.get(), 0);
       const auto* name = reinterpret_cast<const char*>(sqlite3_column_text(st.get(), 1));
-      p.name = name ? name : "";
+      p.name.assign(name ? name : "", name ? static_cast<std::size_t>(sqlite3_column_bytes(st.get(), 1)) : 0);
       p.level = sqlite3_column_int(st.get(), 2);
       p.floor = sqlite3_column_int(st.get(), 3);
       p.vip = sqlite3_column_int(st.get(), 4);
       p.salt = BlobColumn(st.get(), 5);
       p.tokenHash = BlobColumn(st.get(), 6);
-      rows.push_back(std::move(p));
+      each(std::move(p));
+      p = StoredPlayer{};
     }
     if (rc != SQLITE_DONE) throw StoreError(std::string("cannot read the players: ") + sqlite3_errmsg(db_));
-    return rows;
+  }
+
+  std::size_t CountHint() override {
+    // The largest id: ids only grow, so it is the count or a little more, found at once.
+    Statement st(db_, "SELECT max(id) FROM players");
+    return sqlite3_step(st.get()) == SQLITE_ROW ? static_cast<std::size_t>(sqlite3_column_int64(st.get(), 0)) : 0;
   }
 
   void Begin() override {

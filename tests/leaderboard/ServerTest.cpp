@@ -792,9 +792,12 @@ std::vector<std::uint32_t> SortedRows(const std::vector<lb::RankValues>& rows, i
 }  // namespace
 
 TEST(RankIndex, AgreesWithAStableSortThroughManyChanges) {
+  // Small blocks split and empty often; the bulk build is checked half-way.
+  for (std::size_t blockWords : {std::size_t{1024}, std::size_t{4}, std::size_t{16}}) {
+  SCOPED_TRACE(blockWords);
   std::mt19937 rng(7);
   std::vector<lb::RankValues> rows;
-  lb::RankIndex index;
+  lb::RankIndex index(blockWords);
   auto random = [&] {
     // Few distinct floors, so ties are common and the first-upload rule is exercised.
     return lb::RankValues{1 + static_cast<int>(rng() % 100), 1 + static_cast<int>(rng() % 30),
@@ -810,6 +813,7 @@ TEST(RankIndex, AgreesWithAStableSortThroughManyChanges) {
       rows[row] = random();
       index.Insert(row, rows[row]);
     }
+    if (step == 1500) index.Build(rows);
     if (step % 500 != 499) continue;
     for (int key = 0; key < lb::kRankKeys; ++key) {
       SCOPED_TRACE(key);
@@ -818,6 +822,8 @@ TEST(RankIndex, AgreesWithAStableSortThroughManyChanges) {
       for (std::size_t r = 0; r < sorted.size(); ++r)
         ASSERT_EQ(index.Rank(key, sorted[r], rows[sorted[r]]), r + 1) << "row " << sorted[r];
     }
+  }
+  EXPECT_EQ(index.Size(), rows.size());
   }
 }
 
