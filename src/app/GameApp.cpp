@@ -400,7 +400,6 @@ void GameApp::Step(float dt) {
   PumpServices(shown);
   for (int i = 0; i < ticks; ++i) Tick(step);
   OpenTrialBattle();
-  if (DataManager::Instance) DataManager::Instance->SaveSoon();
   if (presenter_ && presenter_->Visible()) {
     presenter_->Draw(world_, ui_, sprites_);
     drawnFrames_ += presenter_->Rendered();

@@ -1,6 +1,7 @@
 #include "screens/Screens.h"
 
 #include "battle/BattleScreen.h"
+#include "inventory/InventoryRules.h"
 #include "platform/audio/Audio.h"
 #include "platform/config/Config.h"
 #include "platform/core/World.h"
@@ -21,6 +22,10 @@ void BuildPersistentOwners(World& world, const Config& config) {
     // The notices of the run are those of the first data owner, the one that stays; the
     // pages built with this screen listen before it is created.
     if (!world.Service<Notices>()) world.Provide<Notices>(&dm.notices);
+    // Battle loot is not one of the saved lists: each save point moves it into the bag.
+    dm.onSavePoint.push_back([](DataManager& d) {
+      for (int i : inventory::MovePendingIntoBag(d)) d.notices.Send(Notice::Bag(i));
+    });
     dm.money = config.GetInt("new_game.money", 10000);
     dm.gem = config.GetInt("new_game.gem", 100);
     dm.levelTeam = config.GetInt("new_game.level_team", 1);

@@ -1,6 +1,5 @@
 #include "state/DataManager.h"
 
-#include "inventory/InventoryRules.h"
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
 #include "platform/store/PrefStore.h"
@@ -83,6 +82,9 @@ void DataManager::OnCreate() {
     return;
   }
   Instance = this;
+  world().AddLateSystem([self = MakeHandle(*this)](float dt) {
+    if (DataManager* dm = self.Get()) dm->SaveSoon(dt);
+  });
   InitDataSave();
   LoadWaitingLoot();
   InitDataNoSave();
@@ -137,7 +139,7 @@ void DataManager::InitDataSave() {
   lastSaved_.clear();
   if (store && damage.empty())
     for (const std::string& key : SaveKeys()) lastSaved_.push_back(store->Get(key).value_or(std::string()));
-  lastSaveCheck_ = std::chrono::steady_clock::now();
+  sinceSaveCheck_ = 0.0f;
 }
 
 void DataManager::InitDataNoSave() {
@@ -167,9 +169,7 @@ void DataManager::SaveChanged(bool wait) {
     return;
   }
   saving_ = true;
-  // Battle loot is not one of the saved lists: it goes into the bag as far as there is
-  // room, so a game that ends before the main screen opens again keeps it.
-  inventory::MovePendingIntoBag(*this);
+  for (const auto& hook : onSavePoint) hook(*this);
   std::vector<std::string> texts;
   texts.reserve(SaveKeys().size());
   for (const std::string& key : SaveKeys()) texts.push_back(KeyToText(*this, key));
@@ -196,10 +196,10 @@ void DataManager::SaveChanged(bool wait) {
 
 void DataManager::Save() { SaveChanged(true); }
 
-void DataManager::SaveSoon() {
-  auto now = std::chrono::steady_clock::now();
-  if (now - lastSaveCheck_ < std::chrono::seconds(1)) return;
-  lastSaveCheck_ = now;
+void DataManager::SaveSoon(float dt) {
+  sinceSaveCheck_ += dt;
+  if (sinceSaveCheck_ < 1.0f) return;
+  sinceSaveCheck_ = 0.0f;
   // While the store cannot be written, trying again each second would only fill the log:
   // the next change, pause or quit tries again.
   if (!lastSaveWritten_ && !pendingSave_) {

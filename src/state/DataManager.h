@@ -6,7 +6,7 @@
 // saves: its lists are the empty ones of construction.
 #pragma once
 
-#include <chrono>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -49,6 +49,11 @@ class DataManager : public Component {
   OptStr camera跟随哪个武将;
   ListRef<DataGoods> listDataGoods临时 = MakeList<DataGoods>();
 
+  // Run at every save point and every save, before the lists are written; the inventory's
+  // moves the pending battle loot into the bag as far as there is room, so a game that ends
+  // before the main screen opens again keeps it.
+  std::vector<std::function<void(DataManager&)>> onSavePoint;
+
   // What changed, for the panels that show it (state/Notices.h); lives as long as the data
   // owner, while the listeners go with their screens.
   Notices notices;
@@ -69,10 +74,11 @@ class DataManager : public Component {
   // Writes the six lists in their order, in one transaction, and waits until the file holds
   // them. Skipped when they are the bytes of the last save written.
   void Save();
-  // End of a frame: at most about once a second, starts a save (on the save writer's thread)
-  // when the lists changed since the last one, so that a crash or a kill loses at most the
-  // last second. Save points that fail are tried again at the next change.
-  void SaveSoon();
+  // The save point, a late system of the world for the whole run: once a second of game
+  // time, starts a save (on the save writer's thread) when the lists changed since the last
+  // one, so that a crash or a kill loses at most the last second. Save points that fail are
+  // tried again at the next change. Game time stands still while the battle is paused.
+  void SaveSoon(float dt);
   // SaveSoon's step when it is due: starts the save of a changed state and returns at once.
   void StartSave() { SaveChanged(false); }
   // False while the last save could not be written (a read-only or full disk).
@@ -102,5 +108,5 @@ class DataManager : public Component {
   std::vector<std::string> lastSaved_;  // texts of the last save handed to the store
   bool lastSaveWritten_ = true;
   std::uint64_t pendingSave_ = 0;  // number of the save the writer has not finished, 0: none
-  std::chrono::steady_clock::time_point lastSaveCheck_{};
+  float sinceSaveCheck_ = 0.0f;  // game time since the last save point (s)
 };

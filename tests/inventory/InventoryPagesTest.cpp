@@ -676,6 +676,21 @@ TEST_F(InventoryPages, WornSkillsAndLegionItemsComeOffIntoTheBag) {
   EXPECT_EQ(Sound(), "equip");
 }
 
+// Loot that arrives while the screen stays (a battle going on) enters the bag at the next
+// save point, once a second of game time: a slow or a fast machine sees the same bag.
+TEST_F(InventoryPages, PendingLootEntersTheBagAtTheNextSavePointInGameTime) {
+  h.seconds(1.0);  // a save point has just passed
+  auto& pending = *DataManager::Instance->listDataGoods临时;
+  pending.push_back(inventory::MakeChest("刀", 2));
+  h.frames(30);  // half a second of game time, however long it takes
+  EXPECT_EQ(pending.size(), 1u) << "no save point yet";
+  h.seconds(0.6);
+  EXPECT_TRUE(pending.empty());
+  EXPECT_EQ(State("listInventory[0].name"), "宝箱2");
+  Tab(kBagTab);
+  EXPECT_EQ(h.text("InventoryContainer.listGo[0].item.textAmount"), "1");
+}
+
 TEST_F(InventoryPages, ChestsWonInABattleEnterTheBagWhenTheMainScreenStartsAgain) {
   Put(0, inventory::MakeChest("弓", 3));
   auto& pending = *DataManager::Instance->listDataGoods临时;
