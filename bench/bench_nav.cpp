@@ -122,11 +122,11 @@ void Run(benchmark::State& state, bool standing) {
   state.counters["toggles_per_s"] = battle.TogglesPerSecond();
 }
 
-void BM_BattleCrowdStep(benchmark::State& state) { Run(state, true); }
+void BM_NavCrowdStepWithStanding(benchmark::State& state) { Run(state, true); }
 void BM_MarchWithoutStanding(benchmark::State& state) { Run(state, false); }
 
 // Argument: avoidance quality (0 keep apart only, 1 low, 2 medium, 3 high).
-BENCHMARK(BM_BattleCrowdStep)->DenseRange(0, 3)->Iterations(kSteps)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_NavCrowdStepWithStanding)->DenseRange(0, 3)->Iterations(kSteps)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_MarchWithoutStanding)->Arg(1)->Iterations(kSteps)->Unit(benchmark::kMicrosecond);
 
 // Installing the navigation of a battle: the first arena is built, every later one copied.

@@ -42,8 +42,6 @@ namespace {
 constexpr glm::vec4 kAllyTint{0.35f, 0.60f, 1.0f, 1.0f};
 constexpr glm::vec4 kEnemyTint{1.0f, 0.35f, 0.30f, 1.0f};
 constexpr float kEnemySpeed = 3.5f;
-// Units walk the arena's navmesh crowd; without it, the battle's own simple crowd.
-constexpr bool kNavMesh = true;
 
 struct UnitSpec {
   std::string model;
@@ -302,15 +300,10 @@ void BuildBattleField(World& world, std::unique_ptr<BattleContext> battle) {
   world.InstallSceneService(std::move(battle));
   world.Clock().SetSceneScaled(true);
   PhysicsWorld::Install(world);
-  if (kNavMesh) {
-    NavSettings nav;
-    nav.agentRadius = 0.45f;
-    nav.maxAgents = 256;
-    NavWorld::Install(world, NavArena{{-48.0f, -20.0f}, {48.0f, 30.0f}, 0.0f}, nav);
-  } else {
-    BattleCrowd& crowd = BattleCrowd::Install(world);
-    world.AddSceneSystem(SystemOrder::Navigation, [&crowd](float dt) { crowd.Step(dt); });
-  }
+  NavSettings nav;
+  nav.agentRadius = 0.45f;
+  nav.maxAgents = 256;
+  NavWorld::Install(world, NavArena{{-48.0f, -20.0f}, {48.0f, 30.0f}, 0.0f}, nav);
   AnimationSystem::Install(world);
 
   const ArenaCamera arena = BuildArena(world);
