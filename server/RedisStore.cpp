@@ -115,23 +115,31 @@ return id
 // KEYS: rows, by_level, by_floor, by_vip, version, top_version, changes
 // ARGV: id, level, floor, vip, record, member, top rows
 constexpr const char* kUpdateRow = R"lua(
-local function update()
+local function update(old)
   redis.call('HSET', KEYS[1], ARGV[1], ARGV[5])
+  -- Only the keys whose value changed move; their rank after is kept for the answer.
+  local before = {string.match(old, '^(%-?%d+)|(%-?%d+)|(%-?%d+)|')}
   local top = false
+  local ranks = {}
   for k = 2, 4 do
-    if redis.call('ZREVRANK', KEYS[k], ARGV[6]) < tonumber(ARGV[7]) then top = true end
-    redis.call('ZADD', KEYS[k], ARGV[k], ARGV[6])
-    if redis.call('ZREVRANK', KEYS[k], ARGV[6]) < tonumber(ARGV[7]) then top = true end
+    if before[k - 1] ~= ARGV[k] then
+      if redis.call('ZREVRANK', KEYS[k], ARGV[6]) < tonumber(ARGV[7]) then top = true end
+      redis.call('ZADD', KEYS[k], ARGV[k], ARGV[6])
+      ranks[k] = redis.call('ZREVRANK', KEYS[k], ARGV[6])
+      if ranks[k] < tonumber(ARGV[7]) then top = true end
+    end
   end
   local version = redis.call('INCR', KEYS[5])
   redis.call('ZADD', KEYS[7], version, ARGV[1])
   if top then redis.call('INCR', KEYS[6]) end
+  return ranks
 end
 )lua";
 
 const std::string kUpdateScript = std::string(kUpdateRow) + R"lua(
-if redis.call('HEXISTS', KEYS[1], ARGV[1]) == 0 then return 0 end
-update()
+local old = redis.call('HGET', KEYS[1], ARGV[1])
+if not old then return 0 end
+update(old)
 return 1
 )lua";
 
@@ -140,12 +148,13 @@ const std::string kRecordScript = std::string(kUpdateRow) + R"lua(
 local old = redis.call('HGET', KEYS[1], ARGV[1])
 if not old then return {0} end
 local changed = 0
+local ranks = {}
 if old ~= ARGV[5] then
-  update()
+  ranks = update(old)
   changed = 1
 end
 local out = {1, changed}
-for k = 2, 4 do out[#out + 1] = redis.call('ZREVRANK', KEYS[k], ARGV[6]) end
+for k = 2, 4 do out[#out + 1] = ranks[k] or redis.call('ZREVRANK', KEYS[k], ARGV[6]) end
 return out
 )lua";
 

@@ -173,6 +173,27 @@ TEST(RedisStore, RanksAndTopRowsFollowTheTieRule) {
   }
   EXPECT_FALSE(store->Ranks("nobody"));
 
+  // A batch of uploads in one round trip answers each with its ranks just after it, and the
+  // top rows once after them all.
+  std::vector<lb::StoredPlayer> batch;
+  for (int i = 0; i < 20; ++i) {
+    lb::StoredPlayer& p = rows[rng() % rows.size()];
+    const auto row = static_cast<std::uint32_t>(&p - rows.data());
+    index.Erase(row, {p.level, p.floor, p.vip});
+    if (i % 3) p.floor = 1 + static_cast<int>(rng() % 8);  // some change nothing but the floor, some nothing
+    index.Insert(row, {p.level, p.floor, p.vip});
+    batch.clear();
+    batch.push_back(p);
+    const lb::SharedRecords r = store->RecordAll(batch, 0, 100);
+    ASSERT_EQ(r.each.size(), 1u);
+    ASSERT_TRUE(r.each[0].present);
+    for (int key = 0; key < lb::kRankKeys; ++key)
+      EXPECT_EQ(r.each[0].ranks[static_cast<std::size_t>(key)], index.Rank(key, row, {p.level, p.floor, p.vip}));
+    ASSERT_TRUE(r.hasTop);
+    EXPECT_EQ(r.top[1].size(), 100u);
+    EXPECT_EQ(r.top[1].front().name, rows[index.Top(lb::kByFloor, 1)[0]].name);
+  }
+
   // Changes below the first 100 rows of every key leave the top's version alone.
   lb::StoredPlayer low = Player("低", 1, 1, 0);
   ASSERT_TRUE(store->InsertIfAbsent(low));

@@ -194,10 +194,12 @@ TEST(Board, NamesNeedingEscapesStayValidJson) {
   TempDir dir;
   auto store = lb::OpenSqliteStore((dir.path() / "lb.db").string());
   lb::Board board(*store);
-  const std::string odd = "a\"b\\c\n\x01|</script>";
+  const std::string odd = "a\"b\\c\n\x01\t\x1f\x7f|</script>甲";
   board.Apply({odd, 1, 1, 0}, kTokenA);
   board.Commit();
   EXPECT_EQ(nlohmann::json::parse(board.RankingJson())[0]["name"], odd);
+  // Written as the JSON library writes it.
+  EXPECT_NE(board.RankingJson().find(nlohmann::json(odd).dump()), std::string::npos) << board.RankingJson();
 }
 
 namespace {
