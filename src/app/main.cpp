@@ -7,6 +7,7 @@
 #include <exception>
 #include <iostream>
 
+#include "app/BalanceSim.h"
 #include "app/FightFloorRun.h"
 #include "app/GameApp.h"
 #include "platform/scene/Graphics.h"
@@ -45,6 +46,14 @@ int main(int argc, char** argv) {
   cli.add_option("--frame-stats", options.frameStatsPath,
                  "Developer: append a line each second: seconds, frames drawn, processor seconds of the process and of the main thread")
       ->type_name("FILE");
+  std::string simulate, simulateOut;
+  double simulateHours = 1.0;
+  auto* simulateOpt = cli.add_option("--simulate", simulate,
+                                     "Play a new game headless by a policy of player choices (list: name them) and write "
+                                     "--out DIR/progress.csv and progress.png")
+                          ->type_name("POLICY");
+  cli.add_option("--hours", simulateHours, "With --simulate: hours of play time (default 1)")->type_name("H");
+  cli.add_option("--out", simulateOut, "With --simulate: the folder for progress.csv and progress.png")->type_name("DIR");
   auto* stepOpt = cli.add_option("--step", step, "Frame time of headless runs and scripts, in seconds (default 1/60)")
                       ->type_name("SECONDS");
 
@@ -102,6 +111,19 @@ int main(int argc, char** argv) {
   if (fightOpt->count() && fightFloor < 1) {
     std::cerr << "legions: --fight-floor must be a floor of 1 or more, not " << fightFloor << "\n";
     return 2;
+  }
+
+  if (simulateOpt->count()) {
+    if (simulate == "list") {
+      for (const BalancePolicy& p : BalancePolicies()) std::cout << p.name << "\t" << p.about << "\n";
+      return 0;
+    }
+    if (simulateOut.empty()) {
+      std::cerr << "legions: --simulate needs --out DIR\n";
+      return 2;
+    }
+    GameApp::InstallSignalHandlers();
+    return RunBalanceSimulation(options, simulate, simulateHours, options.seed.value_or(1), simulateOut, std::cout, std::cerr);
   }
 
   GameApp::InstallSignalHandlers();

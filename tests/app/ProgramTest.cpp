@@ -9,10 +9,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <chrono>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -162,6 +164,11 @@ TEST(Program, BadOptionsAndConfigExitWithTwo) {
       {{"--frames", "1", "--config", dir.File("missing.toml")}, 2, "does not exist"},
       {{"--frames", "1", "--config", badConfig}, 2, "bad config file"},
       {{"--frames", "1", "--data-dir", notDir}, 2, "is not a directory"},
+      {{"--frames", "1", "--graphics", "ultra"}, 2, "--graphics must be low, medium, high or auto"},
+      {{"--frames", "1", "--trial-battle", "0"}, 2, "--trial-battle must be a floor of 1 or more"},
+      {{"--simulate", "nobody", "--out", dir.File("sim")}, 2, "no policy named nobody"},
+      {{"--simulate", "keen"}, 2, "--simulate needs --out DIR"},
+      {{"--simulate", "keen", "--hours", "0", "--out", dir.File("sim")}, 2, "--hours must be above 0"},
   };
   for (const auto& c : cases) {
     std::vector<std::string> args{"--headless"};
@@ -195,6 +202,44 @@ TEST(Program, ThePlayersOwnConfigChangesTheShippedOne) {
   EXPECT_EQ(typo.code, 2);
   EXPECT_NE(typo.err.find("conf/legions/game.toml: unknown key new_game.mony"), std::string::npos) << typo.err;
   EXPECT_FALSE(std::filesystem::exists(dir.File("data/save.db")));
+}
+
+TEST(Program, TheBalanceToolPlaysANewGameAndWritesItsTableAndChart) {
+  TempDir dir;
+  Outcome list = RunLegions({"--simulate", "list"}, dir);
+  EXPECT_EQ(list.code, 0);
+  for (const char* policy : {"keen", "striker", "thrifty", "idle"}) EXPECT_NE(list.out.find(policy), std::string::npos);
+
+  auto simulate = [&](const std::string& out) {
+    return RunLegions({"--config", kTestConfig, "--simulate", "thrifty", "--hours", "0.04", "--seed", "3", "--out", out}, dir);
+  };
+  Outcome first = simulate(dir.File("a"));
+  ASSERT_EQ(first.code, 0) << first.err;
+  EXPECT_NE(first.out.find("policy=thrifty hours="), std::string::npos) << first.out;
+  const std::string csv = TempDir::ReadBytes(dir.File("a") + "/progress.csv");
+  ASSERT_EQ(csv.rfind("hours,floor,team_level,silver,gems,wins,losses,generals,legions\n", 0), 0u) << csv;
+  // Play time only goes forward, the floor never falls, and the first fight is won.
+  std::istringstream rows(csv.substr(csv.find('\n') + 1));
+  std::string line;
+  double lastHours = -1;
+  int lastFloor = 0, count = 0;
+  while (std::getline(rows, line)) {
+    double hours = 0;
+    int floor = 0;
+    ASSERT_EQ(std::sscanf(line.c_str(), "%lf,%d", &hours, &floor), 2) << line;
+    EXPECT_GE(hours, lastHours);
+    EXPECT_GE(floor, lastFloor);
+    lastHours = hours;
+    lastFloor = floor;
+    ++count;
+  }
+  EXPECT_GT(count, 3);
+  EXPECT_GT(lastFloor, 1);
+  EXPECT_EQ(TempDir::ReadBytes(dir.File("a") + "/progress.png").substr(1, 3), "PNG");
+  // The game's own data folder is gone; the same seed plays the same game.
+  EXPECT_FALSE(std::filesystem::exists(dir.File("a") + "/game-data"));
+  ASSERT_EQ(simulate(dir.File("b")).code, 0);
+  EXPECT_EQ(TempDir::ReadBytes(dir.File("b") + "/progress.csv"), csv);
 }
 
 TEST(Program, HelpListsTheOptions) {
