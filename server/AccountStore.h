@@ -71,5 +71,9 @@ std::unique_ptr<AccountStore> OpenSqliteAccountStore(const std::string& path, Lo
 // StoreError only for what retrying cannot mend. An unreachable Redis is tried again as
 // requests come, with a growing pause between tries.
 std::unique_ptr<AccountStore> OpenRedisAccountStore(const RedisOptions& options, LockRules rules);
+class RedisLink;
+// The same over a link of the caller's (a fake one in tests and fuzzers).
+std::unique_ptr<AccountStore> OpenRedisAccountStore(std::unique_ptr<RedisLink> link, const std::string& prefix,
+                                                    LockRules rules);
 
 }  // namespace lb

@@ -188,4 +188,9 @@ std::unique_ptr<AccountStore> OpenRedisAccountStore(const RedisOptions& options,
   return std::make_unique<RedisAccountStore>(MakeRedisLink(options), options.prefix, rules);
 }
 
+std::unique_ptr<AccountStore> OpenRedisAccountStore(std::unique_ptr<RedisLink> link, const std::string& prefix,
+                                                    LockRules rules) {
+  return std::make_unique<RedisAccountStore>(std::move(link), prefix, rules);
+}
+
 }  // namespace lb

@@ -4,6 +4,8 @@
 #include <spdlog/spdlog.h>
 
 #include <algorithm>
+#include <deque>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <random>
 #include <thread>
@@ -20,6 +22,7 @@
 #include "leaderboard/LeaderboardProtocol.h"
 #include "leaderboard/LoopbackTools.h"
 #include "leaderboard/RedisProcess.h"
+#include "RedisClient.h"
 #include "platform/services/AccountClient.h"
 #include "platform/services/AccountProtocol.h"
 
@@ -523,6 +526,80 @@ TEST(AccountStores, KeepTheSameRulesOnEitherEngine) {
     EXPECT_EQ(store->CountEvents("register:10.0.0.1", std::chrono::hours(1), t + std::chrono::minutes(61)), 2);
     EXPECT_EQ(store->CountEvents("register:10.0.0.2", std::chrono::hours(1), t), 0);
   }
+}
+
+namespace {
+
+// Replies of the test's choosing, written as Redis writes them, one per command.
+class ScriptedLink : public lb::RedisLink {
+ public:
+  void Open() override {
+    ++opens;
+    if (failOpen) throw lb::StoreError("fake Redis: LOADING Redis is loading the dataset in memory");
+    open = true;
+  }
+  std::vector<lb::ReplyPtr> Exchange(const std::vector<lb::RedisCommand>& commands) override {
+    std::vector<lb::ReplyPtr> out;
+    for (std::size_t i = 0; i < commands.size(); ++i) {
+      const std::string resp = replies.empty() ? "-ERR no reply scripted\r\n" : replies.front();
+      if (!replies.empty()) replies.pop_front();
+      redisReader* reader = redisReaderCreate();
+      redisReaderFeed(reader, resp.data(), resp.size());
+      void* reply = nullptr;
+      redisReaderGetReply(reader, &reply);
+      redisReaderFree(reader);
+      if (!reply) throw lb::StoreError("fake Redis: a scripted reply does not parse");
+      out.emplace_back(static_cast<redisReply*>(reply), freeReplyObject);
+    }
+    return out;
+  }
+  bool IsOpen() const override { return open; }
+  std::string Where() const override { return "fake Redis"; }
+
+  std::deque<std::string> replies;
+  bool failOpen = false;
+  bool open = false;
+  int opens = 0;
+};
+
+}  // namespace
+
+// A Redis that is not ready is tried again only after a pause, and replies of another shape
+// than asked for are errors of the request, never a crash.
+TEST(RedisClient, PausesBetweenTriesAndRefusesRepliesOfTheWrongShape) {
+  QuietLog quiet;
+  auto owned = std::make_unique<ScriptedLink>();
+  ScriptedLink& link = *owned;
+  link.failOpen = true;
+  auto store = lb::OpenRedisStore(std::move(owned), "t:");
+  EXPECT_EQ(link.opens, 1) << "tried at the start";
+  EXPECT_THROW(store->Count(), lb::StoreError);
+  EXPECT_EQ(link.opens, 1) << "not again within the pause";
+  std::this_thread::sleep_for(lb::RedisClient::kFirstPause + std::chrono::milliseconds(50));
+  EXPECT_THROW(store->Count(), lb::StoreError);
+  EXPECT_EQ(link.opens, 2);
+  link.failOpen = false;
+  std::this_thread::sleep_for(2 * lb::RedisClient::kFirstPause + std::chrono::milliseconds(50));
+  link.replies = {":7\r\n"};
+  EXPECT_EQ(store->Count(), 7u);
+  EXPECT_EQ(link.opens, 3);
+
+  const std::vector<std::pair<const char*, std::function<void()>>> cases = {
+      {":5\r\n", [&] { store->Top(0, 10); }},
+      {"*2\r\n$1\r\n1\r\n:3\r\n", [&] { store->Find("甲"); }},
+      {"*2\r\n$1\r\n1\r\n$3\r\nbad\r\n", [&] { store->Find("甲"); }},
+      {"*3\r\n:1\r\n:2\r\n$1\r\nx\r\n", [&] { store->Ranks("甲"); }},
+      {"+OK\r\n", [&] { store->Count(); }},
+      {"*1\r\n$1\r\n5\r\n", [&] { store->RecordAll({Player("甲", 1, 1, 0)}, 0, 100); }},
+      {"-WRONGTYPE Operation against a key holding the wrong kind of value\r\n", [&] { store->Count(); }},
+  };
+  for (const auto& [reply, call] : cases) {
+    SCOPED_TRACE(reply);
+    link.replies = {reply, ":1\r\n"};
+    EXPECT_THROW(call(), lb::StoreError);
+  }
+  link.replies = {"$-1\r\n"};
+  EXPECT_FALSE(store->Ranks("甲"));
 }
 
 namespace {
