@@ -4,6 +4,7 @@
 
 #include "battle/布阵.h"
 #include "battle/魔塔Ctl.h"
+#include "battle/扫荡Ctl.h"
 #include "platform/ui/Layout.h"
 #include "shell/BottomCtl.h"
 #include "shell/MainScreen.h"
@@ -12,7 +13,7 @@ namespace {
 
 constexpr int kGeneralButtons = 5;  // one per roster position: the roster holds five
 
-void BuildFloorColumn(Node& page, 魔塔Ctl& ctl) {
+void BuildFloorColumn(Node& page, 魔塔Ctl& ctl, 扫荡Ctl& sweep) {
   Node& panel = ui::Panel(page, "Floors", {{60, 40}, {820, 740}}, ui::palette::Panel).node();
   ui::Label(panel, "Title", "魔塔", {{0, 30}, {820, 80}}, 60.0f, Align::Centre, ui::palette::Gold);
 
@@ -29,6 +30,7 @@ void BuildFloorColumn(Node& page, 魔塔Ctl& ctl) {
   ui::Label(panel, "Hint", "胜利后可挑战下一层,最高层随之提升", {{0, 410}, {820, 50}}, 28.0f, Align::Centre,
             ui::palette::TextDim);
   ctl.toggle自动下一层 = &ui::MakeToggle(panel, "Toggle自动下一层", "胜利后自动挑战下一层", {{80, 480}, {660, 60}}, nullptr, 30.0f);
+  sweep.text预测 = &ui::Label(panel, "Text预测", "", {{20, 580}, {780, 60}}, 30.0f, Align::Centre, ui::palette::Gold);
 }
 
 void BuildControlColumn(Node& page, 魔塔Ctl& ctl) {
@@ -46,12 +48,37 @@ void BuildControlColumn(Node& page, 魔塔Ctl& ctl) {
   if (Text* label = ui::LabelOf(ctl.btAuto->node())) label->color = Color{0, 1, 0, 1};
 }
 
+// Under the control choice: the floor and count to sweep, the progress and what it paid.
+void BuildSweep(Node& page, 扫荡Ctl& sweep) {
+  Node& panel = *page.Find("Control");
+  ui::Label(panel, "Label扫荡", "扫荡", {{30, 520}, {110, 64}}, 34.0f, Align::Left, ui::palette::Gold);
+  sweep.input层数 = &ui::MakeInput(panel, "Input扫荡层数", "层数", {{140, 520}, {150, 64}});
+  sweep.input层数->integerOnly = true;
+  sweep.input层数->characterLimit = 11;
+  sweep.bt1次 = &ui::MakeButton(panel, "Bt扫荡1次", "1次", {{305, 520}, {110, 64}}, ui::palette::ButtonAlt, 28.0f);
+  sweep.bt10次 = &ui::MakeButton(panel, "Bt扫荡10次", "10次", {{425, 520}, {110, 64}}, ui::palette::ButtonAlt, 28.0f);
+  sweep.btMax = &ui::MakeButton(panel, "Bt扫荡最大", "最大", {{545, 520}, {110, 64}}, ui::palette::ButtonAlt, 28.0f);
+  if (Text* label = ui::LabelOf(sweep.bt1次->node())) label->color = Color{0, 1, 0, 1};
+  sweep.bt扫荡 = &ui::MakeButton(panel, "Bt扫荡", "开始扫荡", {{670, 520}, {220, 64}}, ui::palette::Button, 30.0f);
+  sweep.bt取消 = &ui::MakeButton(panel, "Bt取消扫荡", "取消", {{670, 520}, {220, 64}}, ui::palette::ButtonAlt, 30.0f);
+  Image& back = ui::Panel(panel, "Progress", {{30, 604}, {860, 44}}, Color{0, 0, 0, 0.45f});
+  back.blocksInput = false;
+  Image& fill = ui::Panel(back.node(), "Fill", {{0, 0}, {860, 44}}, Color{0.30f, 0.62f, 0.30f, 1});
+  fill.blocksInput = false;
+  fill.fillAmount = 0;
+  sweep.imageProgress = &fill;
+  sweep.textProgress = &ui::Label(back.node(), "Text", "", {{0, 0}, {860, 44}}, 26.0f, Align::Centre, ui::palette::TextLight);
+  sweep.text结果 = &ui::Label(panel, "Text扫荡结果", "", {{30, 660}, {860, 56}}, 28.0f, Align::Centre, ui::palette::TextLight);
+}
+
 }  // namespace
 
 void Build魔塔Page(Node& page, MainScreen& screen) {
   auto& ctl = page.Add<魔塔Ctl>();
-  BuildFloorColumn(page, ctl);
+  auto& sweep = page.Add<扫荡Ctl>();
+  BuildFloorColumn(page, ctl, sweep);
   BuildControlColumn(page, ctl);
+  BuildSweep(page, sweep);
   screen.bottom.魔塔Ctl = &ctl;
   screen.bottom.on魔塔Tab = [&ctl] { ctl.Refresh控制(); };
 }
