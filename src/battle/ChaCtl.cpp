@@ -5,10 +5,12 @@
 #include "battle/FightManager.h"
 #include "battle/MoveAuto.h"
 #include "battle/MoveHand.h"
+#include "battle/OpponentIndex.h"
 #include "battle/TargetRules.h"
 #include "battle/UnitAgent.h"
 #include "platform/anim/Animator.h"
 #include "platform/core/Node.h"
+#include "platform/core/World.h"
 #include "platform/physics/BoxCollider.h"
 #include "battle/BattleContext.h"
 
@@ -27,8 +29,13 @@ void ChaCtl::OnCreate() {
   listGo军队 = &noOpponents_;
   const BattleContext* battle = BattleOf(world());
   if (FightManager* fm = battle ? battle->fight : nullptr) {
-    if (type == "我军") listGo军队 = &fm->list敌军;
-    else if (type == "敌军") listGo军队 = &fm->list我军;
+    if (type == "我军") {
+      listGo军队 = &fm->list敌军;
+      opponents = &fm->index敌军;
+    } else if (type == "敌军") {
+      listGo军队 = &fm->list我军;
+      opponents = &fm->index我军;
+    }
   }
 }
 
@@ -60,6 +67,11 @@ UnitRef ChaCtl::GetTarget(const glm::vec3& self, const UnitList& list) {
       self, list.size(), [&](std::size_t k) { return static_cast<bool>(list[k]); },
       [&](std::size_t k) { return list[k].Get()->Position(); });
   return i < 0 ? UnitRef() : list[static_cast<std::size_t>(i)];
+}
+
+UnitRef ChaCtl::NearestOpponent() {
+  if (!opponents) return GetTarget(Position(), *listGo军队);
+  return opponents->Nearest(Position(), *listGo军队, world().FrameCount());
 }
 
 void ChaCtl::Reflect(Fields& f) {

@@ -23,6 +23,7 @@ class MoveHand;
 class UnitAgent;
 class Animator;
 class BoxCollider;
+class OpponentIndex;
 
 using UnitList = std::vector<UnitRef>;
 
@@ -41,6 +42,7 @@ class ChaCtl : public Component {
   bool isCanMove = true;
   bool isDeath = false;
   UnitList* listGo军队 = nullptr;  // the manager's list of the other side; never null once created
+  OpponentIndex* opponents = nullptr;  // the manager's search over that list; null for neither side
 
   // The same unit's other parts, found when it is created.
   ChaAttack* chaAttack = nullptr;
@@ -56,6 +58,8 @@ class ChaCtl : public Component {
   glm::vec3 Position() const;
   // The nearest unit of the list (ties: the earlier one), or none.
   static UnitRef GetTarget(const glm::vec3& tfSelf, const UnitList& list);
+  // The nearest unit of listGo军队 (as GetTarget, through the side's grid when there is one).
+  UnitRef NearestOpponent();
   // Whether the unit is there and alive.
   static bool Living(const UnitRef& u);
 

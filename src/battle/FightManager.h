@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "battle/ChaCtl.h"
+#include "battle/OpponentIndex.h"
 #include "platform/core/Component.h"
 #include "state/Records.h"
 
@@ -42,6 +43,7 @@ class FightManager : public Component {
   UnitList list我军武将;  // generals in spawn order; keeps the dead
   UnitList list我军;      // generals first, then soldiers; the dead leave it
   UnitList list敌军;      // enemies in spawn order; the dead leave it
+  OpponentIndex index我军, index敌军;  // the nearest-unit search over each list
 
   void OnCreate() override;
   void OnFirstFrame() override;

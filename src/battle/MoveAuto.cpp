@@ -42,7 +42,7 @@ void MoveAuto::OnFrame(float dt) {
   attackTime += dt;
   if (findTime >= kFindInterval) {
     findTime = 0.0f;
-    chaCtl->goTarget = ChaCtl::GetTarget(chaCtl->Position(), *chaCtl->listGo军队);
+    chaCtl->goTarget = chaCtl->NearestOpponent();
     StartRoutine(切换目标防止跳动());
   }
   ChaCtl* target = chaCtl->goTarget.Get();

@@ -324,7 +324,7 @@ class SdlPresenter final : public Presenter {
     ImGui::Render();
     // An unchanged menu costs the building of its draw lists, not their rendering.
     const std::uint64_t picture = HashDrawData(ImGui::GetDrawData(), box);
-    rendered_ = redraw_ || !drawn_ || picture != shownPicture_ || world.FindComponent<Camera>() != nullptr;
+    rendered_ = redraw_ || !drawn_ || picture != shownPicture_ || Camera::Main(world) != nullptr;
     if (!rendered_) return;
     RenderDrawData(ImGui::GetDrawData());
     SDL_GL_SwapWindow(window_);

@@ -2,6 +2,8 @@
 // camera, the result panel, and fights that end the same way for the same seed.
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include <glm/geometric.hpp>
 
 #include "battle/ArrowCtl.h"
@@ -395,6 +397,44 @@ TEST_F(BattleField, TheSameSeedAndSaveFightTheSameBattle) {
   }
   EXPECT_EQ(lines[0], lines[1]);
   EXPECT_NE(lines[0], lines[2]);
+}
+
+// Every unit's target in every frame of whole seeded floors, searched through the side's
+// grid and by a pass over the list: the two must pick the same units all along.
+TEST_F(BattleField, TheGridPicksTheTargetsThePlainSearchPicks) {
+  for (std::uint64_t seed : {3u, 11u}) {
+    std::vector<std::vector<int>> traces;
+    std::vector<std::string> lines;
+    for (bool linear : {false, true}) {
+      Player().money = 10000;
+      Player().exp = 0;
+      Player().levelTeam = 1;
+      DataManager::Instance->listDataGoods临时->clear();
+      Random::Seed(seed);
+      Enter({5, 100, true}, 1, 1);
+      Fm().index我军.linear = Fm().index敌军.linear = linear;
+      std::map<const ChaCtl*, int> id;
+      std::vector<UnitRef> units;
+      for (UnitList* side : {&Fm().list我军, &Fm().list敌军})
+        for (const UnitRef& u : *side) {
+          id[u.Get()] = static_cast<int>(units.size());
+          units.push_back(u);
+        }
+      std::vector<int> trace;
+      for (int frame = 0; frame < 60 * 120 && !Fm().list我军.empty() && !Fm().list敌军.empty(); ++frame) {
+        h.world().Frame(kStep);
+        for (const UnitRef& u : units) {
+          const ChaCtl* c = u.Get();
+          trace.push_back(c && c->goTarget ? id[c->goTarget.Get()] : -1);
+        }
+      }
+      traces.push_back(std::move(trace));
+      lines.push_back(SummaryLine(FightFloor(h.world(), kStep, 60.0)));
+    }
+    EXPECT_GT(traces[0].size(), 205u * 300) << "seed " << seed << ": a fight of some length";
+    EXPECT_TRUE(traces[0] == traces[1]) << "seed " << seed;
+    EXPECT_EQ(lines[0], lines[1]);
+  }
 }
 
 TEST_F(BattleField, SmallBattlesEndOverSeveralSeeds) {

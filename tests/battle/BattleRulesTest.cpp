@@ -3,6 +3,7 @@
 
 #include <climits>
 #include <deque>
+#include <random>
 #include <vector>
 
 #include "battle/CombatRules.h"
@@ -264,6 +265,49 @@ TEST(Nearest, TiesKeepListOrderAndAbsentEntriesAreSkipped) {
   EXPECT_EQ(run(), -1);
   present = {true, true, true, true};
   EXPECT_EQ(run(), 3);
+}
+
+// The grid must give the plain search's answer for every asker: points on whole numbers
+// (many equal distances), a tight throng, one far straggler, heights that differ, absent
+// entries, and askers inside, between and far outside the points.
+TEST(Nearest, TheGridGivesThePlainSearchesAnswers) {
+  struct Case {
+    const char* what;
+    int count;
+    float spreadX, spreadZ;
+    bool whole;
+  };
+  const Case cases[] = {{"whole-number arena", 300, 96, 50, true}, {"throng", 200, 4, 3, false},
+                        {"line", 80, 60, 0, true},                  {"few", 3, 10, 10, true},
+                        {"one", 1, 0, 0, false},                     {"arena", 1600, 96, 50, false}};
+  std::mt19937 rng(7);
+  for (const Case& c : cases) {
+    std::uniform_real_distribution<float> ux(-c.spreadX / 2, c.spreadX / 2), uz(-c.spreadZ / 2, c.spreadZ / 2);
+    std::vector<glm::vec3> pos;
+    std::vector<char> present;
+    for (int i = 0; i < c.count; ++i) {
+      glm::vec3 p(ux(rng), (i % 7 == 0) ? 0.5f : 0.0f, uz(rng));
+      if (c.whole) p = glm::round(p);
+      pos.push_back(p);
+      present.push_back(i % 5 != 3);
+    }
+    if (c.count > 10) pos.back() = {200.0f, 0.0f, -90.0f};  // a straggler far off
+    NearestGrid grid;
+    auto isThere = [&](std::size_t i) { return bool(present[i]); };
+    auto at = [&](std::size_t i) { return pos[i]; };
+    grid.Build(pos.size(), isThere, at);
+    std::uniform_real_distribution<float> ask(-120.0f, 120.0f);
+    int differing = 0;
+    for (int q = 0; q < 500; ++q) {
+      glm::vec3 self = q < 100 && !pos.empty() ? pos[static_cast<std::size_t>(q) % pos.size()] : glm::vec3(ask(rng), 0, ask(rng) / 2);
+      if (c.whole && q % 2) self = glm::round(self);
+      differing += grid.Nearest(self) != NearestIndex(self, pos.size(), isThere, at);
+    }
+    EXPECT_EQ(differing, 0) << c.what;
+  }
+  NearestGrid empty;
+  empty.Build(0, [](std::size_t) { return true; }, [](std::size_t) { return glm::vec3(0); });
+  EXPECT_EQ(empty.Nearest(glm::vec3(1)), -1);
 }
 
 }  // namespace

@@ -247,6 +247,9 @@ struct NavWorld::Impl {
   std::vector<NavObstacle*> obstacles;
   std::vector<dtObstacleRef> cutsToRemove;  // of obstacles that went
   bool warnedAgents = false;
+  // Every place of the crowd is taken: those waiting outside try again once one leaves,
+  // not every step.
+  bool crowdFull = false;
   bool warnedObstacles = false;
 
   ~Impl() {
@@ -474,6 +477,8 @@ bool NavWorld::IsWalkable(const glm::vec3& p) const {
   return q && FloorDistance(*q, p) < 1e-3f;
 }
 
+const dtNavMesh& NavWorld::Mesh() const { return *impl_->navMesh; }
+
 std::size_t NavWorld::AgentsInCrowd() const {
   return static_cast<std::size_t>(
       std::count_if(impl_->agents.begin(), impl_->agents.end(), [](NavAgent* a) { return a && a->InCrowd(); }));
@@ -510,6 +515,7 @@ void NavWorld::Forget(NavObstacle& o) {
 void NavWorld::LeaveCrowd(NavAgent& a) {
   if (a.crowdIndex_ < 0) return;
   impl_->crowd->removeAgent(a.crowdIndex_);
+  impl_->crowdFull = false;
   a.crowdIndex_ = -1;
   a.destinationSent_ = false;
 }
@@ -597,7 +603,7 @@ void NavWorld::PassOnAgents(float dt) {
     glm::vec3 at = a->node().WorldPosition();
     if (a->crowdIndex_ >= 0 && (a->warped_ || FloorDistance(at, a->placed_) > kMovedByHand)) LeaveCrowd(*a);
     a->warped_ = false;
-    if (a->crowdIndex_ < 0 && !JoinCrowd(*a, at)) continue;
+    if (a->crowdIndex_ < 0 && (m.crowdFull || !JoinCrowd(*a, at))) continue;
 
     const float now[4] = {a->speed, a->radius, a->height, a->acceleration};
     if (!std::equal(now, now + 4, a->sentParams_)) {
@@ -631,6 +637,7 @@ bool NavWorld::JoinCrowd(NavAgent& a, const glm::vec3& at) {
   dtCrowdAgentParams p = m.ParamsOf(a);
   int idx = m.crowd->addAgent(pt, &p);
   if (idx < 0) {
+    m.crowdFull = true;
     if (!m.warnedAgents) {
       m.warnedAgents = true;
       Log::Warn("navigation: agent of {} waits outside a full crowd ({} agents)", a.node().name, m.settings.maxAgents);

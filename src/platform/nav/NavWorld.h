@@ -39,6 +39,7 @@
 
 class NavAgent;
 class NavObstacle;
+class dtNavMesh;
 
 // The walkable floor: a flat rectangle at height y.
 struct NavArena {
@@ -82,6 +83,8 @@ class NavWorld : public Component {
   bool IsWalkable(const glm::vec3& p) const;
 
   std::size_t AgentsInCrowd() const;
+  // The mesh the crowd walks on, as it stands (a reference crowd of a benchmark walks it too).
+  const dtNavMesh& Mesh() const;
   std::size_t ObstaclesCutIn() const;
 
   void Step(float dt);
