@@ -20,7 +20,7 @@ void BM_MainScreenFrame(benchmark::State& state) {
     return;
   }
   DataManager& dm = *DataManager::Instance;
-  for (const auto& g : RecruitGenerals()) dm.listTeam->push_back(NewGeneral(g.name));
+  for (const GeneralKind& g : app.content().generals) dm.listTeam->push_back(NewGeneral(g.name));
   for (const auto& t : *dm.list军团Data) dm.list军团->push_back(NewLegion(*t));
   app.world().LoadScene("GameMain");  // the pages come up with the roster in them
   app.Step();

@@ -19,7 +19,7 @@
 
 namespace {
 
-const char* const kLegions[] = {"尖刺龟", "蟹将军", "史莱姆", "骷髅怪", "蝙蝠", "胖龙", "狼战士", "恶魔", "神箭手"};
+const char* const kLegions[] = {"turtle", "crab", "slime", "skeleton", "bat", "dragon", "wolf", "demon", "archer"};
 const char* const kMotions[] = {"idle", "run", "attack", "run", "death", "skill旋风斩", "attack2"};
 const char* const kHands[] = {"树枝", "剑", "刀", "斧", "枪", "箭", "木盾", "终极盾", "弓箭"};
 
@@ -61,7 +61,7 @@ void BuildBattle(World& w) {
       hand.SetActive(h == g || h == 6 + g % 3);  // one main-hand and one off-hand model shown
     }
     for (int s = 0; s < 20; ++s)
-      unit(std::string("legion:") + kLegions[(g * 2 + s / 10) % 9], {g * 11.0f - 22 + (s % 10) - 4.5f, 0, -2.0f - (s / 10)}, ally);
+      unit(kLegions[(g * 2 + s / 10) % 9], {g * 11.0f - 22 + (s % 10) - 4.5f, 0, -2.0f - (s / 10)}, ally);
   }
   for (int e = 0; e < 100; ++e) unit(e % 3 ? "monster:melee" : "monster:ranged", {(e % 50) - 25.0f, 0, 15.0f + e / 50}, enemy);
   for (int a = 0; a < 20; ++a) {

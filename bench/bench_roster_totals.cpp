@@ -6,6 +6,7 @@
 
 #include "roster/AttributeRules.h"
 #include "roster/RecruitRules.h"
+#include "state/Content.h"
 
 namespace {
 
@@ -23,14 +24,20 @@ void Dress(DataCha& c) {
 }
 
 void BM_WholeRosterTotals(benchmark::State& state) {
+  std::vector<std::string> problems;
+  const Content content = Content::Load(std::string(LEGIONS_SOURCE_DIR) + "/config/content.toml", problems);
+  if (!problems.empty()) {
+    state.SkipWithError(problems.front().c_str());
+    return;
+  }
   List<DataCha> generals, legions;
-  for (const auto& g : RecruitGenerals()) {
+  for (const GeneralKind& g : content.generals) {
     generals.push_back(NewGeneral(g.name));
     generals.back()->level = 60;
     Dress(*generals.back());
   }
-  for (const auto& l : RecruitLegions()) {
-    legions.push_back(NewLegion(DataCha(l.name, l.hp成长, l.at成长, l.df成长, static_cast<float>(l.attackDistance))));
+  for (const LegionKind* l : content.RecruitableLegions(false)) {
+    legions.push_back(NewLegion(DataCha(l->name, l->hp, l->attack, l->defence, l->attackDistance)));
     legions.back()->level = 60;
     Dress(*legions.back());
   }

@@ -1,9 +1,10 @@
 // Build step: lists every character of the game's own texts so the font atlas holds them.
 //
-//   legions_glyph_scan OUTPUT.cpp SOURCE_DIR
+//   legions_glyph_scan OUTPUT.cpp SOURCE_DIR [DATA_FILE...]
 //
-// Scans the string literals of every .h/.cpp under SOURCE_DIR and writes a source file that
-// defines GameCodePoints(). The output is rewritten only when the list changes, so editing a
+// Scans the string literals of every .h/.cpp under SOURCE_DIR, and every character of each
+// data file (the content file's names and texts), and writes a source file that defines
+// GameCodePoints(). The output is rewritten only when the list changes, so editing a
 // comment does not rebuild the presenter.
 #include <algorithm>
 #include <cstdio>
@@ -19,8 +20,8 @@
 namespace fs = std::filesystem;
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::cerr << "usage: legions_glyph_scan OUTPUT.cpp SOURCE_DIR\n";
+  if (argc < 3) {
+    std::cerr << "usage: legions_glyph_scan OUTPUT.cpp SOURCE_DIR [DATA_FILE...]\n";
     return 2;
   }
   const fs::path output = argv[1];
@@ -42,6 +43,20 @@ int main(int argc, char** argv) {
   if (ec) {
     std::cerr << "legions_glyph_scan: cannot read " << root << ": " << ec.message() << "\n";
     return 1;
+  }
+  for (int a = 3; a < argc; ++a) {
+    std::ifstream in(argv[a], std::ios::binary);
+    if (!in) {
+      std::cerr << "legions_glyph_scan: cannot read " << argv[a] << "\n";
+      return 1;
+    }
+    std::stringstream text;
+    text << in.rdbuf();
+    const std::string s = text.str();
+    for (std::size_t i = 0; i < s.size();) {
+      const char32_t cp = literal_scan::DecodeUtf8(s, i);
+      if (cp >= 0x80) codePoints.insert(cp);
+    }
   }
 
   std::ostringstream out;

@@ -19,6 +19,7 @@
 #include "roster/RosterRules.h"
 #include "roster/UpgradeRules.h"
 #include "state/Catalogue.h"
+#include "state/Content.h"
 #include "state/DataManager.h"
 
 namespace fs = std::filesystem;
@@ -76,7 +77,8 @@ class Player {
  private:
   void Recruit() {
     DataPlayer& p = dm_.Player();
-    for (const auto& c : RecruitGenerals()) {
+    if (!dm_.content) return;
+    for (const GeneralKind& c : dm_.content->generals) {
       if (RosterHas(*dm_.listTeam, c.name)) continue;
       if (!PayRecruit(p, GeneralPrice(freeUsed))) return;
       freeUsed = true;
@@ -87,13 +89,14 @@ class Player {
       dm_.listTeam->push_back(g);
     }
     if (p.levelTeam < kLegionTeamLevel) return;
-    const auto& legions = RecruitLegions();
+    // What a player is offered (the developer kinds come last, so positions are the templates').
+    const std::vector<const LegionKind*> legions = dm_.content->RecruitableLegions(false);
     for (auto& g : *dm_.listTeam) {
       if (g->is军团) continue;
       for (std::size_t i = 0; i < legions.size(); ++i) {
-        if (RosterHas(*dm_.list军团, legions[i].name)) continue;
+        if (RosterHas(*dm_.list军团, legions[i]->name)) continue;
         Ref<DataCha> tmpl = LegionTemplate(dm_, static_cast<int>(i));
-        if (!tmpl || !PayRecruit(p, LegionPrice(legions[i].name, freeUsed))) continue;
+        if (!tmpl || !PayRecruit(p, LegionPrice(*legions[i], freeUsed))) continue;
         freeUsed = true;
         Ref<DataCha> legion = NewLegion(*tmpl);
         ComputeLegionTotals(*legion);

@@ -193,6 +193,33 @@ bool GameApp::LoadConfig() {
   return true;
 }
 
+bool GameApp::LoadContent() {
+  std::vector<std::string> candidates;
+  if (!options_.configPath.empty()) candidates.push_back(ContentPathBeside(options_.configPath));
+  candidates.emplace_back("config/content.toml");
+  if (auto exe = ExecutableDir(); !exe.empty()) {
+    candidates.push_back(exe + "/../config/content.toml");
+    candidates.push_back(exe + "/../share/legions/config/content.toml");
+  }
+  candidates.push_back(std::string(LEGIONS_SOURCE_DIR) + "/config/content.toml");
+  std::string path;
+  for (auto& c : candidates)
+    if (IsFile(c)) {
+      path = c;
+      break;
+    }
+  // The content is the game itself: there are no built-in defaults to play with.
+  if (path.empty()) return Fail(2, "no content file found (config/content.toml beside the config or the installation)");
+  std::vector<std::string> problems;
+  content_ = Content::Load(path, problems);
+  if (!problems.empty()) {
+    std::string message = "bad content file:";
+    for (const std::string& p : problems) message += "\n  " + p;
+    return Fail(2, message);
+  }
+  return true;
+}
+
 bool GameApp::FailConfig(const std::vector<std::string>& problems) {
   std::string message = "bad config:";
   for (const std::string& p : problems) message += "\n  " + p;
@@ -315,7 +342,7 @@ void GameApp::PumpServices(float dt) {
 
 bool GameApp::Start() {
   if (started_) return true;
-  if (!ResolveDataDir() || !LoadConfig() || !LockDataDir()) return false;
+  if (!ResolveDataDir() || !LoadConfig() || !LoadContent() || !LockDataDir()) return false;
 
   save_ = SaveStore::Open(dataDir_ + "/save.db");
   prefs_ = PrefStore::Open(dataDir_ + "/prefs.db");
@@ -336,6 +363,7 @@ bool GameApp::Start() {
   if (glyphs_) world_.Provide<GlyphCoverage>(glyphs_.get());
   world_.Provide<PrefStore>(prefs_.get());
   world_.Provide<Config>(&config_);
+  world_.Provide<Content>(&content_);
   world_.Provide<Sprites>(&sprites_);
   world_.Provide<UiSystem>(&ui_);
   graphics_.Choose(ParseQuality(options_.graphics ? *options_.graphics : prefs_->GetString(GraphicsSettings::kPref)));
@@ -343,7 +371,7 @@ bool GameApp::Start() {
   world_.Provide<AudioBackend>(presenter_ ? &presenter_->Audio() : static_cast<AudioBackend*>(&silentAudio_));
   if (!StartServices()) return false;
 
-  GenerateSprites(sprites_);
+  GenerateSprites(sprites_, content_);
   if (options_.registerScenes)
     options_.registerScenes(*this);
   else

@@ -25,6 +25,7 @@
 #include "platform/ui/GlyphCoverage.h"
 #include "platform/ui/Sprites.h"
 #include "platform/ui/UiSystem.h"
+#include "state/Content.h"
 
 class Presenter;
 class GameApp;
@@ -98,6 +99,7 @@ class GameApp {
   PrefStore& prefs() { return *prefs_; }
   SaveStore& save() { return *save_; }
   const Config& config() const { return config_; }
+  const Content& content() const { return content_; }
   Sprites& sprites() { return sprites_; }
   Presenter* presenter() { return presenter_.get(); }
   const GameOptions& options() const { return options_; }
@@ -112,6 +114,8 @@ class GameApp {
   bool ResolveDataDir();
   bool LockDataDir();
   bool LoadConfig();
+  // The content file beside the config (else the installation's, else the sources').
+  bool LoadContent();
   bool FailConfig(const std::vector<std::string>& problems);
   bool OpenPresenter();
   // Time from one frame to the next: the display's (or window.max_fps) in a window.
@@ -126,6 +130,7 @@ class GameApp {
   GameOptions options_;
   std::string dataDir_;
   Config config_;
+  Content content_;
   World world_;
   UiSystem ui_{world_};
   Sprites sprites_;

@@ -16,6 +16,7 @@ BattleRecords HandOverOf(const DataManager& dm) {
   r.player = (*dm.listPlayer)[0];
   r.listDataGoods临时 = dm.listDataGoods临时;
   r.listEquipType种类 = dm.listEquipType种类;
+  r.content = dm.content;
   return r;
 }
 
@@ -29,6 +30,7 @@ BattleRecords Snapshot(const BattleRecords& r) {
   s.list军团 = CharsFromJson(CharsToJson(r.list军团));
   s.player = std::make_shared<DataPlayer>(*r.player);
   s.listEquipType种类 = r.listEquipType种类;
+  s.content = r.content;
   return s;
 }
 

@@ -15,6 +15,7 @@
 #include "platform/core/Random.h"
 #include "state/Records.h"
 
+class Content;
 class DataManager;
 class FightManager;
 class World;
@@ -31,6 +32,9 @@ struct BattleRecords {
   Ref<DataPlayer> player = std::make_shared<DataPlayer>();
   ListRef<DataGoods> listDataGoods临时 = MakeList<DataGoods>();
   std::vector<std::string> listEquipType种类;
+  // The game's content the battle is made of (enemies, rewards, templates, clips); read-only,
+  // so battles on several threads share one.
+  const Content* content = nullptr;
 };
 
 // The data owner's hand-over fields and its own lists, shared.

@@ -2,6 +2,8 @@
 // and the interface (floor and totals, speed and pause, the joystick, the result panel).
 #include "battle/BattleScreen.h"
 
+#include <array>
+#include <memory>
 #include <string>
 
 #include "battle/ArrowCtl.h"
@@ -21,6 +23,7 @@
 #include "battle/UnitAgent.h"
 #include "battle/UnitTimings.h"
 #include "platform/anim/Animator.h"
+#include "platform/anim/AnimatorController.h"
 #include "platform/config/Config.h"
 #include "platform/core/Transform.h"
 #include "platform/core/World.h"
@@ -35,19 +38,18 @@
 #include "platform/ui/Layout.h"
 #include "platform/ui/PanSurface.h"
 #include "platform/ui/WorldAnchor.h"
-#include "roster/RecruitRules.h"
+#include "state/Content.h"
 
 namespace {
 
 constexpr glm::vec4 kAllyTint{0.35f, 0.60f, 1.0f, 1.0f};
 constexpr glm::vec4 kEnemyTint{1.0f, 0.35f, 0.30f, 1.0f};
-constexpr float kEnemySpeed = 3.5f;
 
 struct UnitSpec {
   std::string model;
   std::string tag;
   std::string side;
-  UnitKind kind;
+  std::shared_ptr<const AnimatorController> clips;
   float speed;
   bool general = false;
 };
@@ -112,7 +114,7 @@ void BuildUnit(Node& root, const UnitSpec& spec) {
   collider.center = {0.0f, 1.0f, 0.0f};
   collider.size = {0.8f, 2.0f, 0.8f};
   collider.isTrigger = true;
-  root.Add<Animator>().SetController(ControllerFor(spec.kind));
+  root.Add<Animator>().SetController(spec.clips);
   auto& ctl = root.Add<ChaCtl>();
   ctl.type = spec.side;
   ctl.layerMask = 1u << (ally ? kEnemyLayer : kAllyLayer);
@@ -129,26 +131,34 @@ void BuildUnit(Node& root, const UnitSpec& spec) {
   root.AddChild("DamagePos").position = {0.0f, 2.2f, 0.0f};
 }
 
-void RegisterUnitTemplates(World& world, FightManager& fm) {
-  for (const GeneralCandidate& g : RecruitGenerals()) {
-    world.RegisterTemplate(g.name, [](Node& n) {
-      BuildUnit(n, {"general", "Player", "我军", UnitKind::GeneralMelee, static_cast<float>(kGeneralMoveSpeed), true});
+// Every kind of the content gets its template, developer legions too, so that a legion once
+// recruited always fights. Each clip controller is built once and shared by its kind.
+void RegisterUnitTemplates(World& world, FightManager& fm, const Content& content) {
+  std::array<std::shared_ptr<const AnimatorController>, 6> clips;
+  for (std::size_t k = 0; k < clips.size(); ++k) clips[k] = ControllerFor(content, static_cast<UnitKind>(k));
+  auto of = [&clips](UnitKind k) { return clips[static_cast<std::size_t>(k)]; };
+  const float generalSpeed = static_cast<float>(content.general.moveSpeed);
+  for (const GeneralKind& g : content.generals) {
+    world.RegisterTemplate(g.name, [c = of(UnitKind::GeneralMelee), generalSpeed](Node& n) {
+      BuildUnit(n, {"general", "Player", "我军", c, generalSpeed, true});
     });
     fm.listItem武将.push_back(g.name);
   }
-  for (const LegionCandidate& l : RecruitLegions()) {
-    const UnitKind kind = l.attackDistance >= 3 ? UnitKind::SoldierRanged : UnitKind::SoldierMelee;
+  for (const LegionKind& l : content.legions) {
+    const std::shared_ptr<const AnimatorController> c =
+        of(l.attackDistance >= 3 ? UnitKind::SoldierRanged : UnitKind::SoldierMelee);
     const float speed = static_cast<float>(l.moveSpeed);
-    world.RegisterTemplate(l.name, [name = l.name, kind, speed](Node& n) {
-      BuildUnit(n, {"legion:" + name, "Player军团", "我军", kind, speed});
+    world.RegisterTemplate(l.name, [model = l.model, c, speed](Node& n) {
+      BuildUnit(n, {model, "Player军团", "我军", c, speed});
     });
     fm.listItem军团.push_back(l.name);
   }
-  world.RegisterTemplate(fm.itemChest近战, [](Node& n) {
-    BuildUnit(n, {"monster:melee", "Enemy", "敌军", UnitKind::MonsterMelee, kEnemySpeed});
+  const float enemySpeed = content.enemies.moveSpeed;
+  world.RegisterTemplate(fm.itemChest近战, [c = of(UnitKind::MonsterMelee), enemySpeed](Node& n) {
+    BuildUnit(n, {"monster:melee", "Enemy", "敌军", c, enemySpeed});
   });
-  world.RegisterTemplate(fm.itemChest远程, [](Node& n) {
-    BuildUnit(n, {"monster:ranged", "Enemy", "敌军", UnitKind::MonsterRanged, kEnemySpeed});
+  world.RegisterTemplate(fm.itemChest远程, [c = of(UnitKind::MonsterRanged), enemySpeed](Node& n) {
+    BuildUnit(n, {"monster:ranged", "Enemy", "敌军", c, enemySpeed});
   });
 }
 
@@ -312,7 +322,10 @@ void BuildBattleField(World& world, std::unique_ptr<BattleContext> battle) {
   fm.tf我军武将 = &root.AddChild("tf我军武将");
   fm.tfEnemy = &root.AddChild("tfEnemy");
   fm.tf我军军团 = &root.AddChild("tf我军军团");
-  RegisterUnitTemplates(world, fm);
+  // A battle of its own brings its content; the window's takes the game's.
+  const BattleContext* battle = BattleOf(world);
+  const Content* content = battle && battle->records.content ? battle->records.content : world.Service<Content>();
+  if (content) RegisterUnitTemplates(world, fm, *content);
   RegisterEffectTemplates(world, fm);
   BuildInterface(world, arena, fm);
 }

@@ -16,6 +16,7 @@
 #include "platform/core/World.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/PhysicsWorld.h"
+#include "state/Content.h"
 #include "state/GameManager.h"
 
 void ChaAttack::OnCreate() {
@@ -134,9 +135,9 @@ void ChaAttack::Death逻辑(ChaCtl& t) {
 }
 
 void ChaAttack::掉落奖励(ChaCtl& t) {
-  if (!battle_ || (t.node().tag != "Enemy" && t.node().tag != "BOSS")) return;
+  if (!battle_ || !battle_->records.content || (t.node().tag != "Enemy" && t.node().tag != "BOSS")) return;
   BattleRecords& r = battle_->records;
-  const FloorReward reward = RewardForFloor(r.层数);
+  const FloorReward reward = RewardForFloor(*r.content, r.层数);
   DataPlayer& player = *r.player;
   player.money = SaturatingAdd(player.money, reward.reward);
   UpdateTeamLefel(reward.reward);
@@ -146,7 +147,7 @@ void ChaAttack::掉落奖励(ChaCtl& t) {
 }
 
 void ChaAttack::UpdateTeamLefel(int value) {
-  if (battle_) ::UpdateTeamLefel(*battle_->records.player, value);
+  if (battle_ && battle_->records.content) ::UpdateTeamLefel(*battle_->records.content, *battle_->records.player, value);
 }
 
 FightManager* ChaAttack::Fight() const { return battle_ ? battle_->fight : nullptr; }

@@ -11,6 +11,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/Node.h"
 #include "platform/core/World.h"
+#include "state/Content.h"
 
 FightManager* FightManager::Instance = nullptr;
 
@@ -117,16 +118,18 @@ void FightManager::Create我军军团(DataCha& g, int count, const std::string& 
 
 void FightManager::Create敌军For魔塔() {
   const BattleRecords& r = battle_->records;
-  const ListRef<DataAttribute> attributes = EnemyAttributes(r.层数);
-  const int n = EnemyCount(r.player->moTa最高层, static_cast<int>(r.listTeam->size()));
+  if (!r.content) return;
+  const EnemyRules& rules = r.content->enemies;
+  const ListRef<DataAttribute> attributes = EnemyAttributes(rules, r.层数);
+  const int n = EnemyCount(rules, r.player->moTa最高层, static_cast<int>(r.listTeam->size()));
   const int row = n > 0 ? battle_->stats.RowFor("敌军", "敌军") : -1;
   const glm::quat facing = glm::angleAxis(glm::pi<float>(), glm::vec3(0, 1, 0));
   for (int i = 0; i < n; ++i) {
-    const bool ranged = IsRangedEnemy(i);
+    const bool ranged = IsRangedEnemy(rules, i);
     Node& enemy = world().Spawn(ranged ? itemChest远程 : itemChest近战, tfEnemy);
     enemy.position = EnemyPosition(i, n);
     enemy.rotation = facing;
-    ChaCtl* ctl = Arm(enemy, std::make_shared<DataCha>(kEnemyAttackSpeed, ranged ? kRangedEnemyReach : kMeleeEnemyReach, attributes), row);
+    ChaCtl* ctl = Arm(enemy, std::make_shared<DataCha>(rules.attackSpeed, ranged ? rules.rangedReach : rules.meleeReach, attributes), row);
     if (ctl) list敌军.push_back(RefOf(*ctl));
   }
 }

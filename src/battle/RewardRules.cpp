@@ -4,12 +4,9 @@
 
 #include "state/GameManager.h"
 
-FloorReward RewardForFloor(int floor) {
-  if (floor <= 199) return {1, 10, 0};
-  if (floor <= 499) return {2, 5, 1};
-  if (floor <= 999) return {3, 5, 2};
-  if (floor <= 1499) return {4, 5, 3};
-  if (floor <= 10000) return {5, 5, 4};
+FloorReward RewardForFloor(const Content& content, int floor) {
+  for (const RewardBand& b : content.rewards)
+    if (floor <= b.toFloor) return {b.reward, b.chestChance, b.chestGrade};
   return {0, 0, -1};
 }
 
@@ -21,18 +18,21 @@ Ref<DataGoods> RollChest(const FloorReward& reward, const std::vector<std::strin
   return std::make_shared<DataGoods>("宝箱", kinds[kind], true, 1, "宝箱" + grade, reward.chestGrade);
 }
 
-int TeamLevelNeed(int levelTeam) {
-  int f = 1000;
-  if (levelTeam <= 4) f = 5;
-  else if (levelTeam <= 9) f = 10;
-  else if (levelTeam <= 89) f = (levelTeam / 10) * 100;
-  return levelTeam * f;
+int TeamLevelNeed(const Content& content, int levelTeam) {
+  if (content.experience.empty()) return 0;
+  const ExperienceStep* step = &content.experience.back();
+  for (const ExperienceStep& s : content.experience)
+    if (levelTeam <= s.toLevel) {
+      step = &s;
+      break;
+    }
+  return levelTeam * (step->base + step->perTen * (levelTeam / 10));
 }
 
-void UpdateTeamLefel(DataPlayer& p, int value) {
+void UpdateTeamLefel(const Content& content, DataPlayer& p, int value) {
   if (p.levelTeam > 99) return;
   p.exp = SaturatingAdd(p.exp, value);
-  const int need = TeamLevelNeed(p.levelTeam);
+  const int need = TeamLevelNeed(content, p.levelTeam);
   if (p.exp >= need) {
     p.levelTeam += 1;
     p.exp -= need;

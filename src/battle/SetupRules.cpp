@@ -13,19 +13,21 @@ glm::vec3 SoldierPosition(int x, int z, int k) {
   return {static_cast<float>(column), 0.0f, static_cast<float>(row)};
 }
 
-ListRef<DataAttribute> EnemyAttributes(int floor) {
+ListRef<DataAttribute> EnemyAttributes(const EnemyRules& rules, int floor) {
   auto scaled = [floor](std::int64_t factor) {
     return static_cast<int>(std::clamp<std::int64_t>(factor * floor, std::numeric_limits<int>::min(),
                                                       std::numeric_limits<int>::max()));
   };
   auto list = MakeList<DataAttribute>();
-  for (int j = 0; j < 9; ++j) list->push_back(std::make_shared<DataAttribute>(j, scaled(j == 0 ? 10 : j == 1 ? 2 : 1)));
+  for (int j = 0; j < 9; ++j) list->push_back(std::make_shared<DataAttribute>(j, scaled(rules.perFloor[static_cast<std::size_t>(j)])));
   return list;
 }
 
-int EnemyCount(int highestFloor, int rosterSize) { return highestFloor >= 200 ? 100 : 20 * rosterSize; }
+int EnemyCount(const EnemyRules& rules, int highestFloor, int rosterSize) {
+  return highestFloor >= rules.fullFromFloor ? rules.fullCount : rules.perRosterEntry * rosterSize;
+}
 
-bool IsRangedEnemy(int i) { return i % 3 == 0; }
+bool IsRangedEnemy(const EnemyRules& rules, int i) { return i % rules.rangedEvery == 0; }
 
 glm::vec3 EnemyPosition(int i, int n) {
   if (n <= 80) return {static_cast<float>(i - n / 2), 0.0f, 15.0f};

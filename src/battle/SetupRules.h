@@ -4,6 +4,7 @@
 
 #include <glm/vec3.hpp>
 
+#include "state/Content.h"
 #include "state/Records.h"
 
 // Soldiers a general's legion brings: level / 10 + 10.
@@ -13,19 +14,16 @@ int SoldierCount(int generalLevel);
 // general, five columns to each side, the general's own column left free.
 glm::vec3 SoldierPosition(int x, int z, int k);
 
-// The nine attribute totals of every enemy of floor L: health 10 L, attack 2 L, L for the
-// other seven (stopping at the 32-bit limit on absurd floors).
-ListRef<DataAttribute> EnemyAttributes(int floor);
+// The nine attribute totals of every enemy of floor L: each attribute's figure per floor
+// times L (stopping at the 32-bit limit on absurd floors).
+ListRef<DataAttribute> EnemyAttributes(const EnemyRules& rules, int floor);
 
-// How many enemies a floor brings: 100 once the highest floor reaches 200, else 20 per
-// general in the roster (deployed or not).
-int EnemyCount(int highestFloor, int rosterSize);
+// How many enemies a floor brings: the full count once the highest floor reaches the
+// content's floor for it, else so many per general in the roster (deployed or not).
+int EnemyCount(const EnemyRules& rules, int highestFloor, int rosterSize);
 
-// Enemies 0, 3, 6, ... are ranged (reach 4), the others melee (reach 2).
-bool IsRangedEnemy(int i);
-inline constexpr float kMeleeEnemyReach = 2.0f;
-inline constexpr float kRangedEnemyReach = 4.0f;
-inline constexpr float kEnemyAttackSpeed = 1.0f;
+// Enemies 0, n, 2n, ... are ranged (n = the content's ranged_every), the others melee.
+bool IsRangedEnemy(const EnemyRules& rules, int i);
 
 // Place of enemy i of n: one line at z = 15 centred on x = 0, or 80 on that line and the
 // rest on a second line at z = 16 from x = -10.

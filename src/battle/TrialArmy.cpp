@@ -6,16 +6,18 @@
 #include "roster/RecruitRules.h"
 #include "roster/RosterRules.h"
 #include "state/Catalogue.h"
+#include "state/Content.h"
 #include "state/DataManager.h"
 
 void DeployTrialArmy(DataManager& dm, const TrialArmy& army) {
   dm.listTeam = MakeList<DataCha>();
   dm.list军团 = MakeList<DataCha>();
   dm.list布阵 = std::make_shared<StrList>(kFormationSlots);
-  const auto& names = RecruitGenerals();
+  if (!dm.content) return;
+  const auto& names = dm.content->generals;
   const int n = std::min<int>(army.generals, static_cast<int>(names.size()));
   for (int i = 0; i < n; ++i) {
-    Ref<DataCha> g = NewGeneral(names[i].name);
+    Ref<DataCha> g = NewGeneral(names[static_cast<std::size_t>(i)].name);
     g->level = army.level;
     if (army.legions) {
       if (Ref<DataCha> tmpl = LegionTemplate(dm, i)) {

@@ -1,5 +1,5 @@
 // Every battle unit kind's animation clips, their moments of impact and the ways between
-// them, in one table. Seconds throughout.
+// them. The clip timings are the content's (its [clips] section); seconds throughout.
 //
 // States (what the world pass reads as the unit's motion): "idle", "run", "victory" loop;
 // "attack" (the melee blow or a soldier's single attack), "attack2" (a general's shot),
@@ -14,6 +14,7 @@
 #include <string>
 
 class AnimatorController;
+class Content;
 
 enum class UnitKind {
   GeneralMelee,   // "Attack" is a blow, "Attack2" a shot, plus the three skills
@@ -24,17 +25,9 @@ enum class UnitKind {
   MonsterRanged,
 };
 
-struct UnitClipTimes {
-  float attackLength, attackImpact;
-  float shootLength, shootRelease;
-  float skillLength, skillImpact;
-  float deathLength;
-};
-
-const UnitClipTimes& ClipTimes(UnitKind kind);
-
-// The controller shared by every unit of the kind (built once).
-std::shared_ptr<const AnimatorController> ControllerFor(UnitKind kind);
+// The controller of the kind, from the content's timings; every unit of the kind can share
+// one (the battle screen builds each once).
+std::shared_ptr<const AnimatorController> ControllerFor(const Content& content, UnitKind kind);
 
 // Whether a state carries the movement lock.
 bool IsAttackState(const std::string& state);

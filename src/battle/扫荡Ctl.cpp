@@ -35,11 +35,12 @@ bool AnyDeployed(const DataManager& dm) {
 }  // namespace
 
 void PaySweptFight(DataManager& dm, int floor, const FloorOutcome& outcome, const BattleRecords& fought) {
-  const int reward = RewardForFloor(floor).reward;
+  if (!dm.content) return;
+  const int reward = RewardForFloor(*dm.content, floor).reward;
   DataPlayer& player = dm.Player();
   for (int k = 0; k < outcome.enemiesKilled; ++k) {
     player.money = SaturatingAdd(player.money, reward);
-    UpdateTeamLefel(player, reward);
+    UpdateTeamLefel(*dm.content, player, reward);
   }
   for (const Ref<DataGoods>& chest : *fought.listDataGoods临时)
     if (chest) dm.listDataGoods临时->push_back(chest);
@@ -198,7 +199,8 @@ void 扫荡Ctl::PayFinished() {
     const std::size_t chestsBefore = dm->listDataGoods临时->size();
     PaySweptFight(*dm, sweepFloor, r->outcome, r->records);
     sweepSilver = SaturatingAdd(sweepSilver, dm->Player().money - moneyBefore);
-    sweepExp = SaturatingAdd(sweepExp, RewardForFloor(sweepFloor).reward * r->outcome.enemiesKilled);
+    const int reward = dm->content ? RewardForFloor(*dm->content, sweepFloor).reward : 0;
+    sweepExp = SaturatingAdd(sweepExp, reward * r->outcome.enemiesKilled);
     sweepChests += static_cast<int>(dm->listDataGoods临时->size() - chestsBefore);
     sweepWon += r->outcome.decided && r->outcome.winner == "我军";
     ++sweepPaid;

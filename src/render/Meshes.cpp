@@ -329,7 +329,7 @@ void BowInLeftHand(ModelMaker& mk, vec3 hand, vec4 wood) {
 // --- beasts ------------------------------------------------------------------------------
 
 void Turtle(ModelMaker& mk) {
-  Model& m = mk.Begin("legion:尖刺龟", Rig::Quadruped, 8);
+  Model& m = mk.Begin("turtle", Rig::Quadruped, 8);
   m.pivots = {vec3(0), {0, 0.4f, 0}, {0, 0.45f, 0.5f}, {0.4f, 0.35f, 0.35f}, {-0.4f, 0.35f, 0.35f},
               {0.4f, 0.35f, -0.35f}, {-0.4f, 0.35f, -0.35f}, {0, 0.35f, -0.55f}};
   m.shadowRadius = 0.75f;
@@ -354,7 +354,7 @@ void Turtle(ModelMaker& mk) {
 }
 
 void Crab(ModelMaker& mk) {
-  Model& m = mk.Begin("legion:蟹将军", Rig::Crab, 7);
+  Model& m = mk.Begin("crab", Rig::Crab, 7);
   m.pivots = {vec3(0), {0, 0.5f, 0}, {0, 0.7f, 0.3f}, {0.55f, 0.55f, 0.25f}, {-0.55f, 0.55f, 0.25f},
               {0.45f, 0.45f, 0}, {-0.45f, 0.45f, 0}};
   m.shadowRadius = 0.8f;
@@ -386,7 +386,7 @@ void Crab(ModelMaker& mk) {
 }
 
 void Slime(ModelMaker& mk) {
-  Model& m = mk.Begin("legion:史莱姆", Rig::Blob, 3);
+  Model& m = mk.Begin("slime", Rig::Blob, 3);
   m.pivots = {vec3(0), {0, 0, 0}, {0, 0, 0}};
   m.shadowRadius = 0.65f;
   mk.Bone(1);
@@ -402,7 +402,7 @@ void Slime(ModelMaker& mk) {
 }
 
 void Bat(ModelMaker& mk) {
-  Model& m = mk.Begin("legion:蝙蝠", Rig::Flyer, 6);
+  Model& m = mk.Begin("bat", Rig::Flyer, 6);
   m.pivots = {vec3(0), {0, 1.3f, 0}, {0, 1.55f, 0.05f}, {0.15f, 1.38f, 0}, {-0.15f, 1.38f, 0}, {0, 1.05f, 0}};
   m.shadowRadius = 0.5f;
   const vec4 fur = Mix({0.75f, 0.7f, 0.8f, 0}, 1.0f);
@@ -428,7 +428,7 @@ void Bat(ModelMaker& mk) {
 }
 
 void FatDragon(ModelMaker& mk) {
-  Model& m = mk.Begin("legion:胖龙", Rig::Quadruped, 8);
+  Model& m = mk.Begin("dragon", Rig::Quadruped, 8);
   m.pivots = {vec3(0), {0, 0.4f, 0}, {0, 1.0f, 0.35f}, {0.32f, 0.35f, 0.25f}, {-0.32f, 0.35f, 0.25f},
               {0.32f, 0.35f, -0.25f}, {-0.32f, 0.35f, -0.25f}, {0, 0.5f, -0.5f}};
   m.shadowRadius = 0.7f;
@@ -678,7 +678,7 @@ MeshLibrary::MeshLibrary() {
   skeleton.ribs = true;
   skeleton.bulk = 0.8f;
   skeleton.skin = kBone;
-  Humanoid(*this, mk, "legion:骷髅怪", skeleton);
+  Humanoid(*this, mk, "skeleton", skeleton);
   {  // a rusty blade of its own
     Model& m = models_.back();
     mk.Bone(3);
@@ -692,7 +692,7 @@ MeshLibrary::MeshLibrary() {
   wolf.head = HeadKind::Wolf;
   wolf.skin = Mix({0.55f, 0.55f, 0.58f, 0}, 0);
   wolf.bulk = 1.1f;
-  Humanoid(*this, mk, "legion:狼战士", wolf);
+  Humanoid(*this, mk, "wolf", wolf);
   {
     Model& m = models_.back();
     mk.Bone(3);
@@ -707,7 +707,7 @@ MeshLibrary::MeshLibrary() {
   demon.head = HeadKind::Horned;
   demon.skin = Mix({0.8f, 0.25f, 0.22f, 0}, 0);
   demon.wings = true;
-  Humanoid(*this, mk, "legion:恶魔", demon);
+  Humanoid(*this, mk, "demon", demon);
   {
     Model& m = models_.back();
     mk.Bone(3);
@@ -723,9 +723,20 @@ MeshLibrary::MeshLibrary() {
   archer.head = HeadKind::Hood;
   archer.quiver = true;
   archer.cape = false;
-  Humanoid(*this, mk, "legion:神箭手", archer);
+  Humanoid(*this, mk, "archer", archer);
   models_.back().archer = true;
   BowInLeftHand(mk, models_.back().leftHand, kWood);
+  mk.End();
+
+  // A stone-grey winged brute with horns and a heavy frame.
+  Look gargoyle;
+  gargoyle.head = HeadKind::Horned;
+  gargoyle.skin = Mix({0.5f, 0.52f, 0.5f, 0}, 0);
+  gargoyle.armour = Mix({0.42f, 0.44f, 0.42f, 1}, 1);
+  gargoyle.legs = Mix({0.35f, 0.36f, 0.35f, 0}, 0);
+  gargoyle.bulk = 1.25f;
+  gargoyle.wings = true;
+  Humanoid(*this, mk, "gargoyle", gargoyle);
   mk.End();
 
   Turtle(mk);
@@ -769,16 +780,6 @@ int MeshLibrary::Resolve(std::string_view name) const {
   if (int id = Id(name); id >= 0 && name != "marker" && name != "shadow") return id;
   auto has = [&](std::string_view word) { return name.find(word) != std::string_view::npos; };
   auto starts = [&](std::string_view prefix) { return name.substr(0, prefix.size()) == prefix; };
-  if (starts("legion:")) {
-    // A legion's own name, or any name with one of the kinds' words in it.
-    static const std::pair<const char*, const char*> kinds[] = {
-        {"龟", "legion:尖刺龟"}, {"蟹", "legion:蟹将军"}, {"史莱姆", "legion:史莱姆"}, {"骷髅", "legion:骷髅怪"},
-        {"蝙蝠", "legion:蝙蝠"}, {"龙", "legion:胖龙"},   {"狼", "legion:狼战士"},     {"恶魔", "legion:恶魔"},
-        {"箭", "legion:神箭手"}, {"弓", "legion:神箭手"}};
-    for (auto& [word, model] : kinds)
-      if (has(word)) return Id(model);
-    return Id("legion:狼战士");  // a soldier of an unknown legion still looks like a soldier
-  }
   if (starts("hand:")) {
     // Longest words first: "弓箭" is the bow, "箭" alone the arrow; the fields' own names
     // (go主手剑, go终极盾, ...) work as well as the short ones.

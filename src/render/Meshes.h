@@ -65,8 +65,8 @@ class MeshLibrary {
   const std::vector<Model>& Models() const { return models_; }
   const Model& Get(int id) const { return models_[static_cast<std::size_t>(id)]; }
 
-  // The model a Visual's name draws: exact names first, then the kind words of legion
-  // and hand names; an unknown name gives the marker model. Cached per name.
+  // The model a Visual's name draws: its exact name first, then the kind words of hand,
+  // effect and monster names; an unknown name gives the marker model. Cached per name.
   int Find(std::string_view name) const;
   int Marker() const { return marker_; }
   int Shadow() const { return shadow_; }

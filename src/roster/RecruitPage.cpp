@@ -2,11 +2,14 @@
 // information panel of the chosen candidate on the right.
 #include "roster/RecruitPage.h"
 
+#include "platform/config/Config.h"
+#include "platform/core/World.h"
 #include "platform/ui/Layout.h"
 #include "platform/ui/Sprites.h"
 #include "roster/RecruitRules.h"
 #include "roster/招募Ctl.h"
 #include "shell/MainScreen.h"
+#include "state/Content.h"
 #include "state/PriceTint.h"
 
 namespace {
@@ -67,14 +70,21 @@ void Build招募Page(Node& page, MainScreen& screen) {
   auto& ctl = page.Add<招募Ctl>();
 
   ui::Label(page, "Title武将", "武将", {{40, 16}, {400, 56}}, 38.0f, Align::Left, ui::palette::Gold);
+  const Content* content = page.world().Service<Content>();
+  const Config* config = page.world().Service<Config>();
+  // Entries marked for developers come only with the developer keys (and after the others,
+  // so a button's position is still its template's).
+  const bool developer = config && config->GetBool("developer.developer_keys", false);
   int column = 0;
-  for (const auto& g : RecruitGenerals()) ctl.list武将.push_back(&CandidateButton(page, g.name, CandidateAt(column++, 76)));
+  if (content)
+    for (const GeneralKind& g : content->generals)
+      ctl.list武将.push_back(&CandidateButton(page, g.name, CandidateAt(column++, 76)));
 
   ui::Label(page, "Title军团", "军团", {{40, 290}, {400, 56}}, 38.0f, Align::Left, ui::palette::Gold);
   int i = 0;
-  for (const auto& l : RecruitLegions()) {
+  for (const LegionKind* l : content ? content->RecruitableLegions(developer) : std::vector<const LegionKind*>{}) {
     const float y = i < 5 ? 350.0f : 350.0f + kCandidateSize.y + kCandidateGap;
-    ctl.list军团.push_back(&CandidateButton(page, l.name, CandidateAt(i % 5, y)));
+    ctl.list军团.push_back(&CandidateButton(page, l->name, CandidateAt(i % 5, y)));
     ++i;
   }
 

@@ -20,33 +20,13 @@ ListRef<DataAttribute> ZeroTotals() {
 
 }  // namespace
 
-const std::vector<GeneralCandidate>& RecruitGenerals() {
-  static const std::vector<GeneralCandidate> generals = {
-      {"关羽", "暴击"}, {"张飞", "抗暴"}, {"赵云", "闪避"}, {"马超", "格挡"}, {"黄忠", "命中 破击"},
-  };
-  return generals;
-}
-
-const std::vector<LegionCandidate>& RecruitLegions() {
-  static const std::vector<LegionCandidate> legions = {
-      {"尖刺龟", 40, 1, 3, 1, 2, 3, "肉盾"},       {"蟹将军", 35, 2, 3, 1, 2, 3, "肉盾"},
-      {"史莱姆", 30, 4, 1, 1, 2, 3, "输出"},       {"骷髅怪", 25, 3, 2, 1, 2, 3, "输出"},
-      {"蝙蝠", 20, 4, 1, 1, 2, 5, "战术+输出"},    {"胖龙", 25, 3, 2, 1, 2, 5, "战术+输出"},
-      {"狼战士", 30, 4, 2, 1, 2, 4, "肉盾+输出"},  {"恶魔", 30, 5, 2, 1, 2, 4, "肉盾+输出"},
-      {"神箭手", 20, 3, 2, 1, 10, 4, "远程"},
-  };
-  return legions;
-}
-
-bool IsPremiumLegion(const std::string& name) { return name == "狼战士" || name == "恶魔" || name == "神箭手"; }
-
 RecruitPrice GeneralPrice(bool freeRecruitUsed) {
   if (!freeRecruitUsed) return kFree;
   return {kPaidGeneralMoney, kPaidGeneralGem, kPaidGeneralShown, true};
 }
 
-RecruitPrice LegionPrice(const std::string& name, bool freeRecruitUsed) {
-  if (IsPremiumLegion(name)) return kPremium;
+RecruitPrice LegionPrice(const LegionKind& kind, bool freeRecruitUsed) {
+  if (kind.premium) return kPremium;
   if (!freeRecruitUsed) return kFree;
   return {kPaidLegionMoney, kPaidLegionGem, kPaidLegionShown, true};
 }

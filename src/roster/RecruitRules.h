@@ -1,4 +1,5 @@
-// Recruitment: who can be recruited, what it costs, and the record a recruit starts with.
+// Recruitment: what a recruit costs and the record it starts with. Who can be recruited
+// and what the panel shows of them is the content's (state/Content.h).
 //
 // Prices depend on whether the free recruit of the candidate's kind has been used; the
 // caller reads that from the preference store and passes it in.
@@ -7,48 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "state/Content.h"
 #include "state/Records.h"
-
-// What the information panel shows for a general. Every general has the same growth,
-// speeds and role; only the special attribute differs.
-struct GeneralCandidate {
-  std::string name;
-  std::string 特殊成长;
-};
-
-// What the information panel shows for a legion. The figures equal the legion template at
-// the same position; the move speed is shown only.
-struct LegionCandidate {
-  std::string name;
-  int hp成长 = 0;
-  int at成长 = 0;
-  int df成长 = 0;
-  int attackSpeed = 0;
-  int attackDistance = 0;
-  int moveSpeed = 0;
-  std::string 定位;
-};
-
-// The general buttons, in button order.
-const std::vector<GeneralCandidate>& RecruitGenerals();
-// The legion buttons, in the order of the legion templates: a button's position selects its
-// template.
-const std::vector<LegionCandidate>& RecruitLegions();
-// The figures every general shows.
-inline constexpr int kGeneralHp成长 = 100;
-inline constexpr int kGeneralAt成长 = 20;
-inline constexpr int kGeneralDf成长 = 10;
-inline constexpr int kGeneralAttackSpeed = 1;
-inline constexpr int kGeneralAttackDistance = 2;
-inline constexpr int kGeneralMoveSpeed = 4;
-inline constexpr const char* kGeneral定位 = "武将";
 
 // The preference keys that mark the free recruit of each kind as used.
 inline constexpr const char* kFirstGeneralKey = "首次招募武将";
 inline constexpr const char* kFirstLegionKey = "首次招募军团";
-
-// The premium legions are never free.
-bool IsPremiumLegion(const std::string& name);
 
 struct RecruitPrice {
   int money = 0;
@@ -60,7 +25,8 @@ struct RecruitPrice {
 };
 
 RecruitPrice GeneralPrice(bool freeRecruitUsed);
-RecruitPrice LegionPrice(const std::string& name, bool freeRecruitUsed);
+// A premium legion is never free: it costs what a general costs.
+RecruitPrice LegionPrice(const LegionKind& kind, bool freeRecruitUsed);
 
 // "需银两: 50万" / "需银两: 0" and "需宝石: 500".
 std::string RecruitMoneyText(const RecruitPrice& p);

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "platform/ui/Sprites.h"
-#include "roster/RecruitRules.h"
+#include "state/Content.h"
 
 namespace {
 
@@ -31,9 +31,9 @@ const Color kLegionColours[] = {
 
 }  // namespace
 
-void GenerateRosterSprites(Sprites& sprites) {
+void GenerateRosterSprites(Sprites& sprites, const Content& content) {
   int i = 0;
-  for (const auto& g : RecruitGenerals()) {
+  for (const GeneralKind& g : content.generals) {
     const Color c = kGeneralColours[i++ % std::size(kGeneralColours)];
     SpriteDesc d{Scaled(c, 0.75f), Color{0.95f, 0.80f, 0.35f, 1}, FirstChar(g.name), Colors::White};
     d.model = "general";  // a window draws the model in the general's colour
@@ -41,7 +41,7 @@ void GenerateRosterSprites(Sprites& sprites) {
     sprites.Add("Portraits", g.name, d);
   }
   i = 0;
-  for (const auto& l : RecruitLegions()) {
+  for (const LegionKind& l : content.legions) {
     const Color c = kLegionColours[i++ % std::size(kLegionColours)];
     SpriteDesc d{Scaled(c, 0.75f), Color{0.75f, 0.85f, 0.95f, 1}, FirstChar(l.name), Colors::White, true};
     d.model = "legion:" + l.name;

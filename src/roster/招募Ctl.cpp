@@ -1,8 +1,10 @@
 #include "roster/招募Ctl.h"
 
 #include "platform/core/Node.h"
+#include "platform/core/World.h"
 #include "platform/ui/Layout.h"
 #include "roster/RecruitRules.h"
+#include "state/Content.h"
 #include "state/FeedbackCtl.h"
 #include "state/Game.h"
 #include "state/Services.h"
@@ -44,11 +46,12 @@ void 招募Ctl::OnButton武将(int tempIndex) {
   currentType = "武将";
   currentIndex = tempIndex;
   const std::string name = list武将[tempIndex]->node().name;
-  std::string special;
-  for (const auto& g : RecruitGenerals())
-    if (g.name == name) special = g.特殊成长;
-  ShowInfo(name, kGeneralHp成长, kGeneralAt成长, kGeneralDf成长, kGeneralAttackSpeed, kGeneralAttackDistance,
-           kGeneralMoveSpeed, special, kGeneral定位);
+  const Content* content = world().Service<Content>();
+  if (!content) return;
+  const GeneralKind* kind = content->General(name);
+  const GeneralCommon& g = content->general;
+  ShowInfo(name, g.hpGrowth, g.attackGrowth, g.defenceGrowth, g.attackSpeed, g.attackDistance, g.moveSpeed,
+           kind ? kind->special : std::string(), g.role);
   const RecruitPrice price = GeneralPrice(Prefs(*this).HasKey(kFirstGeneralKey));
   money = price.money;
   gem = price.gem;
@@ -62,12 +65,12 @@ void 招募Ctl::OnButton军团(int tempIndex) {
   currentType = "军团";
   currentIndex = tempIndex;
   const std::string name = list军团[tempIndex]->node().name;
-  LegionCandidate info;
-  for (const auto& l : RecruitLegions())
-    if (l.name == name) info = l;
-  ShowInfo(name, info.hp成长, info.at成长, info.df成长, info.attackSpeed, info.attackDistance, info.moveSpeed, "无",
-           info.定位);
-  const RecruitPrice price = LegionPrice(name, Prefs(*this).HasKey(kFirstLegionKey));
+  const Content* content = world().Service<Content>();
+  const LegionKind* info = content ? content->Legion(name) : nullptr;
+  if (!info) return;
+  ShowInfo(name, info->hp, info->attack, info->defence, info->attackSpeed, static_cast<int>(info->attackDistance),
+           info->moveSpeed, "无", info->role);
+  const RecruitPrice price = LegionPrice(*info, Prefs(*this).HasKey(kFirstLegionKey));
   money = price.money;
   gem = price.gem;
   ui::SetText(textMoney, RecruitMoneyText(price));

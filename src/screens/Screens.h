@@ -8,7 +8,8 @@
 class World;
 class Config;
 class Sprites;
+class Content;
 
 void RegisterScreens(World& world, const Config& config, Sprites& sprites);
 // Fills the sprite registry: item icons, grade icons, portraits, interface marks.
-void GenerateSprites(Sprites& sprites);
+void GenerateSprites(Sprites& sprites, const Content& content);

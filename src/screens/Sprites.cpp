@@ -6,7 +6,7 @@
 #include "platform/ui/Sprites.h"
 #include "roster/RosterSprites.h"
 
-void GenerateSprites(Sprites& sprites) {
+void GenerateSprites(Sprites& sprites, const Content& content) {
   GenerateItemSprites(sprites);
   sprites.Add("Icons", "银两", {{0.35f, 0.35f, 0.38f, 1}, {0.85f, 0.85f, 0.9f, 1}, "银", Colors::White, true});
   sprites.Add("Icons", "宝石", {{0.10f, 0.30f, 0.45f, 1}, {0.4f, 0.85f, 1.0f, 1}, "宝", Colors::White, true});
@@ -20,5 +20,5 @@ void GenerateSprites(Sprites& sprites) {
   sprites.Add("Medals", "银牌", {{0.55f, 0.55f, 0.6f, 1}, {0.9f, 0.9f, 0.95f, 1}, "2", Colors::White, true});
   sprites.Add("Medals", "铜牌", {{0.55f, 0.32f, 0.15f, 1}, {0.9f, 0.6f, 0.35f, 1}, "3", Colors::White, true});
 
-  GenerateRosterSprites(sprites);
+  GenerateRosterSprites(sprites, content);
 }

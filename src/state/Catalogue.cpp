@@ -4,6 +4,7 @@
 
 #include "platform/core/Random.h"
 #include "platform/ui/Sprites.h"
+#include "state/Content.h"
 #include "state/DataManager.h"
 
 namespace {
@@ -31,23 +32,6 @@ constexpr std::array<Kind, 13> kKinds = {{
     {"靴子", "靴子", 6},
     {"项链", "项链", 7},
     {"盾牌", "盾牌", 8},
-}};
-
-struct LegionTemplateRow {
-  const char* name;
-  int baseHP, baseAT, baseDF;
-  float attackDistance;
-};
-constexpr std::array<LegionTemplateRow, 9> kLegions = {{
-    {"尖刺龟", 40, 1, 3, 2.0f},
-    {"蟹将军", 35, 2, 3, 2.0f},
-    {"史莱姆", 30, 4, 1, 2.0f},
-    {"骷髅怪", 25, 3, 2, 2.0f},
-    {"蝙蝠", 20, 4, 1, 2.0f},
-    {"胖龙", 25, 3, 2, 2.0f},
-    {"狼战士", 30, 4, 2, 2.0f},
-    {"恶魔", 30, 5, 2, 2.0f},
-    {"神箭手", 20, 3, 2, 10.0f},
 }};
 
 // Per grade: name prefix and the main value per enhancement level from grade / from quality.
@@ -109,15 +93,15 @@ ListRef<DataGoods> GradeList(int grade) {
 
 }  // namespace
 
-void BuildCatalogue(DataManager& dm, const Sprites* sprites) {
+void BuildCatalogue(DataManager& dm, const Sprites* sprites, const Content& content, bool developer) {
   if (sprites) {
     const auto& goods = sprites->Collection("Goods");
     dm.arraySpriteGoods.insert(dm.arraySpriteGoods.end(), goods.begin(), goods.end());
   }
   for (const char* name : kAttributeNames) dm.listAttributeType.emplace_back(name);
   for (const Kind& k : kKinds) dm.listEquipType种类.emplace_back(k.name);
-  for (const auto& t : kLegions)
-    dm.list军团Data->push_back(std::make_shared<DataCha>(t.name, t.baseHP, t.baseAT, t.baseDF, t.attackDistance));
+  for (const LegionKind* t : content.RecruitableLegions(developer))
+    dm.list军团Data->push_back(std::make_shared<DataCha>(t->name, t->hp, t->attack, t->defence, t->attackDistance));
 
   ListRef<DataGoods>* grades[] = {&dm.listEquip_D, &dm.listEquip_C, &dm.listEquip_B, &dm.listEquip_A,
                                   &dm.listEquip_S};
@@ -127,13 +111,8 @@ void BuildCatalogue(DataManager& dm, const Sprites* sprites) {
   }
   for (auto* list : grades) dm.listEquip_All.push_back(*list);
 
-  const char* kSkill = "主动技能";
-  dm.listSkill->push_back(std::make_shared<DataGoods>(kSkill, false, 1, "旋风斩", 20, 100,
-                                                      "20%几率对周围一圈造成自身攻击力100%的伤害"));
-  dm.listSkill->push_back(
-      std::make_shared<DataGoods>(kSkill, false, 1, "横扫千军", 20, 500, "20%几率对当前目标造成500%伤害"));
-  dm.listSkill->push_back(std::make_shared<DataGoods>(kSkill, false, 1, "命疗术", 20, 30,
-                                                      "20%几率恢复自身生命,相当于最大生命的百分之30"));
+  for (const SkillKind& k : content.skills)
+    dm.listSkill->push_back(std::make_shared<DataGoods>("主动技能", false, 1, k.name, k.chance, k.value, k.description));
 }
 
 const std::string& AttributeName(const DataManager& dm, int attributeIndex) {

@@ -1,5 +1,6 @@
-// The fixed game content (attribute names, equipment kinds, legion templates, the equipment
-// of the five grades, the active skills) and the look-ups the rules make on it.
+// The fixed game content as the data owner holds it (attribute names, equipment kinds, the
+// legion templates, the equipment of the five grades, the active skills) and the look-ups
+// the rules make on it. The legions and skills come from the content file (state/Content.h).
 //
 // The tables live in the data owner and are indexed by position all over the game, so their
 // order is part of the game: attribute index = position in listAttributeType, grade = position
@@ -10,14 +11,17 @@
 
 #include "state/Records.h"
 
+class Content;
 class DataManager;
 class Sprites;
 
 // Appends every catalogue table to dm, in the order icon set, attribute names, equipment
-// kinds, legion templates, grade lists D to S, listEquip_All, skills. The icon set is the
-// "Goods" collection of sprites (none without sprites). DataManager::InitDataNoSave calls
-// it once; a second call would append everything again.
-void BuildCatalogue(DataManager& dm, const Sprites* sprites);
+// kinds, legion templates, grade lists D to S, listEquip_All, skills; the legion templates
+// and the skills are the content's, in its order (the developer legions only when
+// `developer` is set: they come last, so a template's position stays its button's). The icon set is the "Goods" collection of
+// sprites (none without sprites). DataManager::InitDataNoSave calls it once; a second call
+// would append everything again.
+void BuildCatalogue(DataManager& dm, const Sprites* sprites, const Content& content, bool developer = false);
 
 // The attribute's display name ("生命" for 0); "" outside 0..8.
 const std::string& AttributeName(const DataManager& dm, int attributeIndex);

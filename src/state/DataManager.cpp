@@ -1,5 +1,6 @@
 #include "state/DataManager.h"
 
+#include "platform/config/Config.h"
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
 #include "platform/store/PrefStore.h"
@@ -7,6 +8,7 @@
 #include "platform/store/SaveWriter.h"
 #include "platform/ui/Sprites.h"
 #include "state/Catalogue.h"
+#include "state/Content.h"
 #include "state/StateJson.h"
 
 DataManager* DataManager::Instance = nullptr;
@@ -145,7 +147,13 @@ void DataManager::InitDataSave() {
 void DataManager::InitDataNoSave() {
   if (catalogueBuilt_) return;
   catalogueBuilt_ = true;
-  BuildCatalogue(*this, world().Service<Sprites>());
+  content = world().Service<Content>();
+  const Config* config = world().Service<Config>();
+  const bool developer = config && config->GetBool("developer.developer_keys", false);
+  if (content)
+    BuildCatalogue(*this, world().Service<Sprites>(), *content, developer);
+  else
+    Log::Warn("no game content: the catalogue stays empty");
   if (listSpriteLevel.empty()) listSpriteLevel = {"品阶0", "品阶1", "品阶2", "品阶3", "品阶4"};
 }
 

@@ -14,6 +14,8 @@
 #include "state/Notices.h"
 #include "state/Records.h"
 
+class Content;
+
 using StrList = std::vector<OptStr>;
 
 class DataManager : public Component {
@@ -57,6 +59,9 @@ class DataManager : public Component {
   // What changed, for the panels that show it (state/Notices.h); lives as long as the data
   // owner, while the listeners go with their screens.
   Notices notices;
+
+  // The game's content (the world's service), read by every layer; null without one.
+  const Content* content = nullptr;
 
   // The start screen has told the player which damaged store was moved aside (once a run).
   bool movedAsideTold = false;

@@ -150,7 +150,13 @@ TEST(Program, BadOptionsAndConfigExitWithTwo) {
   std::string typo = dir.File("typo.toml"), port = dir.File("port.toml");
   TempDir::WriteBytes(typo, "[window]\nheigth = 900\n");
   TempDir::WriteBytes(port, "[leaderboard]\nport = 99999\n[new_game]\nmoney = -5\n");
+  // A content file beside the config is the one read, and checked.
+  std::filesystem::create_directories(dir.File("content"));
+  const std::string withContent = dir.File("content/game.toml");
+  std::filesystem::copy_file(kTestConfig, withContent);
+  TempDir::WriteBytes(dir.File("content/content.toml"), "[general]\nhp_growth = \"a lot\"\n");
   const OptionCase cases[] = {
+      {{"--frames", "1", "--config", withContent}, 2, "content.toml: general: field \"hp_growth\" must be a whole number"},
       {{"--frames", "1", "--config", typo}, 2, "typo.toml: unknown key window.heigth"},
       {{"--frames", "1", "--config", port}, 2, "port.toml: leaderboard.port must be a whole number from 1 to 65535"},
       {{"--frames", "1", "--config", port}, 2, "port.toml: new_game.money must be a whole number from 0 to 2147483647"},

@@ -10,6 +10,7 @@
 #include "battle/RewardRules.h"
 #include "battle/SetupRules.h"
 #include "battle/TargetRules.h"
+#include "support/ShippedContent.h"
 
 namespace {
 
@@ -158,7 +159,7 @@ TEST(Rewards, ByFloor) {
   const Case cases[] = {{1, 1, 10, 0},   {199, 1, 10, 0},  {200, 2, 5, 1},   {499, 2, 5, 1},    {500, 3, 5, 2},
                         {1000, 4, 5, 3}, {1499, 4, 5, 3},  {1500, 5, 5, 4},  {10000, 5, 5, 4}, {10001, 0, 0, -1}};
   for (const auto& c : cases) {
-    FloorReward r = RewardForFloor(c.floor);
+    FloorReward r = RewardForFloor(ShippedContent(), c.floor);
     EXPECT_EQ(r.reward, c.reward) << c.floor;
     EXPECT_EQ(r.chestChance, c.chance) << c.floor;
     EXPECT_EQ(r.chestGrade, c.grade) << c.floor;
@@ -168,7 +169,7 @@ TEST(Rewards, ByFloor) {
 TEST(Rewards, ChestRollThenKind) {
   const std::vector<std::string> kinds = {"剑", "刀", "斧"};
   QueuedRng hit({10, 2});
-  Ref<DataGoods> chest = RollChest(RewardForFloor(12), kinds, hit);
+  Ref<DataGoods> chest = RollChest(RewardForFloor(ShippedContent(), 12), kinds, hit);
   ASSERT_TRUE(chest);
   EXPECT_EQ(chest->type类型, "宝箱");
   EXPECT_EQ(chest->type种类, "斧");
@@ -178,11 +179,11 @@ TEST(Rewards, ChestRollThenKind) {
   EXPECT_EQ(hit.draws[1], std::make_pair(0, 3));
 
   QueuedRng miss({11});
-  EXPECT_FALSE(RollChest(RewardForFloor(12), kinds, miss));
+  EXPECT_FALSE(RollChest(RewardForFloor(ShippedContent(), 12), kinds, miss));
   QueuedRng grade4({5, 0});
-  EXPECT_EQ(RollChest(RewardForFloor(1500), kinds, grade4)->品阶, 4);
+  EXPECT_EQ(RollChest(RewardForFloor(ShippedContent(), 1500), kinds, grade4)->品阶, 4);
   QueuedRng none({1});
-  EXPECT_FALSE(RollChest(RewardForFloor(10001), kinds, none)) << "no chest above floor 10000";
+  EXPECT_FALSE(RollChest(RewardForFloor(ShippedContent(), 10001), kinds, none)) << "no chest above floor 10000";
 }
 
 TEST(TeamExperience, LevelsUpOnceAndCarriesTheSurplus) {
@@ -198,7 +199,7 @@ TEST(TeamExperience, LevelsUpOnceAndCarriesTheSurplus) {
     DataPlayer p;
     p.levelTeam = c.level;
     p.exp = c.exp;
-    UpdateTeamLefel(p, c.gain);
+    UpdateTeamLefel(ShippedContent(), p, c.gain);
     EXPECT_EQ(p.levelTeam, c.levelAfter) << c.level << "+" << c.gain;
     EXPECT_EQ(p.exp, c.expAfter) << c.level << "+" << c.gain;
   }
@@ -221,11 +222,11 @@ TEST(Setup, SoldiersStandInTwoRowsBehindTheGeneral) {
 }
 
 TEST(Setup, EnemyCountAndLines) {
-  EXPECT_EQ(EnemyCount(12, 2), 40);
-  EXPECT_EQ(EnemyCount(199, 5), 100);
-  EXPECT_EQ(EnemyCount(199, 4), 80);
-  EXPECT_EQ(EnemyCount(200, 1), 100);
-  EXPECT_EQ(EnemyCount(5, 0), 0);
+  EXPECT_EQ(EnemyCount(ShippedContent().enemies, 12, 2), 40);
+  EXPECT_EQ(EnemyCount(ShippedContent().enemies, 199, 5), 100);
+  EXPECT_EQ(EnemyCount(ShippedContent().enemies, 199, 4), 80);
+  EXPECT_EQ(EnemyCount(ShippedContent().enemies, 200, 1), 100);
+  EXPECT_EQ(EnemyCount(ShippedContent().enemies, 5, 0), 0);
   EXPECT_EQ(EnemyPosition(0, 40), glm::vec3(-20, 0, 15));
   EXPECT_EQ(EnemyPosition(39, 40), glm::vec3(19, 0, 15));
   EXPECT_EQ(EnemyPosition(79, 80), glm::vec3(39, 0, 15));
@@ -233,21 +234,21 @@ TEST(Setup, EnemyCountAndLines) {
   EXPECT_EQ(EnemyPosition(80, 100), glm::vec3(-10, 0, 16));
   EXPECT_EQ(EnemyPosition(99, 100), glm::vec3(9, 0, 16));
   int ranged = 0;
-  for (int i = 0; i < 40; ++i) ranged += IsRangedEnemy(i);
+  for (int i = 0; i < 40; ++i) ranged += IsRangedEnemy(ShippedContent().enemies, i);
   EXPECT_EQ(ranged, 14);
 }
 
 TEST(Setup, EnemyAttributesGrowWithTheFloor) {
   auto at = [](int floor) {
     std::vector<int> v;
-    auto list = EnemyAttributes(floor);  // the range-for must not outlive the list it walks
+    auto list = EnemyAttributes(ShippedContent().enemies, floor);  // the range-for must not outlive the list it walks
     for (auto& a : *list) v.push_back(a->attribute);
     return v;
   };
   EXPECT_EQ(at(1), (std::vector<int>{10, 2, 1, 1, 1, 1, 1, 1, 1}));
   EXPECT_EQ(at(12), (std::vector<int>{120, 24, 12, 12, 12, 12, 12, 12, 12}));
   EXPECT_EQ(at(INT_MAX)[0], INT_MAX);
-  auto list = EnemyAttributes(3);
+  auto list = EnemyAttributes(ShippedContent().enemies, 3);
   for (int j = 0; j < 9; ++j) EXPECT_EQ((*list)[j]->attributeIndex, j);
 }
 

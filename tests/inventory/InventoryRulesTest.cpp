@@ -4,6 +4,7 @@
 #include "inventory/InventoryRules.h"
 #include "state/Catalogue.h"
 #include "state/DataManager.h"
+#include "support/ShippedContent.h"
 
 using namespace inventory;
 
@@ -107,7 +108,7 @@ TEST(InventoryRules, PendingLootThatFindsNoRoomKeepsWaitingInOrder) {
 
 TEST(InventoryRules, NewEquipmentCopiesTheTemplateWithSevenEmptyPlaces) {
   DataManager dm;
-  BuildCatalogue(dm, nullptr);
+  BuildCatalogue(dm, nullptr, ShippedContent());
   auto templ = CatalogueEquip(dm, 4, "弓");
   ASSERT_TRUE(templ);
   auto bow = CreateNewEquip(*templ);

@@ -17,8 +17,8 @@ inline const glm::vec4 kEnemy{1.0f, 0.35f, 0.3f, 1.0f};
 
 inline const std::vector<std::string>& BodyModels() {
   static const std::vector<std::string> models = {
-      "general",       "legion:尖刺龟", "legion:蟹将军", "legion:史莱姆", "legion:骷髅怪", "legion:蝙蝠",
-      "legion:胖龙",   "legion:狼战士", "legion:恶魔",   "legion:神箭手", "monster:melee", "monster:ranged"};
+      "general",       "turtle", "crab", "slime", "skeleton", "bat",
+      "dragon",   "wolf", "demon",   "archer", "monster:melee", "monster:ranged"};
   return models;
 }
 

@@ -125,10 +125,10 @@ class WindowWorldProbe : public WindowWorldTest {
       panel->SetActive(false);
       arena::AddCamera(w, {0, 2, -6}, {0, 1, 0});
       arena::AddVisual(w.CreateRoot("Ground"), "ground", glm::vec4(1), 20);
-      front = &arena::AddUnit(w, "legion:史莱姆", {0, 0, 0}, {1, 0, 0, 1});
+      front = &arena::AddUnit(w, "slime", {0, 0, 0}, {1, 0, 0, 1});
       front->Get<Visual>()->size = 1.5f;
       // Drawn after the near one in the same batch and overlapping it: only depth keeps it behind.
-      back = &arena::AddUnit(w, "legion:史莱姆", {1.5f, 0, 4}, {0, 0, 1, 1});
+      back = &arena::AddUnit(w, "slime", {1.5f, 0, 4}, {0, 0, 1, 1});
       back->Get<Visual>()->size = 3.0f;
       Node& bar = front->AddChild("Canvas_HealthBar");
       Rect& r = bar.Add<Rect>();

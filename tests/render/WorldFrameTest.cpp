@@ -25,9 +25,9 @@ TEST(MeshLibrary, NamesFindTheirModels) {
     const char* model;
   } cases[] = {
       {"general", "general"},
-      {"legion:神箭手", "legion:神箭手"},
-      {"legion:精锐骷髅兵", "legion:骷髅怪"},   // a kind word inside another name
-      {"legion:无名军", "legion:狼战士"},        // no kind word: still a soldier
+      {"archer", "archer"},
+      {"gargoyle", "gargoyle"},
+      {"legion:精锐骷髅兵", "marker"},  // no kind words: a model is named exactly (by the content)
       {"monster:melee", "monster:melee"},
       {"monster:ranged", "monster:ranged"},
       {"hand:go主手剑", "hand:剑"},
@@ -39,7 +39,8 @@ TEST(MeshLibrary, NamesFindTheirModels) {
       {"arrow", "arrow"},
       {"ground", "ground"},
       {"hand:长鞭", "marker"},
-      {"dragon", "marker"},
+      {"dragon", "dragon"},
+      {"wyvern", "marker"},
       {"shadow", "marker"},  // the renderer's own shadow is not a game model
   };
   for (const Case& c : cases) EXPECT_EQ(lib.Get(lib.Find(c.name)).name, c.model) << c.name;
@@ -90,7 +91,7 @@ TEST(Motion, PosesMoveTheLimbsThatShowTheAction) {
   EXPECT_GT(BonePoint(g, MotionKind::Attack, 0.25f, 3, hand).y, 1.8f);
   EXPECT_NEAR(BonePoint(g, MotionKind::Attack, 2.0f, 3, hand).y, hand.y, 0.05f);  // recovered
   // An archer's attack is a shot: the bow hand comes up in front instead of a swing overhead.
-  const Model& archer = lib.Get(lib.Find("legion:神箭手"));
+  const Model& archer = lib.Get(lib.Find("archer"));
   glm::vec3 bow = BonePoint(archer, MotionKind::Attack, 0.2f, 4, archer.leftHand);
   EXPECT_GT(bow.z, 0.3f);  // at rest it hangs at the side, z about 0
   EXPECT_LT(BonePoint(archer, MotionKind::Attack, 0.2f, 3, archer.rightHand).y, 1.8f);
@@ -143,13 +144,13 @@ TEST_F(WorldFrameTest, AFullBattleIsAHandfulOfBatches) {
     arena::AddCamera(w, {0, 18, -10}, {0, 0, 4});
     arena::AddVisual(w.CreateRoot("Ground"), "ground", glm::vec4(1), 35);
     for (int i = 0; i < 5; ++i) arena::AddGeneral(w, {i * 11.0f - 22, 0, 0}, arena::kAllied, "剑", "木盾", "run", 0.1f);
-    for (int i = 0; i < 100; ++i) arena::AddUnit(w, i % 2 ? "legion:蝙蝠" : "legion:神箭手", {i * 0.5f - 25, 0, -4}, arena::kAllied);
+    for (int i = 0; i < 100; ++i) arena::AddUnit(w, i % 2 ? "bat" : "archer", {i * 0.5f - 25, 0, -4}, arena::kAllied);
     for (int i = 0; i < 100; ++i) arena::AddUnit(w, i % 3 ? "monster:melee" : "monster:ranged", {i * 0.5f - 25, 0, 15}, arena::kEnemy);
   });
   Build();
   EXPECT_EQ(frame.instances, 1 + 205 + 10 + 205);  // ground, units, hands, shadows
   EXPECT_EQ(Instances("general"), 5);
-  EXPECT_EQ(Instances("legion:蝙蝠"), 50);
+  EXPECT_EQ(Instances("bat"), 50);
   EXPECT_EQ(Instances("monster:ranged"), 34);
   EXPECT_EQ(Instances("hand:剑"), 5);
   EXPECT_EQ(Instances("shadow", true), 205);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "roster/RecruitRules.h"
+#include "support/ShippedContent.h"
 
 namespace {
 
@@ -25,7 +26,7 @@ TEST(RecruitPrice, FollowsTheFreeRecruitKeysAndThePremiumLegions) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.candidate) + (c.freeUsed ? " after the free recruit" : " first"));
-    const RecruitPrice p = c.isGeneral ? GeneralPrice(c.freeUsed) : LegionPrice(c.candidate, c.freeUsed);
+    const RecruitPrice p = c.isGeneral ? GeneralPrice(c.freeUsed) : LegionPrice(*ShippedContent().Legion(c.candidate), c.freeUsed);
     EXPECT_EQ(p.money, c.money);
     EXPECT_EQ(p.gem, c.gem);
     EXPECT_EQ(RecruitMoneyText(p), c.moneyText);
@@ -33,13 +34,18 @@ TEST(RecruitPrice, FollowsTheFreeRecruitKeysAndThePremiumLegions) {
   }
 }
 
-TEST(RecruitCandidates, LegionsStandInTemplateOrder) {
+TEST(RecruitCandidates, LegionsStandInTemplateOrderAndTheTrialKindOnlyForDevelopers) {
+  const Content& content = ShippedContent();
   const char* order[] = {"尖刺龟", "蟹将军", "史莱姆", "骷髅怪", "蝙蝠", "胖龙", "狼战士", "恶魔", "神箭手"};
-  ASSERT_EQ(RecruitLegions().size(), 9u);
-  for (int i = 0; i < 9; ++i) EXPECT_EQ(RecruitLegions()[i].name, order[i]);
-  EXPECT_EQ(RecruitLegions()[8].attackDistance, 10);
-  ASSERT_EQ(RecruitGenerals().size(), 5u);
-  EXPECT_EQ(RecruitGenerals()[4].特殊成长, "命中 破击");
+  const auto players = content.RecruitableLegions(false);
+  ASSERT_EQ(players.size(), 9u);
+  for (int i = 0; i < 9; ++i) EXPECT_EQ(players[i]->name, order[i]);
+  EXPECT_EQ(players[8]->attackDistance, 10);
+  const auto developers = content.RecruitableLegions(true);
+  ASSERT_EQ(developers.size(), 10u);
+  EXPECT_EQ(developers[9]->name, "石像鬼");
+  ASSERT_EQ(content.generals.size(), 5u);
+  EXPECT_EQ(content.generals[4].special, "命中 破击");
 }
 
 TEST(NewRecords, StartAsARecruitDoes) {

@@ -17,6 +17,7 @@
 #include "state/Catalogue.h"
 #include "state/DataManager.h"
 #include "state/StateJson.h"
+#include "support/ShippedContent.h"
 #include "support/TempDir.h"
 
 using nlohmann::json;
@@ -32,6 +33,7 @@ struct Game {
     world.Provide<SaveStore>(save.get());
     world.Provide<PrefStore>(prefs.get());
     world.Provide<Sprites>(&sprites);
+    world.Provide<Content>(&ShippedContent());
     world.RegisterScene("GameMain", [](World& w) {
       w.Build("DataManager", nullptr, [](Node& n) {
         auto& dm = n.Add<DataManager>();

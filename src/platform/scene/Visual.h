@@ -1,30 +1,24 @@
 // What the world pass draws at a node: a generated model, drawn at the node's world
 // position and rotation, scaled by `size` (and the node's own scale), in the tint's colour.
 //
-// Models (the renderer makes each from a few boxes, prisms and cones):
-//   "general"                 an officer with a plumed helmet and a cape
-//   "legion:<legion name>"    the nine legions: 尖刺龟 蟹将军 史莱姆 骷髅怪 蝙蝠 胖龙 狼战士 恶魔
-//                             神箭手; a name holding one of their words (龟, 蟹, 骷髅, 龙, 狼,
-//                             箭, ...) draws that one, any other name the wolf warrior
-//   "monster:melee", "monster:ranged"   the tower's two enemies (a club brute, a hooded archer)
-//   "arrow"                   points along the node's forward, centred on the node
-//   "effect:<skill name>"     "effect:旋风斩", "effect:横扫千军", "effect:命疗术"; each plays
-//                             over one second from its creation and fades out; at size 1
-//                             it spans a circle of radius 1 (size = the skill's reach)
-//   "hand:<model name>"       the nine hand models: 树枝 剑 刀 斧 枪 箭 (main hand), 木盾 终极盾
-//                             弓箭 (off hand); the field names work too ("hand:go主手剑"). Put
-//                             them on nodes anywhere under the unit's node: they are drawn in
-//                             the unit model's fist and follow its arm, so their own node's
-//                             position does not matter (its rotation and scale do)
-//   "ground"                  the arena floor with its rim: a square from -size to +size
+// `model` names one of the renderer's model recipes (the game's list of them and the names
+// it gives them are the renderer's and the content file's, not this layer's). Kinds of
+// name the renderer knows:
+//   "<name>"                  a unit, a prop, "arrow" (points along the node's forward,
+//                             centred on the node) or "ground" (a square from -size to +size)
+//   "effect:<name>"           plays over one second from its creation and fades out; at
+//                             size 1 it spans a circle of radius 1
+//   "hand:<name>"             a held model: put it on a node anywhere under the unit's node;
+//                             it is drawn in the unit model's fist and follows its arm, so its
+//                             own node's position does not matter (its rotation and scale do)
 // An unknown name draws a plain marker box, so a typo shows instead of vanishing.
 //
 // Motion: when the node (or the nearest node above it) has an Animator, the drawing reads
 // its current state and the time in it; otherwise `motion` and `motionTime` below, which
 // the game may set itself. A state is read by the words in its name, in any case: "run"
 // (or walk, move, 跑), "attack" (攻击: "Attack2" too), "skill" or a skill's name, "death"
-// (die, 死亡), "victory" (win, 胜利), "attack2" or "shoot" (a bow shot, as the archers'
-// attack is); anything else is idle. The time drives the motion:
+// (die, 死亡), "victory" (win, 胜利), "attack2" or "shoot" (a bow shot); anything else
+// is idle. The time drives the motion:
 // an attack swings through about 0.7 s and lands its blow at about 0.3 s.
 #pragma once
 

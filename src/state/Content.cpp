@@ -1,0 +1,297 @@
+#include "state/Content.h"
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <limits>
+#include <set>
+#include <sstream>
+
+#include <toml++/toml.h>
+
+namespace {
+
+constexpr double kIntMax = std::numeric_limits<int>::max();
+
+// Reads the fields of one table, each once, and says what is wrong with it: the table's own
+// name ("legions[3] 尖刺龟") leads every message.
+class Fields {
+ public:
+  Fields(const toml::table& t, std::string where, std::vector<std::string>& problems, const std::string& file)
+      : t_(t), where_(std::move(where)), problems_(problems), file_(file) {}
+  // Names the entry in the messages that follow (once its name is read).
+  void Rename(const std::string& where) { where_ = where; }
+
+  void Int(const char* key, int& out, double min, double max, bool required = true) {
+    const toml::node* n = Take(key, required);
+    if (!n) return;
+    const auto v = n->value_exact<std::int64_t>();
+    if (!v) return Bad(key, "a whole number");
+    if (*v < min || *v > max) return Bad(key, Range("a whole number", min, max));
+    out = static_cast<int>(*v);
+  }
+  void Float(const char* key, float& out, double min, double max, bool required = true) {
+    const toml::node* n = Take(key, required);
+    if (!n) return;
+    std::optional<double> v = n->value_exact<double>();
+    if (!v)
+      if (auto i = n->value_exact<std::int64_t>()) v = static_cast<double>(*i);
+    if (!v) return Bad(key, "a number");
+    if (*v < min || *v > max) return Bad(key, Range("a number", min, max));
+    out = static_cast<float>(*v);
+  }
+  void Bool(const char* key, bool& out, bool required = true) {
+    const toml::node* n = Take(key, required);
+    if (!n) return;
+    const auto v = n->value_exact<bool>();
+    if (!v) return Bad(key, "true or false");
+    out = *v;
+  }
+  void Text(const char* key, std::string& out, bool required = true) {
+    const toml::node* n = Take(key, required);
+    if (!n) return;
+    const auto v = n->value_exact<std::string>();
+    if (!v) return Bad(key, "a text");
+    if (v->empty()) return Bad(key, "a text that is not empty");
+    out = *v;
+  }
+  // A field read elsewhere (a table of its own).
+  void Known(const char* key) { read_.insert(key); }
+  // Every field of the table that nobody read is unknown.
+  void Done() {
+    for (const auto& [k, node] : t_)
+      if (!read_.count(std::string(k.str())))
+        problems_.push_back(file_ + ": " + where_ + ": unknown field \"" + std::string(k.str()) + "\"");
+  }
+
+ private:
+  const toml::node* Take(const char* key, bool required) {
+    read_.insert(key);
+    const toml::node* n = t_.get(key);
+    if (!n && required) problems_.push_back(file_ + ": " + where_ + ": field \"" + key + "\" is missing");
+    return n;
+  }
+  void Bad(const char* key, const std::string& wanted) {
+    problems_.push_back(file_ + ": " + where_ + ": field \"" + key + "\" must be " + wanted);
+  }
+  static std::string Range(const char* what, double min, double max) {
+    std::ostringstream s;
+    s << what << " from " << min << " to " << max;
+    return s.str();
+  }
+
+  const toml::table& t_;
+  std::string where_;
+  std::vector<std::string>& problems_;
+  const std::string& file_;
+  std::set<std::string> read_;
+};
+
+using Problems = std::vector<std::string>;
+
+// Each entry of an array of tables, as "name[i]".
+void EachEntry(const toml::table& root, const char* name, Problems& problems, const std::string& file,
+               const std::function<void(Fields&, std::size_t)>& read) {
+  const toml::node* n = root.get(name);
+  if (!n) {
+    problems.push_back(file + ": section [[" + std::string(name) + "]] is missing");
+    return;
+  }
+  const toml::array* a = n->as_array();
+  if (!a || !a->is_array_of_tables() || a->empty()) {
+    problems.push_back(file + ": " + name + " must be a list of [[" + name + "]] entries");
+    return;
+  }
+  for (std::size_t i = 0; i < a->size(); ++i) {
+    Fields f(*a->get(i)->as_table(), std::string(name) + "[" + std::to_string(i) + "]", problems, file);
+    read(f, i);
+    f.Done();
+  }
+}
+
+void OneTable(const toml::table& root, const char* name, Problems& problems, const std::string& file,
+              const std::function<void(Fields&)>& read) {
+  const toml::node* n = root.get(name);
+  if (!n || !n->as_table()) {
+    problems.push_back(file + ": section [" + std::string(name) + "] is missing");
+    return;
+  }
+  Fields f(*n->as_table(), name, problems, file);
+  read(f);
+  f.Done();
+}
+
+template <class T>
+void NamesOnce(const std::vector<T>& list, const char* section, Problems& problems, const std::string& file) {
+  std::set<std::string> seen;
+  for (std::size_t i = 0; i < list.size(); ++i)
+    if (!list[i].name.empty() && !seen.insert(list[i].name).second)
+      problems.push_back(file + ": " + section + "[" + std::to_string(i) + "] " + list[i].name + ": the name is given twice");
+}
+
+constexpr const char* kClipKinds[6] = {"general_melee", "general_ranged", "soldier_melee",
+                                       "soldier_ranged", "monster_melee", "monster_ranged"};
+constexpr const char* kAttributeKeys[9] = {"health", "attack", "defence", "critical", "critical_resistance",
+                                           "accuracy", "dodge", "block_breaking", "block"};
+
+void Read(Content& c, const toml::table& root, const std::string& file, Problems& problems) {
+  static const std::set<std::string> kSections = {"general", "generals", "legions", "skills", "enemies",
+                                                  "rewards", "experience", "clips"};
+  for (const auto& [k, node] : root)
+    if (!kSections.count(std::string(k.str())))
+      problems.push_back(file + ": unknown section \"" + std::string(k.str()) + "\"");
+
+  OneTable(root, "general", problems, file, [&](Fields& f) {
+    GeneralCommon& g = c.general;
+    f.Int("hp_growth", g.hpGrowth, 0, kIntMax);
+    f.Int("attack_growth", g.attackGrowth, 0, kIntMax);
+    f.Int("defence_growth", g.defenceGrowth, 0, kIntMax);
+    f.Int("attack_speed", g.attackSpeed, 0, 100);
+    f.Int("attack_distance", g.attackDistance, 0, 100);
+    f.Int("move_speed", g.moveSpeed, 0, 100);
+    f.Text("role", g.role);
+  });
+  EachEntry(root, "generals", problems, file, [&](Fields& f, std::size_t i) {
+    GeneralKind& g = c.generals.emplace_back();
+    f.Text("name", g.name);
+    f.Rename("generals[" + std::to_string(i) + "] " + g.name);
+    f.Text("special", g.special);
+  });
+  EachEntry(root, "legions", problems, file, [&](Fields& f, std::size_t i) {
+    LegionKind& l = c.legions.emplace_back();
+    f.Text("name", l.name);
+    f.Rename("legions[" + std::to_string(i) + "] " + l.name);
+    f.Int("hp", l.hp, 0, kIntMax);
+    f.Int("attack", l.attack, 0, kIntMax);
+    f.Int("defence", l.defence, 0, kIntMax);
+    f.Int("attack_speed", l.attackSpeed, 0, 100);
+    f.Float("attack_distance", l.attackDistance, 0.1, 100);
+    f.Int("move_speed", l.moveSpeed, 0, 100);
+    f.Text("role", l.role);
+    f.Bool("premium", l.premium);
+    f.Text("model", l.model);
+    f.Bool("developer", l.developer, false);
+  });
+  for (std::size_t i = 1; i < c.legions.size(); ++i)
+    if (c.legions[i - 1].developer && !c.legions[i].developer)
+      problems.push_back(file + ": legions[" + std::to_string(i) + "] " + c.legions[i].name +
+                         ": developer legions come after every other legion (a page's buttons follow the file's order)");
+  EachEntry(root, "skills", problems, file, [&](Fields& f, std::size_t i) {
+    SkillKind& s = c.skills.emplace_back();
+    f.Text("name", s.name);
+    f.Rename("skills[" + std::to_string(i) + "] " + s.name);
+    f.Int("chance", s.chance, 0, 100);
+    f.Int("value", s.value, 0, kIntMax);
+    f.Text("description", s.description);
+  });
+  OneTable(root, "enemies", problems, file, [&](Fields& f) {
+    EnemyRules& e = c.enemies;
+    for (int a = 0; a < 9; ++a) f.Int((std::string(kAttributeKeys[a]) + "_per_floor").c_str(), e.perFloor[a], 0, kIntMax);
+    f.Float("melee_reach", e.meleeReach, 0.1, 100);
+    f.Float("ranged_reach", e.rangedReach, 0.1, 100);
+    f.Float("attack_speed", e.attackSpeed, 0.01, 100);
+    f.Float("move_speed", e.moveSpeed, 0, 100);
+    f.Int("ranged_every", e.rangedEvery, 1, 1000);
+    f.Int("per_roster_entry", e.perRosterEntry, 0, 1000);
+    f.Int("full_count", e.fullCount, 0, 10000);
+    f.Int("full_from_floor", e.fullFromFloor, 1, kIntMax);
+  });
+  EachEntry(root, "rewards", problems, file, [&](Fields& f, std::size_t) {
+    RewardBand& r = c.rewards.emplace_back();
+    f.Int("to_floor", r.toFloor, 1, kIntMax);
+    f.Int("reward", r.reward, 0, kIntMax);
+    f.Int("chest_chance", r.chestChance, 0, 100);
+    f.Int("chest_grade", r.chestGrade, -1, 4);
+  });
+  for (std::size_t i = 1; i < c.rewards.size(); ++i)
+    if (c.rewards[i].toFloor <= c.rewards[i - 1].toFloor)
+      problems.push_back(file + ": rewards[" + std::to_string(i) + "]: field \"to_floor\" must be above the one before");
+  EachEntry(root, "experience", problems, file, [&](Fields& f, std::size_t) {
+    ExperienceStep& s = c.experience.emplace_back();
+    f.Int("to_level", s.toLevel, 1, kIntMax);
+    f.Int("base", s.base, 0, kIntMax);
+    f.Int("per_ten", s.perTen, 0, kIntMax);
+  });
+  for (std::size_t i = 1; i < c.experience.size(); ++i)
+    if (c.experience[i].toLevel <= c.experience[i - 1].toLevel)
+      problems.push_back(file + ": experience[" + std::to_string(i) + "]: field \"to_level\" must be above the one before");
+  OneTable(root, "clips", problems, file, [&](Fields& f) {
+    f.Float("idle", c.idleClip, 0.01, 60);
+    f.Float("run", c.runClip, 0.01, 60);
+    f.Float("victory", c.victoryClip, 0.01, 60);
+    for (const char* kind : kClipKinds) f.Known(kind);
+  });
+  if (const toml::table* clips = root["clips"].as_table()) {
+    for (int k = 0; k < 6; ++k) {
+      const toml::table* t = clips->get_as<toml::table>(kClipKinds[k]);
+      if (!t) {
+        problems.push_back(file + ": section [clips." + kClipKinds[k] + "] is missing");
+        continue;
+      }
+      Fields f(*t, std::string("clips.") + kClipKinds[k], problems, file);
+      ClipTiming& ct = c.clips[static_cast<std::size_t>(k)];
+      f.Float("attack", ct.attack, 0.01, 60);
+      f.Float("attack_impact", ct.attackImpact, 0, 60);
+      f.Float("shot", ct.shot, 0.01, 60);
+      f.Float("shot_release", ct.shotRelease, 0, 60);
+      f.Float("skill", ct.skill, 0.01, 60);
+      f.Float("skill_impact", ct.skillImpact, 0, 60);
+      f.Float("death", ct.death, 0.01, 60);
+      f.Done();
+      if (ct.attackImpact > ct.attack || ct.shotRelease > ct.shot || ct.skillImpact > ct.skill)
+        problems.push_back(file + ": clips." + kClipKinds[k] + ": a clip's moment must lie within the clip");
+    }
+  }
+  NamesOnce(c.generals, "generals", problems, file);
+  NamesOnce(c.legions, "legions", problems, file);
+  NamesOnce(c.skills, "skills", problems, file);
+}
+
+}  // namespace
+
+Content Content::FromString(const std::string& text, const std::string& name, std::vector<std::string>& problems) {
+  Content c;
+  toml::table root;
+  try {
+    root = toml::parse(text, name);
+  } catch (const toml::parse_error& e) {
+    problems.push_back(name + ":" + std::to_string(e.source().begin.line) + ": " + std::string(e.description()));
+    return c;
+  }
+  Read(c, root, name, problems);
+  return c;
+}
+
+Content Content::Load(const std::string& path, std::vector<std::string>& problems) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    problems.push_back("content file " + path + " cannot be read");
+    return {};
+  }
+  std::ostringstream text;
+  text << in.rdbuf();
+  return FromString(text.str(), path, problems);
+}
+
+const LegionKind* Content::Legion(const std::string& name) const {
+  for (const LegionKind& l : legions)
+    if (l.name == name) return &l;
+  return nullptr;
+}
+
+const GeneralKind* Content::General(const std::string& name) const {
+  for (const GeneralKind& g : generals)
+    if (g.name == name) return &g;
+  return nullptr;
+}
+
+std::vector<const LegionKind*> Content::RecruitableLegions(bool developer) const {
+  std::vector<const LegionKind*> out;
+  for (const LegionKind& l : legions)
+    if (!l.developer || developer) out.push_back(&l);
+  return out;
+}
+
+std::string ContentPathBeside(const std::string& configPath) {
+  return (std::filesystem::path(configPath).parent_path() / "content.toml").string();
+}
