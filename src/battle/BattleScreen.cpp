@@ -323,8 +323,8 @@ void BuildBattleField(World& world, std::unique_ptr<BattleContext> battle) {
   fm.tfEnemy = &root.AddChild("tfEnemy");
   fm.tf我军军团 = &root.AddChild("tf我军军团");
   // A battle of its own brings its content; the window's takes the game's.
-  const BattleContext* battle = BattleOf(world);
-  const Content* content = battle && battle->records.content ? battle->records.content : world.Service<Content>();
+  const BattleContext* own = BattleOf(world);
+  const Content* content = own && own->records.content ? own->records.content : world.Service<Content>();
   if (content) RegisterUnitTemplates(world, fm, *content);
   RegisterEffectTemplates(world, fm);
   BuildInterface(world, arena, fm);

@@ -10,6 +10,7 @@
 #include "state/Catalogue.h"
 #include "state/DataManager.h"
 #include "state/StateJson.h"
+#include "support/ShippedContent.h"
 
 namespace {
 
@@ -22,7 +23,8 @@ struct Order {
 // The hand-over the tower page would make for this army, as a snapshot of a data owner that
 // lives only for the test.
 BattleRecords RecordsFor(const Order& o, DataManager& dm) {
-  BuildCatalogue(dm, nullptr);
+  dm.content = &ShippedContent();
+  BuildCatalogue(dm, nullptr, *dm.content);
   dm.listPlayer->push_back(std::make_shared<DataPlayer>());
   DeployTrialArmy(dm, o.army);
   dm.Player().moTa最高层 = o.floor;
