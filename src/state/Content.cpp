@@ -19,8 +19,11 @@ class Fields {
  public:
   Fields(const toml::table& t, std::string where, std::vector<std::string>& problems, const std::string& file)
       : t_(t), where_(std::move(where)), problems_(problems), file_(file) {}
-  // Names the entry in the messages that follow (once its name is read).
-  void Rename(const std::string& where) { where_ = where; }
+  // Reads the entry's name, which then names it in the messages that follow.
+  void Name(std::string& out) {
+    Text("name", out);
+    where_ += " " + out;
+  }
 
   void Int(const char* key, int& out, double min, double max, bool required = true) {
     const toml::node* n = Take(key, required);
@@ -129,6 +132,16 @@ void NamesOnce(const std::vector<T>& list, const char* section, Problems& proble
       problems.push_back(file + ": " + section + "[" + std::to_string(i) + "] " + list[i].name + ": the name is given twice");
 }
 
+// Bands and steps are looked up in order: each one's bound must be above the one before.
+template <class T>
+void Rising(const std::vector<T>& list, int T::*bound, const char* section, const char* field, Problems& problems,
+            const std::string& file) {
+  for (std::size_t i = 1; i < list.size(); ++i)
+    if (list[i].*bound <= list[i - 1].*bound)
+      problems.push_back(file + ": " + section + "[" + std::to_string(i) + "]: field \"" + field +
+                         "\" must be above the one before");
+}
+
 constexpr const char* kClipKinds[6] = {"general_melee", "general_ranged", "soldier_melee",
                                        "soldier_ranged", "monster_melee", "monster_ranged"};
 constexpr const char* kAttributeKeys[9] = {"health", "attack", "defence", "critical", "critical_resistance",
@@ -151,16 +164,14 @@ void Read(Content& c, const toml::table& root, const std::string& file, Problems
     f.Int("move_speed", g.moveSpeed, 0, 100);
     f.Text("role", g.role);
   });
-  EachEntry(root, "generals", problems, file, [&](Fields& f, std::size_t i) {
+  EachEntry(root, "generals", problems, file, [&](Fields& f, std::size_t) {
     GeneralKind& g = c.generals.emplace_back();
-    f.Text("name", g.name);
-    f.Rename("generals[" + std::to_string(i) + "] " + g.name);
+    f.Name(g.name);
     f.Text("special", g.special);
   });
-  EachEntry(root, "legions", problems, file, [&](Fields& f, std::size_t i) {
+  EachEntry(root, "legions", problems, file, [&](Fields& f, std::size_t) {
     LegionKind& l = c.legions.emplace_back();
-    f.Text("name", l.name);
-    f.Rename("legions[" + std::to_string(i) + "] " + l.name);
+    f.Name(l.name);
     f.Int("hp", l.hp, 0, kIntMax);
     f.Int("attack", l.attack, 0, kIntMax);
     f.Int("defence", l.defence, 0, kIntMax);
@@ -176,10 +187,9 @@ void Read(Content& c, const toml::table& root, const std::string& file, Problems
     if (c.legions[i - 1].developer && !c.legions[i].developer)
       problems.push_back(file + ": legions[" + std::to_string(i) + "] " + c.legions[i].name +
                          ": developer legions come after every other legion (a page's buttons follow the file's order)");
-  EachEntry(root, "skills", problems, file, [&](Fields& f, std::size_t i) {
+  EachEntry(root, "skills", problems, file, [&](Fields& f, std::size_t) {
     SkillKind& s = c.skills.emplace_back();
-    f.Text("name", s.name);
-    f.Rename("skills[" + std::to_string(i) + "] " + s.name);
+    f.Name(s.name);
     f.Int("chance", s.chance, 0, 100);
     f.Int("value", s.value, 0, kIntMax);
     f.Text("description", s.description);
@@ -203,18 +213,14 @@ void Read(Content& c, const toml::table& root, const std::string& file, Problems
     f.Int("chest_chance", r.chestChance, 0, 100);
     f.Int("chest_grade", r.chestGrade, -1, 4);
   });
-  for (std::size_t i = 1; i < c.rewards.size(); ++i)
-    if (c.rewards[i].toFloor <= c.rewards[i - 1].toFloor)
-      problems.push_back(file + ": rewards[" + std::to_string(i) + "]: field \"to_floor\" must be above the one before");
+  Rising(c.rewards, &RewardBand::toFloor, "rewards", "to_floor", problems, file);
   EachEntry(root, "experience", problems, file, [&](Fields& f, std::size_t) {
     ExperienceStep& s = c.experience.emplace_back();
     f.Int("to_level", s.toLevel, 1, kIntMax);
     f.Int("base", s.base, 0, kIntMax);
     f.Int("per_ten", s.perTen, 0, kIntMax);
   });
-  for (std::size_t i = 1; i < c.experience.size(); ++i)
-    if (c.experience[i].toLevel <= c.experience[i - 1].toLevel)
-      problems.push_back(file + ": experience[" + std::to_string(i) + "]: field \"to_level\" must be above the one before");
+  Rising(c.experience, &ExperienceStep::toLevel, "experience", "to_level", problems, file);
   OneTable(root, "clips", problems, file, [&](Fields& f) {
     f.Float("idle", c.idleClip, 0.01, 60);
     f.Float("run", c.runClip, 0.01, 60);

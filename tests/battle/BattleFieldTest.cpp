@@ -66,6 +66,14 @@ class BattleField : public ::testing::Test {
     return out;
   }
   DataPlayer& Player() { return DataManager::Instance->Player(); }
+  // The money, experience and pending chests a battle is paid into, as at the start, so
+  // that the same battle fought again ends in the same state.
+  void FreshPlayer() {
+    Player().money = 10000;
+    Player().exp = 0;
+    Player().levelTeam = 1;
+    DataManager::Instance->listDataGoods临时->clear();
+  }
   // Nobody moves or attacks by themselves.
   void Still() {
     for (UnitList* side : {&Fm().list我军, &Fm().list敌军})
@@ -385,10 +393,7 @@ TEST_F(BattleField, FullFloorEnds) {
 TEST_F(BattleField, TheSameSeedAndSaveFightTheSameBattle) {
   std::vector<std::string> lines;
   for (std::uint64_t seed : {7u, 7u, 8u}) {
-    Player().money = 10000;
-    Player().exp = 0;
-    Player().levelTeam = 1;
-    DataManager::Instance->listDataGoods临时->clear();
+    FreshPlayer();
     Random::Seed(seed);
     Enter({1, 10, true}, 5, 5);
     FloorOutcome o = FightFloor(h.world(), kStep, 120.0);
@@ -406,10 +411,7 @@ TEST_F(BattleField, TheGridPicksTheTargetsThePlainSearchPicks) {
     std::vector<std::vector<int>> traces;
     std::vector<std::string> lines;
     for (bool linear : {false, true}) {
-      Player().money = 10000;
-      Player().exp = 0;
-      Player().levelTeam = 1;
-      DataManager::Instance->listDataGoods临时->clear();
+      FreshPlayer();
       Random::Seed(seed);
       Enter({5, 100, true}, 1, 1);
       Fm().index我军.linear = Fm().index敌军.linear = linear;
