@@ -209,6 +209,7 @@ void 扫荡Ctl::PayFinished() {
     Log::Info("扫荡: 第 {} 场已发放", sweepPaid);
     paid = true;
   }
+  if (paid) game::Send(Notice::Money());  // the top bar shows the new silver and experience
   if (sweepPaid >= sweepCount) sweep_.reset();
   if (paid || !sweep_) RefreshSweep();
 }
