@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Upload.h"
+#include "platform/core/Utf8.h"
 #include "platform/net/Frame.h"
 
 namespace lb {
@@ -36,15 +37,11 @@ bool IsSpace(utf8proc_int32_t c) { return utf8proc_category(c) == UTF8PROC_CATEG
 
 std::vector<utf8proc_int32_t> CodePoints(std::string_view s) {
   std::vector<utf8proc_int32_t> out;
-  const auto* p = reinterpret_cast<const utf8proc_uint8_t*>(s.data());
-  utf8proc_ssize_t left = static_cast<utf8proc_ssize_t>(s.size());
-  while (left > 0) {
-    utf8proc_int32_t c = 0;
-    const utf8proc_ssize_t n = utf8proc_iterate(p, left, &c);
-    if (n <= 0) return {};
-    out.push_back(c);
-    p += n;
-    left -= n;
+  for (std::size_t i = 0; i < s.size();) {
+    const utf8::Char c = utf8::At(s, i);
+    if (!c.length) return {};
+    out.push_back(static_cast<utf8proc_int32_t>(c.codePoint));
+    i += c.length;
   }
   return out;
 }

@@ -2,6 +2,7 @@
 
 #include <charconv>
 
+#include "platform/core/Utf8.h"
 #include "platform/net/Frame.h"
 
 namespace lb {
@@ -21,7 +22,7 @@ std::optional<int> ParseDecimal(std::string_view s) {
 
 ParsedUpload ParseUpload(std::string_view text) {
   ParsedUpload r;
-  if (!net::IsValidUtf8(text)) {
+  if (!utf8::Valid(text)) {
     r.error = "upload text is not valid UTF-8";
     return r;
   }
@@ -36,7 +37,7 @@ ParsedUpload ParseUpload(std::string_view text) {
     fields[i] = rest.substr(bar + 1);
     rest = rest.substr(0, bar);
   }
-  const std::size_t chars = net::Utf8CodePoints(rest);
+  const std::size_t chars = utf8::Length(rest);
   if (chars < 1 || chars > static_cast<std::size_t>(kMaxNameChars)) {
     r.error = "name must have 1 to " + std::to_string(kMaxNameChars) + " characters";
     return r;

@@ -15,6 +15,7 @@
 #include <sstream>
 #include <string>
 
+#include "platform/core/Utf8.h"
 #include "render/LiteralScan.h"
 
 namespace fs = std::filesystem;
@@ -54,7 +55,7 @@ int main(int argc, char** argv) {
     text << in.rdbuf();
     const std::string s = text.str();
     for (std::size_t i = 0; i < s.size();) {
-      const char32_t cp = literal_scan::DecodeUtf8(s, i);
+      const char32_t cp = utf8::Next(s, i);
       if (cp >= 0x80) codePoints.insert(cp);
     }
   }

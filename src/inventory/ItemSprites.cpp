@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "platform/core/Utf8.h"
 #include "platform/ui/Sprites.h"
 
 namespace {
@@ -19,13 +20,7 @@ const char* kKinds[13] = {"剑", "刀", "斧", "枪", "弓", "腰带", "盔甲",
 
 Color Darker(Color c, float f) { return {c.r * f, c.g * f, c.b * f, c.a}; }
 
-// The first character of a UTF-8 text.
-std::string FirstChar(const std::string& s) {
-  if (s.empty()) return s;
-  std::size_t n = 1;
-  while (n < s.size() && (static_cast<unsigned char>(s[n]) & 0xC0) == 0x80) ++n;
-  return s.substr(0, n);
-}
+std::string FirstChar(const std::string& s) { return std::string(utf8::First(s)); }
 
 // The hand model that pictures a kind of equipment in a window; empty for the kinds no
 // unit holds (armour, rings and the like keep their glyph).

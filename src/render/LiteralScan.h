@@ -1,7 +1,7 @@
 // Finds the characters the game shows: every non-ASCII code point inside the string and
 // character literals of C++ source text. The build runs this over src/ to give the font
 // atlas every character of the game's own texts; the glyph test runs it again to prove
-// nothing was missed. Header-only and free of other dependencies, because the generator
+// nothing was missed. Header-only (with the header-only UTF-8 helper), because the generator
 // tool that uses it is built before everything else.
 #pragma once
 
@@ -11,43 +11,14 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/core/Utf8.h"
+
 namespace literal_scan {
 
 struct Found {
   char32_t codePoint;
   int line;  // 1-based, where the literal holding it starts
 };
-
-// Decodes one UTF-8 sequence at s[i]; advances i. Returns U+FFFD for a malformed sequence
-// (and advances one byte), so a bad byte never hides the characters after it.
-inline char32_t DecodeUtf8(std::string_view s, std::size_t& i) {
-  auto byte = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
-  unsigned char c = byte(i);
-  int extra = 0;
-  char32_t cp = 0;
-  if (c < 0x80) {
-    ++i;
-    return c;
-  } else if ((c & 0xE0) == 0xC0) {
-    extra = 1, cp = c & 0x1F;
-  } else if ((c & 0xF0) == 0xE0) {
-    extra = 2, cp = c & 0x0F;
-  } else if ((c & 0xF8) == 0xF0) {
-    extra = 3, cp = c & 0x07;
-  } else {
-    ++i;
-    return 0xFFFD;
-  }
-  for (int k = 1; k <= extra; ++k) {
-    if (i + k >= s.size() || (byte(i + k) & 0xC0) != 0x80) {
-      ++i;
-      return 0xFFFD;
-    }
-    cp = (cp << 6) | (byte(i + k) & 0x3F);
-  }
-  i += extra + 1;
-  return cp;
-}
 
 inline bool IsIdentChar(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
@@ -68,7 +39,7 @@ inline std::vector<Found> NonAsciiInLiterals(std::string_view src) {
         ++k;
         continue;
       }
-      out.push_back({DecodeUtf8(src, k), at});
+      out.push_back({utf8::Next(src, k), at});  // a broken byte: U+FFFD
     }
   };
   auto countLines = [&](std::size_t from, std::size_t to) {

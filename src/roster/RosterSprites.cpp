@@ -4,17 +4,13 @@
 
 #include <string>
 
+#include "platform/core/Utf8.h"
 #include "platform/ui/Sprites.h"
 #include "state/Content.h"
 
 namespace {
 
-std::string FirstChar(const std::string& s) {
-  if (s.empty()) return s;
-  std::size_t n = 1;
-  while (n < s.size() && (static_cast<unsigned char>(s[n]) & 0xC0) == 0x80) ++n;
-  return s.substr(0, n);
-}
+std::string FirstChar(const std::string& s) { return std::string(utf8::First(s)); }
 
 Color Scaled(Color c, float f) { return {c.r * f, c.g * f, c.b * f, c.a}; }
 

@@ -7,6 +7,7 @@
 
 #include "leaderboard/LoopbackTools.h"
 #include "platform/net/BackOff.h"
+#include "platform/core/Utf8.h"
 #include "platform/net/Frame.h"
 #include "platform/net/PeerBase.h"
 
@@ -193,11 +194,11 @@ TEST(FrameReader, KnowsWhenAFrameIsUnfinished) {
 }
 
 TEST(Utf8, CountsCodePoints) {
-  EXPECT_EQ(net::Utf8CodePoints(""), 0u);
-  EXPECT_EQ(net::Utf8CodePoints("ab"), 2u);
-  EXPECT_EQ(net::Utf8CodePoints("测试"), 2u);
-  EXPECT_EQ(net::Utf8CodePoints("a\xF0\x9F\x8E\xAE"), 2u);
-  EXPECT_TRUE(net::IsValidUtf8("plain ascii that runs past eight bytes, 然后中文"));
+  EXPECT_EQ(utf8::Length(""), 0u);
+  EXPECT_EQ(utf8::Length("ab"), 2u);
+  EXPECT_EQ(utf8::Length("测试"), 2u);
+  EXPECT_EQ(utf8::Length("a\xF0\x9F\x8E\xAE"), 2u);
+  EXPECT_TRUE(utf8::Valid("plain ascii that runs past eight bytes, 然后中文"));
 }
 
 // --- back-off ---------------------------------------------------------------------------

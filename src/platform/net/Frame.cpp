@@ -4,6 +4,8 @@
 #include <cstring>
 #include <limits>
 
+#include "platform/core/Utf8.h"
+
 namespace net {
 
 namespace {
@@ -155,7 +157,7 @@ FrameError ReadValue(Reader& r, Value& out) {
         return FrameError::None;
       }
       std::string_view text(reinterpret_cast<const char*>(at), n);
-      if (!IsValidUtf8(text)) return FrameError::InvalidUtf8;
+      if (!utf8::Valid(text)) return FrameError::InvalidUtf8;
       out = std::string(text);
       return FrameError::None;
     }
@@ -200,7 +202,7 @@ Bytes Encode(const Frame& frame) {
     throw FrameEncodeError("too many parameters for one frame");
   std::size_t body = 1 + 2 + (frame.kind == FrameKind::Response ? 2 : 0) + 2;
   for (const auto& [key, value] : frame.parameters) {
-    if (auto* s = std::get_if<std::string>(&value); s && !IsValidUtf8(*s))
+    if (auto* s = std::get_if<std::string>(&value); s && !utf8::Valid(*s))
       throw FrameEncodeError("parameter " + std::to_string(key) + " is not valid UTF-8");
     const std::size_t n = ValueSize(value);
     if (n > kAbsoluteMaxBody) throw FrameEncodeError("parameter " + std::to_string(key) + " too long");
@@ -230,7 +232,7 @@ FrameAroundText EncodeResponseAroundText(std::int16_t operationCode, std::int16_
     throw FrameEncodeError("too many parameters for one frame");
   std::size_t body = 1 + 2 + 2 + 2 + (2 + 1 + 4 + textBytes);
   for (const auto& [key, value] : others) {
-    if (auto* s = std::get_if<std::string>(&value); s && !IsValidUtf8(*s))
+    if (auto* s = std::get_if<std::string>(&value); s && !utf8::Valid(*s))
       throw FrameEncodeError("parameter " + std::to_string(key) + " is not valid UTF-8");
     body += 2 + 1 + ValueSize(value);
   }
@@ -340,55 +342,5 @@ std::optional<Frame> FrameReader::Take() {
   return f;
 }
 
-bool IsValidUtf8(std::string_view s) {
-  const auto* p = reinterpret_cast<const std::uint8_t*>(s.data());
-  const auto* end = p + s.size();
-  while (p < end) {
-    // Most text is ASCII: skip eight such bytes at a time.
-    if (end - p >= 8) {
-      std::uint64_t chunk;
-      std::memcpy(&chunk, p, 8);
-      if ((chunk & 0x8080808080808080ULL) == 0) {
-        p += 8;
-        continue;
-      }
-    }
-    const std::uint8_t c = *p;
-    if (c < 0x80) {
-      ++p;
-      continue;
-    }
-    int extra;
-    std::uint32_t cp;
-    if (c >= 0xC2 && c <= 0xDF) {
-      extra = 1;
-      cp = c & 0x1F;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-      extra = 2;
-      cp = c & 0x0F;
-    } else if (c >= 0xF0 && c <= 0xF4) {
-      extra = 3;
-      cp = c & 0x07;
-    } else {
-      return false;  // a continuation byte first, an overlong lead (C0, C1) or F5..FF
-    }
-    if (end - p <= extra) return false;
-    for (int i = 1; i <= extra; ++i) {
-      if ((p[i] & 0xC0) != 0x80) return false;
-      cp = (cp << 6) | (p[i] & 0x3F);
-    }
-    if ((extra == 2 && cp < 0x800) || (extra == 3 && (cp < 0x10000 || cp > 0x10FFFF))) return false;
-    if (cp >= 0xD800 && cp <= 0xDFFF) return false;
-    p += extra + 1;
-  }
-  return true;
-}
-
-std::size_t Utf8CodePoints(std::string_view s) {
-  std::size_t n = 0;
-  for (unsigned char c : s)
-    if ((c & 0xC0) != 0x80) ++n;
-  return n;
-}
 
 }  // namespace net

@@ -121,9 +121,4 @@ class FrameReader {
   FrameError error_ = FrameError::None;
 };
 
-// Whether s is well-formed UTF-8 (no overlong forms, no surrogates, nothing above U+10FFFF).
-bool IsValidUtf8(std::string_view s);
-// The number of code points of well-formed UTF-8 text.
-std::size_t Utf8CodePoints(std::string_view s);
-
 }  // namespace net
