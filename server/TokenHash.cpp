@@ -1,36 +1,38 @@
 #include "TokenHash.h"
 
-#include <openssl/crypto.h>
-#include <openssl/evp.h>
-#include <openssl/rand.h>
+#include <sodium.h>
 
 #include <stdexcept>
 
 namespace lb {
 
+namespace {
+// libsodium picks its random source and its fastest hash code once; safe to ask again.
+void Start() {
+  if (sodium_init() < 0) throw std::runtime_error("libsodium cannot start");
+}
+}  // namespace
+
 net::Bytes RandomBytes(std::size_t n) {
+  Start();
   net::Bytes out(n);
-  if (n > 0 && RAND_bytes(out.data(), static_cast<int>(n)) != 1)
-    throw std::runtime_error("the system's random generator failed");
+  if (n > 0) randombytes_buf(out.data(), n);
   return out;
 }
 
 net::Bytes HashToken(const net::Bytes& salt, std::string_view token) {
-  net::Bytes out(EVP_MAX_MD_SIZE);
-  unsigned int len = 0;
-  EVP_MD_CTX* ctx = EVP_MD_CTX_new();
-  const bool ok = ctx && EVP_DigestInit_ex(ctx, EVP_sha256(), nullptr) == 1 &&
-                  EVP_DigestUpdate(ctx, salt.data(), salt.size()) == 1 &&
-                  EVP_DigestUpdate(ctx, token.data(), token.size()) == 1 &&
-                  EVP_DigestFinal_ex(ctx, out.data(), &len) == 1;
-  EVP_MD_CTX_free(ctx);
-  if (!ok) throw std::runtime_error("SHA-256 failed");
-  out.resize(len);
+  Start();
+  crypto_hash_sha256_state state;
+  crypto_hash_sha256_init(&state);
+  crypto_hash_sha256_update(&state, salt.data(), salt.size());
+  crypto_hash_sha256_update(&state, reinterpret_cast<const unsigned char*>(token.data()), token.size());
+  net::Bytes out(crypto_hash_sha256_BYTES);
+  crypto_hash_sha256_final(&state, out.data());
   return out;
 }
 
 bool SameHash(const net::Bytes& a, const net::Bytes& b) {
-  return a.size() == b.size() && CRYPTO_memcmp(a.data(), b.data(), a.size()) == 0;
+  return a.size() == b.size() && sodium_memcmp(a.data(), b.data(), a.size()) == 0;
 }
 
 }  // namespace lb

@@ -10,7 +10,8 @@ namespace lb {
 
 inline constexpr std::size_t kSaltBytes = 16;
 
-// Bytes from the system's cryptographic generator; throws std::runtime_error if it fails.
+// Bytes from the system's cryptographic generator (libsodium, like every hash and secret
+// compare of the server); throws std::runtime_error if libsodium cannot start.
 net::Bytes RandomBytes(std::size_t n);
 net::Bytes HashToken(const net::Bytes& salt, std::string_view token);
 // Compares in time that does not depend on where the hashes differ.

@@ -1,7 +1,6 @@
 #include "leaderboard/LeaderboardToken.h"
 
-#include <fstream>
-#include <random>
+#include <sodium.h>
 
 #include "platform/core/Log.h"
 #include "platform/store/PrefStore.h"
@@ -19,19 +18,11 @@ bool LooksLikeToken(const std::string& s) {
 
 std::string NewLeaderboardToken() {
   unsigned char bytes[16] = {};
-  std::ifstream urandom("/dev/urandom", std::ios::binary);
-  if (!urandom.read(reinterpret_cast<char*>(bytes), sizeof bytes)) {
-    // random_device reads the same kernel source through getrandom() where it can.
-    std::random_device rd;
-    for (unsigned char& b : bytes) b = static_cast<unsigned char>(rd());
-  }
-  static const char hex[] = "0123456789abcdef";
-  std::string token;
-  for (unsigned char b : bytes) {
-    token += hex[b >> 4];
-    token += hex[b & 15];
-  }
-  return token;
+  if (sodium_init() < 0) Log::Warn("libsodium cannot start");
+  randombytes_buf(bytes, sizeof bytes);
+  char hex[sizeof bytes * 2 + 1];
+  sodium_bin2hex(hex, sizeof hex, bytes, sizeof bytes);
+  return hex;
 }
 
 std::string LeaderboardToken(PrefStore& prefs) {

@@ -1,8 +1,8 @@
 #include "platform/net/TlsPin.h"
 
-#include <openssl/evp.h>
 #include <openssl/pem.h>
 #include <openssl/x509.h>
+#include <sodium.h>
 
 #include <algorithm>
 #include <cctype>
@@ -15,18 +15,12 @@ std::string TlsPinOf(X509* certificate) {
   unsigned char* der = nullptr;
   const int len = i2d_PUBKEY(X509_get0_pubkey(certificate), &der);
   if (len <= 0) return "";
-  unsigned char digest[EVP_MAX_MD_SIZE];
-  unsigned int n = 0;
-  const bool ok = EVP_Digest(der, static_cast<std::size_t>(len), digest, &n, EVP_sha256(), nullptr) == 1;
+  unsigned char digest[crypto_hash_sha256_BYTES];
+  crypto_hash_sha256(digest, der, static_cast<unsigned long long>(len));
   OPENSSL_free(der);
-  if (!ok) return "";
-  static const char* kHex = "0123456789abcdef";
-  std::string hex;
-  for (unsigned int i = 0; i < n; ++i) {
-    hex += kHex[digest[i] >> 4];
-    hex += kHex[digest[i] & 15];
-  }
-  return hex;
+  char hex[crypto_hash_sha256_BYTES * 2 + 1];
+  sodium_bin2hex(hex, sizeof hex, digest, sizeof digest);
+  return std::string(hex);
 }
 
 std::string TlsPinOfFile(const std::string& pemPath, std::string* error) {

@@ -3,7 +3,7 @@
 #include <curl/curl.h>
 
 #include <array>
-#include <cctype>
+#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -104,47 +104,22 @@ int NetDate::Pending() const {
 }
 
 std::optional<std::time_t> ParseHttpDate(const std::string& text) {
-  // IMF-fixdate: "Sun, 06 Nov 1994 08:49:37 GMT", exactly 29 characters.
+  // curl reads the date; it also takes other forms and rolls an impossible day over (29 Feb
+  // 2025 reads as 1 Mar) without looking at the weekday. Servers must send IMF-fixdate, so
+  // the text must be exactly that form of the moment it stands for:
+  // "Sun, 06 Nov 1994 08:49:37 GMT".
   static constexpr std::array<const char*, 7> kDays{"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
   static constexpr std::array<const char*, 12> kMonths{"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                                        "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
   if (text.size() != 29) return std::nullopt;
-  auto digits = [&](std::size_t at, std::size_t n, int& out) {
-    out = 0;
-    for (std::size_t i = at; i < at + n; ++i) {
-      if (!std::isdigit(static_cast<unsigned char>(text[i]))) return false;
-      out = out * 10 + (text[i] - '0');
-    }
-    return true;
-  };
-  int wday = -1;
-  for (int i = 0; i < 7; ++i)
-    if (text.compare(0, 3, kDays[static_cast<std::size_t>(i)]) == 0) wday = i;
-  int month = -1;
-  for (int i = 0; i < 12; ++i)
-    if (text.compare(8, 3, kMonths[static_cast<std::size_t>(i)]) == 0) month = i;
-  int day = 0, year = 0, hh = 0, mm = 0, ss = 0;
-  if (wday < 0 || month < 0 || text.compare(3, 2, ", ") != 0 || text[7] != ' ' || text[11] != ' ' ||
-      text[16] != ' ' || text[19] != ':' || text[22] != ':' || text.compare(25, 4, " GMT") != 0 ||
-      !digits(5, 2, day) || !digits(12, 4, year) || !digits(17, 2, hh) || !digits(20, 2, mm) || !digits(23, 2, ss))
-    return std::nullopt;
-  static constexpr int kDaysIn[12] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-  if (year < 1970 || day < 1 || day > kDaysIn[month] || (month == 1 && day == 29 && !leap) || hh > 23 ||
-      mm > 59 || ss > 60)
-    return std::nullopt;
-  std::tm tm{};
-  tm.tm_year = year - 1900;
-  tm.tm_mon = month;
-  tm.tm_mday = day;
-  tm.tm_hour = hh;
-  tm.tm_min = mm;
-  tm.tm_sec = ss == 60 ? 59 : ss;
-  const std::time_t t = timegm(&tm);
-  // A weekday that does not match the date means the text is not what it claims.
-  std::tm check{};
-  gmtime_r(&t, &check);
-  if (check.tm_wday != wday) return std::nullopt;
+  const std::time_t t = curl_getdate(text.c_str(), nullptr);
+  if (t < 0) return std::nullopt;
+  std::tm g{};
+  if (!gmtime_r(&t, &g)) return std::nullopt;
+  char fixdate[40];
+  std::snprintf(fixdate, sizeof fixdate, "%s, %02d %s %04d %02d:%02d:%02d GMT", kDays[static_cast<std::size_t>(g.tm_wday)],
+                g.tm_mday, kMonths[static_cast<std::size_t>(g.tm_mon)], g.tm_year + 1900, g.tm_hour, g.tm_min, g.tm_sec);
+  if (text != fixdate) return std::nullopt;
   return t;
 }
 
