@@ -10,8 +10,8 @@ packages=(
   libsodium-dev
 )
 if [ "${1:-}" = "--test" ]; then
-  # Windowed smoke test, fuzzers and screenshot checks.
-  packages+=(xvfb xauth imagemagick clang libclang-rt-14-dev sox)
+  # Windowed smoke test, real keyboard and pointer input (xdotool), fuzzers and screenshot checks.
+  packages+=(xvfb xauth xdotool imagemagick clang libclang-rt-14-dev sox)
 fi
 missing=()
 for p in "${packages[@]}"; do

@@ -253,13 +253,25 @@ void WriteGeometry(const std::string& path, const WindowGeometry& g) {
 
 }  // namespace
 
-bool GameApp::OpenPresenter() {
+WindowSettings GameApp::WindowSettingsFromConfig() const {
   WindowSettings ws;
   ws.width = config_.GetInt("window.width", ws.width);
   ws.height = config_.GetInt("window.height", ws.height);
   ws.fullscreen = config_.GetBool("window.fullscreen", ws.fullscreen);
   ws.vsync = config_.GetBool("window.vsync", true);
   ws.remembered = ReadGeometry(dataDir_ + "/window.txt");
+  return ws;
+}
+
+void GameApp::WindowSize(int& width, int& height) const {
+  if (presenter_) return presenter_->ClientSize(width, height);
+  const WindowSettings ws = WindowSettingsFromConfig();
+  width = ws.remembered ? ws.remembered->width : ws.width;
+  height = ws.remembered ? ws.remembered->height : ws.height;
+}
+
+bool GameApp::OpenPresenter() {
+  WindowSettings ws = WindowSettingsFromConfig();
   ws.soundDir = ResolveResourceDir(config_.GetString("audio.sound_dir", "assets/sounds"), options_.configPath);
   std::string error;
   presenter_ = CreateSdlPresenter(ws, error);

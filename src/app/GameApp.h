@@ -29,6 +29,7 @@
 
 class Presenter;
 class GameApp;
+struct WindowSettings;
 
 struct GameOptions {
   bool headless = false;
@@ -94,6 +95,10 @@ class GameApp {
   int StartFailure() const { return startFailure_; }
   float FixedStep() const { return fixedStep_; }
 
+  // The window's drawing area in window units: the open window's, or headless the size the
+  // window would open at (the remembered one, else the configured one).
+  void WindowSize(int& width, int& height) const;
+
   World& world() { return world_; }
   UiSystem& ui() { return ui_; }
   PrefStore& prefs() { return *prefs_; }
@@ -118,6 +123,7 @@ class GameApp {
   bool LoadContent();
   bool FailConfig(const std::vector<std::string>& problems);
   bool OpenPresenter();
+  WindowSettings WindowSettingsFromConfig() const;
   // Time from one frame to the next: the display's (or window.max_fps) in a window.
   std::chrono::steady_clock::duration FramePeriod() const;
   // Sleeps until the next frame is due.

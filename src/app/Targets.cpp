@@ -12,6 +12,7 @@
 #include "platform/core/World.h"
 #include "platform/ui/UiSystem.h"
 #include "platform/ui/Widgets.h"
+#include "render/Letterbox.h"
 #include "state/DataManager.h"
 #include "state/StateJson.h"
 
@@ -325,7 +326,7 @@ json ValueOf(const Targets::Found& f) {
     throw Error(f.where + " is a list; read its .length or an entry [i]");
   }
   throw Error(f.where + " is a " + ClassOf(f) +
-              "; read one of its properties (text, visible, interactable, color, value, isOn, sprite, position, name)");
+              "; read one of its properties (text, visible, interactable, color, value, isOn, sprite, position, name, rect)");
 }
 
 std::string ColorText(const Color& c) {
@@ -345,8 +346,8 @@ W* WidgetOf(const Targets::Found& f) {
 }
 
 const std::vector<std::string>& PropNames() {
-  static const std::vector<std::string> names{"text",  "visible", "interactable", "color", "value",
-                                              "isOn",  "sprite",  "position",     "name",  "length"};
+  static const std::vector<std::string> names{"text",     "visible", "interactable", "color", "value", "isOn",
+                                              "sprite",   "position", "name",        "length", "rect"};
   return names;
 }
 
@@ -511,8 +512,23 @@ json Targets::Read(std::string_view ref) const {
   std::optional<FieldRef> field;
   if (!f.IsField()) field = FindField(f, last.name, nullptr);
   if (field && IsPlain(*field)) return PlainValue(*field);
+  if (last.name == "rect" && !f.IsField()) return WindowRect(f);
   if (IsProp(last.name)) return Prop(f, last.name);
   return ValueOf(Advance(app_.world(), f, last));
+}
+
+// Where the widget is drawn now, in the window's pixels: what a test that moves a real
+// pointer aims at. Laid out first, so a widget shown this frame reads where it will be drawn.
+json Targets::WindowRect(const Found& f) const {
+  Node* node = f.node;
+  const Rect* rect = node ? node->Get<Rect>() : nullptr;
+  if (!rect) throw Error("not found: " + f.where + " has no rect (it is not a widget)");
+  app_.ui().Layout();
+  int w = 0, h = 0;
+  app_.WindowSize(w, h);
+  const ScreenRect r = Letterbox::Fit(static_cast<float>(w), static_cast<float>(h)).ToWindowRect(rect->screen);
+  auto px = [](float v) { return std::to_string(static_cast<int>(std::lround(v))); };
+  return px(r.x) + "," + px(r.y) + "," + px(r.w) + "," + px(r.h);
 }
 
 void Targets::Write(std::string_view target, const Literal& lit) const {

@@ -6,7 +6,7 @@
 //           ... [i]           an entry of a list field
 //           ... /Child        a child node by name
 //   REF     TARGET.PROP       PROP: text visible interactable color value isOn sprite
-//                             position name length
+//                             position name length rect
 //           TARGET            a plain field (int, float, bool, text)
 //           state.PATH        into the JSON of the six saved lists (state.listTeam.length)
 //           prefs.KEY         a preference, null when absent
@@ -85,6 +85,7 @@ class Targets {
   nlohmann::json StateJson() const;
 
  private:
+  nlohmann::json WindowRect(const Found& f) const;
   GameApp& app_;
 };
 

@@ -50,6 +50,8 @@ class Presenter {
   virtual bool SwapWaits() const = 0;
   // The window as it is now, to be remembered (its size before fullscreen or maximising).
   virtual WindowGeometry Geometry() const = 0;
+  // The window's drawing area now, in window units (what pointer positions are measured in).
+  virtual void ClientSize(int& width, int& height) const = 0;
   // Saves what the window shows as a PNG; on failure returns false and sets error.
   virtual bool SaveScreenshot(const std::string& path, std::string& error) = 0;
   // The sound backend that belongs to this window (a silent one when no device opens).

@@ -1,14 +1,18 @@
-// The window: SDL2 for the OS, OpenGL 3.3 for pixels, Dear ImGui for drawing and for the
-// one text editor the game needs (the focused input field).
+// The window: SDL2 for the OS, OpenGL 3.3 for pixels, Dear ImGui for drawing.
+//
+// Text fields are edited by the UI system, not by ImGui: every key and every piece of typed
+// text is posted to the world in the order it came, so a key pressed and let go within one
+// frame, or a click into another field followed at once by typing, lands as it would for
+// any fast typist (ImGui of this version keeps key states, not a queue, and loses both).
 #include <SDL.h>
 #include <SDL_opengl.h>
 #include <backends/imgui_impl_opengl3.h>
 #include <backends/imgui_impl_sdl.h>
 #include <imgui.h>
-#include <imgui_stdlib.h>
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <set>
 
 #include "platform/audio/Audio.h"
@@ -36,23 +40,6 @@ constexpr float kFontRebuildRatio = 0.2f;
 // if something shows a flood of rare characters.
 constexpr std::size_t kMaxExtraGlyphs = 1500;
 
-// Where ImGui last put the text caret, in window units. ImGui reports it through a plain
-// function pointer, so it lives here; there is only ever one window.
-struct ImeCaret {
-  bool editing = false;  // ImGui also reports a placeholder position when nothing is edited
-  float lineHeight = 30.0f;
-  ImVec2 position{-1, -1};
-} g_caret;
-
-void OnImeCaret(int x, int y) {
-  if (!g_caret.editing) return;
-  g_caret.position = {static_cast<float>(x), static_cast<float>(y)};
-  // This ImGui's SDL backend does not place the IME candidate window; without this it
-  // opens in a screen corner, away from the field.
-  SDL_Rect r{x, y, 1, static_cast<int>(g_caret.lineHeight)};
-  SDL_SetTextInputRect(&r);
-}
-
 // The keys whose held state steers (the joystick's keys): WASD and the arrows; 0 for others.
 int HeldKey(SDL_Keycode k) {
   switch (k) {
@@ -73,16 +60,29 @@ ImU32 ToU32(Color c) {
   return IM_COL32(ch(c.r), ch(c.g), ch(c.b), ch(c.a));
 }
 
-// Keeps what the player types inside the field's own rules (digits only, length limit).
-int FilterTyping(ImGuiInputTextCallbackData* data) {
-  auto* field = static_cast<InputField*>(data->UserData);
-  std::string typed(data->Buf, static_cast<std::size_t>(data->BufTextLen));
-  std::string kept = field->Filtered(typed);
-  if (kept != typed) {
-    data->DeleteChars(0, data->BufTextLen);
-    data->InsertChars(0, kept.data(), kept.data() + kept.size());
+// The editing key a key press stands for, if any.
+std::optional<UiSystem::FieldKey> FieldKeyFor(SDL_Keycode k, bool ctrl) {
+  using K = UiSystem::FieldKey;
+  switch (k) {
+    case SDLK_BACKSPACE: return K::Backspace;
+    case SDLK_DELETE: case SDLK_KP_PERIOD: return ctrl || k == SDLK_DELETE ? std::optional(K::Delete) : std::nullopt;
+    case SDLK_LEFT: return K::Left;
+    case SDLK_RIGHT: return K::Right;
+    case SDLK_HOME: return K::Home;
+    case SDLK_END: return K::End;
+    case SDLK_TAB: return K::Tab;
+    case SDLK_RETURN: case SDLK_KP_ENTER: return K::Enter;
+    case SDLK_ESCAPE: return K::Escape;
+    default: break;
   }
-  return 0;
+  if (!ctrl) return std::nullopt;
+  switch (k) {
+    case SDLK_a: return K::SelectAll;
+    case SDLK_c: return K::Copy;
+    case SDLK_x: return K::Cut;
+    case SDLK_v: return K::Paste;
+    default: return std::nullopt;
+  }
 }
 
 class SdlPresenter final : public Presenter {
@@ -142,7 +142,6 @@ class SdlPresenter final : public Presenter {
     ImGuiIO& io = ImGui::GetIO();
     io.IniFilename = nullptr;  // nothing of the editor's layout is worth a file in the player's folder
     io.LogFilename = nullptr;
-    io.ImeSetInputScreenPosFn = &OnImeCaret;
     ImGui::StyleColorsDark();
     if (!ImGui_ImplSDL2_InitForOpenGL(window_, gl_)) {
       error = "the window's input could not be set up";
@@ -158,7 +157,7 @@ class SdlPresenter final : public Presenter {
     if (!ReadFontFile(s.fontPath, fontBytes_, error)) return false;
     if (!EnsureFonts(CurrentBox().scale, {}, error)) return false;
 
-    // SDL starts with text input on; it belongs on only while a field is edited, or the
+    // SDL starts with text input on; it belongs on only while a field is on screen, or the
     // IME would swallow the letter keys the game reads.
     SDL_StopTextInput();
     audio_ = CreateSdlAudio(s.soundDir);
@@ -238,45 +237,40 @@ class SdlPresenter final : public Presenter {
           break;
         }
         case SDL_KEYDOWN: {
-          if (e.key.repeat) break;
-          // Desktop keys work on every screen, a field being edited or not.
-          if (e.key.keysym.sym == SDLK_q && (e.key.keysym.mod & KMOD_CTRL)) {
-            open = false;  // as closing the window: the quit save runs
-            break;
+          const SDL_Keycode k = e.key.keysym.sym;
+          if (!e.key.repeat) {
+            // Desktop keys work on every screen, a field being edited or not.
+            if (k == SDLK_q && (e.key.keysym.mod & KMOD_CTRL)) {
+              open = false;  // as closing the window: the quit save runs
+              break;
+            }
+            if (k == SDLK_F11) {
+              const bool full = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP;
+              SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+              redraw_ = true;
+              break;
+            }
+            // Enter reaches the game also when it ends the edit of a field (a name, then Enter).
+            if (k == SDLK_RETURN || k == SDLK_KP_ENTER) world.input().PressKey(Input::kEnter);
           }
-          if (e.key.keysym.sym == SDLK_F11) {
-            const bool full = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP;
-            SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
-            redraw_ = true;
-            break;
-          }
-          // Enter reaches the game also when it ends the edit of a field (a name, then Enter).
-          if (e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER) {
-            world.input().PressKey(Input::kEnter);
-            break;
-          }
-          if (e.key.keysym.sym == SDLK_ESCAPE && !ui.Focused() && !edit_.field) {
-            world.Post([&ui] { ui.PressTopmostClose(); });
-            break;
-          }
-          // While a field is edited, letters are text, not game keys.
-          if (ui.Focused() || edit_.field) break;
-          if (e.key.keysym.mod & (KMOD_CTRL | KMOD_ALT | KMOD_GUI)) break;
-          SDL_Keycode k = e.key.keysym.sym;
-          if (k >= SDLK_a && k <= SDLK_z) world.input().PressKey(static_cast<char>('A' + (k - SDLK_a)));
-          if (int held = HeldKey(k)) world.input().SetKeyHeld(held, true);
+          PostKeyDown(world, ui, e.key);
           break;
         }
         case SDL_KEYUP:
-          // Always heard, so a key let go while a field took the focus does not stay down.
-          if (int held = HeldKey(e.key.keysym.sym)) world.input().SetKeyHeld(held, false);
+          // Always heard, so a key let go while a field took the focus does not stay down; in
+          // order with the presses, so a tap within one frame does not stay down either.
+          if (int held = HeldKey(e.key.keysym.sym))
+            world.Post([&world, held] { world.input().SetKeyHeld(held, false); });
           break;
         case SDL_TEXTEDITING:
           composition_ = e.edit.text;
           break;
-        case SDL_TEXTINPUT:
+        case SDL_TEXTINPUT: {
           composition_.clear();
+          std::string text = e.text.text;
+          world.Post([&ui, text] { ui.TypeText(text); });
           break;
+        }
         default:
           break;
       }
@@ -293,10 +287,7 @@ class SdlPresenter final : public Presenter {
     // before the frame, so they never show as fallback marks.
     std::set<ImWchar> missing;
     CollectMissingGlyphs(world, fonts_, &sprites, missing);
-    if (edit_.field) {
-      MissingGlyphs(fonts_, edit_.buffer, missing);
-      MissingGlyphs(fonts_, composition_, missing);
-    }
+    MissingGlyphs(fonts_, composition_, missing);
     std::string error;
     if (!EnsureFonts(box.scale, missing, error) && !fontErrorLogged_) {
       Log::Error("{}", error);
@@ -308,7 +299,8 @@ class SdlPresenter final : public Presenter {
     framesBegun_ = true;
     DrawWorld(world, box);
 
-    InputField* field = SyncFocus(world, ui, box);
+    InputField* field = EditedField(world, ui);
+    MeasureWithFont(ui, box);
     PaintContext ctx;
     ctx.list = ImGui::GetBackgroundDrawList();
     ctx.box = box;
@@ -318,8 +310,11 @@ class SdlPresenter final : public Presenter {
     ctx.anchoredTexts = preset_.floatingNumbers;
     EnsurePortraits(sprites);
     ctx.portraits = &portraits_;
+    bool fieldShown = false;
+    ctx.fieldShown = &fieldShown;
     PaintWidgets(world, ctx);
-    if (field && fonts_.body) DrawEditBox(world, ui, *field, box);
+    ListenForText(fieldShown);
+    if (field && fonts_.body) PlaceComposition(*field, ctx);
 
     ImGui::Render();
     // An unchanged menu costs the building of its draw lists, not their rendering.
@@ -344,6 +339,8 @@ class SdlPresenter final : public Presenter {
     g.maximized = SDL_GetWindowFlags(window_) & SDL_WINDOW_MAXIMIZED;
     return g;
   }
+
+  void ClientSize(int& width, int& height) const override { SDL_GetWindowSize(window_, &width, &height); }
 
   bool SaveScreenshot(const std::string& path, std::string& error) override {
     ImDrawData* dd = ImGui::GetDrawData();
@@ -377,13 +374,6 @@ class SdlPresenter final : public Presenter {
   AudioBackend& Audio() override { return audio_ ? *audio_ : silent_; }
 
  private:
-  struct Edit {
-    InputField* field = nullptr;
-    std::string buffer;  // what the edit box shows
-    std::string sent;    // what the field was last told
-    bool activate = false;
-  };
-
   void Close() {
     audio_.reset();
     if (gl_) {
@@ -395,7 +385,7 @@ class SdlPresenter final : public Presenter {
     if (glBackendUp_) ImGui_ImplOpenGL3_Shutdown();
     if (sdlBackendUp_) ImGui_ImplSDL2_Shutdown();
     if (imgui_) ImGui::DestroyContext(imgui_);
-    if (edit_.field) SDL_StopTextInput();
+    if (textInput_) SDL_StopTextInput();
     if (gl_) SDL_GL_DeleteContext(gl_);
     if (window_) SDL_DestroyWindow(window_);
     if (sdlUp_) SDL_Quit();
@@ -568,9 +558,41 @@ class SdlPresenter final : public Presenter {
     if (outH) *outH = h;
   }
 
-  // The field being edited this frame, or nullptr. Starts and stops SDL text input as the
-  // focus comes and goes.
-  InputField* SyncFocus(World& world, UiSystem& ui, const Letterbox& box) {
+  // A key press, posted to run in order with the pointer and the typed text: the field
+  // being edited when it runs takes it (a click just before it may have changed which);
+  // otherwise it is the game's.
+  void PostKeyDown(World& world, UiSystem& ui, const SDL_KeyboardEvent& key) {
+    const SDL_Keycode k = key.keysym.sym;
+    const bool ctrl = key.keysym.mod & KMOD_CTRL;
+    const bool shift = key.keysym.mod & KMOD_SHIFT;
+    const bool other = key.keysym.mod & (KMOD_ALT | KMOD_GUI);
+    const std::optional<UiSystem::FieldKey> edit = other ? std::nullopt : FieldKeyFor(k, ctrl);
+    const bool repeat = key.repeat != 0;
+    // The input method takes the keys while it composes.
+    const bool composing = !composition_.empty();
+    world.Post([&world, &ui, k, ctrl, shift, other, edit, repeat, composing] {
+      if (ui.Focused()) {
+        // While a field is edited, letters are text, not game keys.
+        if (edit && !composing) ui.FieldKeyDown(*edit, shift, ctrl);
+        return;
+      }
+      if (edit == UiSystem::FieldKey::Tab) {
+        ui.FieldKeyDown(*edit, shift, ctrl);
+        return;
+      }
+      if (repeat) return;
+      if (k == SDLK_ESCAPE) {
+        ui.PressTopmostClose();
+        return;
+      }
+      if (ctrl || other) return;
+      if (k >= SDLK_a && k <= SDLK_z) world.input().PressKeyNow(static_cast<char>('A' + (k - SDLK_a)));
+      if (int held = HeldKey(k)) world.input().SetKeyHeld(held, true);
+    });
+  }
+
+  // The field being edited this frame, or nullptr.
+  InputField* EditedField(World& world, UiSystem& ui) {
     // Focused() reads empty once the field is destroyed.
     InputField* f = ui.Focused();
     if (f && (!f->editable || !IsShown(f->node()) || !f->node().Get<Rect>())) {
@@ -580,98 +602,52 @@ class SdlPresenter final : public Presenter {
       });
       f = nullptr;
     }
-    if (f == edit_.field) return f;
-    if (f && !edit_.field) SDL_StartTextInput();
-    if (!f && edit_.field) SDL_StopTextInput();
-    composition_.clear();
-    edit_ = {};
-    edit_.field = f;
-    g_caret.editing = f != nullptr;
-    g_caret.position = {-1, -1};
-    if (f) {
-      edit_.buffer = edit_.sent = f->TextValue();
-      edit_.activate = true;
-      // Until ImGui reports the caret, the candidate window goes under the field.
-      ScreenRect win = box.ToWindowRect(f->node().Get<Rect>()->screen);
-      SDL_Rect r{static_cast<int>(win.x), static_cast<int>(win.y), static_cast<int>(win.w), static_cast<int>(win.h)};
-      SDL_SetTextInputRect(&r);
-    }
+    if (f != edited_) composition_.clear();
+    edited_ = f;
     return f;
   }
 
-  // An ImGui text box laid exactly over the field, without frame or background (the
-  // field's own image is the background), in the field's colour and size.
-  void DrawEditBox(World& world, UiSystem& ui, InputField& field, const Letterbox& box) {
-    ScreenRect win = box.ToWindowRect(field.node().Get<Rect>()->screen);
-    const float px = std::max(1.0f, field.fontSize * box.scale);
-    const float pad = kFieldPadding * box.scale;
-    g_caret.lineHeight = px;
-
-    ImGui::SetNextWindowPos({win.x, win.y});
-    ImGui::SetNextWindowSize({std::max(win.w, 1.0f), std::max(win.h, 1.0f)});
-    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, {0, 0});
-    ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0.0f);
-    ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, 0.0f);
-    ImGui::PushStyleVar(ImGuiStyleVar_WindowMinSize, {1, 1});
-    ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, {pad, std::max(0.0f, (win.h - px) * 0.5f)});
-    ImGui::PushStyleVar(ImGuiStyleVar_FrameBorderSize, 0.0f);
-    ImGui::PushStyleVar(ImGuiStyleVar_FrameRounding, 0.0f);
-    const ImU32 clear = IM_COL32(0, 0, 0, 0);
-    ImGui::PushStyleColor(ImGuiCol_WindowBg, clear);
-    ImGui::PushStyleColor(ImGuiCol_FrameBg, clear);
-    ImGui::PushStyleColor(ImGuiCol_FrameBgHovered, clear);
-    ImGui::PushStyleColor(ImGuiCol_FrameBgActive, clear);
-    ImGui::PushStyleColor(ImGuiCol_NavHighlight, clear);
-    ImGui::PushStyleColor(ImGuiCol_Text, ToU32(field.textColor));
-    ImGui::PushStyleColor(ImGuiCol_TextSelectedBg, IM_COL32(80, 140, 230, 110));
-    const ImGuiWindowFlags wflags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
-                                    ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoBackground |
-                                    ImGuiWindowFlags_NoScrollWithMouse | ImGuiWindowFlags_NoNav;
-    ImGui::Begin("##legions-edit", nullptr, wflags);
-    ImGui::PushFont(fonts_.body);
-    ImGui::SetWindowFontScale(px / fonts_.body->FontSize);
-    if (edit_.activate) {
-      ImGui::SetKeyboardFocusHere();
-      edit_.activate = false;
-    }
-    ImGui::SetNextItemWidth(std::max(win.w, 1.0f));
-    const bool enter =
-        ImGui::InputText("##text", &edit_.buffer, ImGuiInputTextFlags_EnterReturnsTrue | ImGuiInputTextFlags_CallbackEdit |
-                             (field.password ? ImGuiInputTextFlags_Password : 0),
-                         &FilterTyping, &field);
-    const bool deactivated = ImGui::IsItemDeactivated();
-    if (!composition_.empty() && g_caret.position.x >= 0) DrawComposition();
-    ImGui::PopFont();
-    ImGui::End();
-    ImGui::PopStyleColor(7);
-    ImGui::PopStyleVar(7);
-
-    Handle<InputField> f = MakeHandle(field);
-    if (edit_.buffer != edit_.sent) {
-      edit_.sent = edit_.buffer;
-      std::string text = edit_.buffer;
-      world.Post([f, text] {
-        if (InputField* live = f.Get()) live->SetTextAsTyped(text);
-      });
-    }
-    // Enter ends the edit; so does Escape, after ImGui has put the old text back.
-    if (enter || deactivated)
-      world.Post([&ui, f] {
-        if (InputField* live = f.Get(); live && ui.Focused() == live) ui.Focus(nullptr);
-      });
+  // Clicks place the caret by the widths the painter draws with.
+  void MeasureWithFont(UiSystem& ui, const Letterbox& box) {
+    if (!fonts_.body) return;
+    const float scale = box.scale;
+    ui.SetTextMeasure([this, scale](std::string_view text, float fontSize) {
+      const float px = std::max(1.0f, fontSize * scale);
+      const ImFont* face = FaceFor(fonts_, std::string(text), px);
+      return face->CalcTextSizeA(px, FLT_MAX, 0.0f, text.data(), text.data() + text.size()).x / scale;
+    });
   }
 
-  // The IME's unfinished text, underlined at the caret, so the player sees what they
-  // compose even when the IME draws no preedit of its own.
-  void DrawComposition() {
+  // Typed text is heard while an editable field is on screen, so that the first keys after
+  // a click into a field are text already. Not otherwise: an input method would swallow the
+  // letter keys the game reads (the joystick's, the battle's).
+  void ListenForText(bool fieldShown) {
+    if (fieldShown == textInput_) return;
+    textInput_ = fieldShown;
+    composition_.clear();
+    if (fieldShown)
+      SDL_StartTextInput();
+    else
+      SDL_StopTextInput();
+  }
+
+  // The input method's window goes under the caret, and its unfinished text is drawn there,
+  // underlined, so the player sees what they compose even when the IME draws no preedit of
+  // its own. This SDL backend does not place the candidate window by itself.
+  void PlaceComposition(const InputField& field, const PaintContext& ctx) {
+    const ScreenRect win = ctx.box.ToWindowRect(field.node().Get<Rect>()->screen);
+    const FieldLine line = LineOf(field, win, ctx);
+    const float x = line.XAt(field.ShownOffset(field.Caret()));
+    const float top = win.y + (win.h - line.px) * 0.5f;
+    SDL_Rect r{static_cast<int>(x), static_cast<int>(top), 1, static_cast<int>(line.px)};
+    SDL_SetTextInputRect(&r);
+    if (composition_.empty() || !line.face) return;
     ImDrawList* list = ImGui::GetForegroundDrawList();
-    const ImFont* face = fonts_.body;
-    const float px = g_caret.lineHeight;
-    ImVec2 at{g_caret.position.x + 1, g_caret.position.y};
-    ImVec2 size = face->CalcTextSizeA(px, FLT_MAX, 0.0f, composition_.c_str());
-    list->AddRectFilled(at, {at.x + size.x, at.y + px}, IM_COL32(255, 255, 240, 230));
-    list->AddText(face, px, at, IM_COL32(20, 20, 20, 255), composition_.c_str());
-    list->AddLine({at.x, at.y + px}, {at.x + size.x, at.y + px}, IM_COL32(20, 20, 20, 255), 1.5f);
+    const ImVec2 at{x + 1, top};
+    const ImVec2 size = line.face->CalcTextSizeA(line.px, FLT_MAX, 0.0f, composition_.c_str());
+    list->AddRectFilled(at, {at.x + size.x, at.y + line.px}, IM_COL32(255, 255, 240, 230));
+    list->AddText(line.face, line.px, at, IM_COL32(20, 20, 20, 255), composition_.c_str());
+    list->AddLine({at.x, at.y + line.px}, {at.x + size.x, at.y + line.px}, IM_COL32(20, 20, 20, 255), 1.5f);
   }
 
   SDL_Window* window_ = nullptr;
@@ -705,7 +681,8 @@ class SdlPresenter final : public Presenter {
   std::set<ImWchar> absentGlyphs_;  // not in the font file: drawn as the fallback mark
   std::unique_ptr<AudioBackend> audio_;
   SilentAudio silent_;
-  Edit edit_;
+  InputField* edited_ = nullptr;  // compared only, never followed: the field may be gone
+  bool textInput_ = false;
   std::string composition_;
 };
 

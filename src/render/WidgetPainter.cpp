@@ -70,6 +70,27 @@ ScreenRect TextClip(const ScreenRect& box, const ScreenRect& inherited, float li
   return Intersect(own, inherited);
 }
 
+}  // namespace
+
+FieldLine LineOf(const InputField& f, const ScreenRect& win, const PaintContext& ctx) {
+  FieldLine l;
+  const float pad = InputField::kPadding * ctx.box.scale;
+  l.inner = {win.x + pad, win.y, std::max(0.0f, win.w - 2 * pad), win.h};
+  l.left = l.inner.x - (&f == ctx.editing ? f.scroll * ctx.box.scale : 0.0f);
+  l.shown = f.Shown();
+  l.px = f.fontSize * ctx.box.scale;
+  l.face = ctx.fonts && ctx.fonts->body ? FaceFor(*ctx.fonts, l.shown, l.px) : nullptr;
+  return l;
+}
+
+float FieldLine::XAt(std::size_t shownOffset) const {
+  if (!face) return left;
+  shownOffset = std::min(shownOffset, shown.size());
+  return left + face->CalcTextSizeA(px, FLT_MAX, 0.0f, shown.data(), shown.data() + shownOffset).x;
+}
+
+namespace {
+
 class Painter {
  public:
   explicit Painter(const PaintContext& ctx) : c_(ctx) {}
@@ -87,7 +108,10 @@ class Painter {
         if (auto* img = n.Get<Image>()) PaintImage(*img, win, shade);
         if (auto* s = n.Get<Slider>()) PaintSlider(*s, win, shade);
         if (auto* j = n.Get<Joystick>()) PaintJoystick(*j, win, shade);
-        if (auto* f = n.Get<InputField>(); f && f != c_.editing) PaintField(*f, win, clip, shade);
+        if (auto* f = n.Get<InputField>()) {
+          PaintField(*f, win, clip, shade);
+          if (c_.fieldShown && f->editable) *c_.fieldShown = true;
+        }
         if (auto* t = n.Get<Text>()) PaintText(*t, win, clip, shade);
         c_.list->PopClipRect();
       }
@@ -160,25 +184,40 @@ class Painter {
     c_.list->PopClipRect();
   }
 
+  // One line: a long entry runs out of the field instead of wrapping, shifted left while
+  // edited so the caret shows. The field being edited also shows its selection and caret.
   void PaintField(const InputField& f, const ScreenRect& win, const ScreenRect& clip, Shade shade) {
     if (!c_.fonts || !c_.fonts->body) return;
-    const bool empty = f.TextValue().empty();
-    std::string dots;
-    if (f.password && !empty)
-      for (int i = 0; i < Utf8Length(f.TextValue()); ++i) dots += "*";
-    const std::string& s = empty ? f.placeholder : f.password ? dots : f.TextValue();
-    if (s.empty()) return;
+    const bool editing = &f == c_.editing;
+    const std::string shown = f.Shown();
+    const bool empty = shown.empty();
+    const std::string& s = empty ? f.placeholder : shown;
     const float px = f.fontSize * c_.box.scale;
-    const float pad = kFieldPadding * c_.box.scale;
-    ScreenRect inner{win.x + pad, win.y, std::max(0.0f, win.w - 2 * pad), win.h};
-    ScreenRect own = Intersect(inner, clip);
+    const FieldLine line = LineOf(f, win, c_);
+    // A little wider than the text's room, so a caret at either end shows whole.
+    ScreenRect room{line.inner.x - 2, line.inner.y, line.inner.w + 4, line.inner.h};
+    ScreenRect own = Intersect(room, clip);
     if (Empty(own)) return;
     Color col = f.textColor;
     if (empty) col.a *= 0.45f;  // a placeholder reads as a hint, not as text
-    const ImFont* face = FaceFor(*c_.fonts, s, px);
     c_.list->PushClipRect(Min(own), Max(own), false);
-    // One line, like the edit box: a long entry runs out of the field instead of wrapping.
-    PaintLines(c_.list, *face, px, {std::string_view(s)}, inner, Align::Left, ToU32(col, shade));
+    const float top = win.y + (win.h - px) * 0.5f;
+    if (editing && f.HasSelection()) {
+      const auto [lo, hi] = f.SelectionRange();
+      c_.list->AddRectFilled({line.XAt(f.ShownOffset(lo)), top}, {line.XAt(f.ShownOffset(hi)), top + px},
+                             IM_COL32(80, 140, 230, 110));
+    }
+    if (!s.empty()) {
+      const ImFont* face = FaceFor(*c_.fonts, s, px);
+      ScreenRect text = line.inner;
+      text.x = line.left;
+      text.w += line.inner.x - line.left;
+      PaintLines(c_.list, *face, px, {std::string_view(s)}, text, Align::Left, ToU32(col, shade));
+    }
+    if (editing) {
+      const float x = Snap(line.XAt(f.ShownOffset(f.Caret())));
+      c_.list->AddRectFilled({x, top}, {x + std::max(1.0f, c_.box.scale * 2.5f), top + px}, ToU32(f.textColor, shade));
+    }
     c_.list->PopClipRect();
   }
 

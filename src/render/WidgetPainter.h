@@ -11,6 +11,7 @@
 #include <imgui.h>
 
 #include "render/Fonts.h"
+#include "platform/ui/Widgets.h"
 #include "render/Letterbox.h"
 
 class World;
@@ -22,14 +23,28 @@ struct PaintContext {
   Letterbox box;
   const GameFonts* fonts = nullptr;
   const Sprites* sprites = nullptr;
-  // The field the edit box is drawing right now; the painter leaves its text out.
+  // The field being edited: drawn with its caret and selection, shifted by its scroll.
   const InputField* editing = nullptr;
   // Whether widgets over world points that hold a text (the floating numbers) are drawn;
   // those without (the health bars) always are.
   bool anchoredTexts = true;
   // Pictures of models for the sprites that name one; without, their glyphs are drawn.
   const struct PortraitAtlas* portraits = nullptr;
+  // Set when an editable field was drawn (the window then listens for typed text).
+  bool* fieldShown = nullptr;
 };
+
+// Where an input field's line of text sits in the window.
+struct FieldLine {
+  ScreenRect inner;   // the room for the text, inside the padding
+  float left = 0;     // where the text starts (left of inner.x when scrolled)
+  std::string shown;  // the text as drawn (dots for a password)
+  float px = 0;
+  const ImFont* face = nullptr;
+  // The window x of a byte offset into `shown`.
+  float XAt(std::size_t shownOffset) const;
+};
+FieldLine LineOf(const InputField& f, const ScreenRect& win, const PaintContext& ctx);
 
 // Walks world.Roots() in order (later siblings on top); hidden nodes draw nothing.
 void PaintWidgets(const World& world, const PaintContext& ctx);
@@ -42,8 +57,5 @@ void CollectMissingGlyphs(const World& world, const GameFonts& fonts, const Spri
 // spaces (Chinese text has none). Views point into `text`.
 std::vector<std::string_view> WrapLines(const ImFont& face, float pixelSize, std::string_view text, float width);
 
-// The inner padding of an input field's text, in reference units; the edit box uses the
-// same so the text does not jump when editing starts.
-constexpr float kFieldPadding = 12.0f;
 // How much darker a control that cannot be used is drawn.
 constexpr float kDisabledShade = 0.5f;

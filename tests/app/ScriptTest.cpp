@@ -51,6 +51,8 @@ TEST(ScriptRefs, ReadWhatThePlayerSees) {
       {"Probe.listItem[1].sprite", "图标"},
       {"Probe.listItem[1].name", "Item1"},
       {"Probe.listItem[1].position", "10,20.5,0"},
+      // Headless, in the window the config opens (1600x900: 5/6 of the 1920x1080 layout).
+      {"Probe.btRoll.rect", "0,83,167,50"},
       {"Probe.listItem[3]", "null"},
       {"Probe.slider.value", "0.25"},
       {"Probe.inputName.text", ""},

@@ -164,3 +164,94 @@ TEST(InputFieldFilter, KeepsPrintableUtf8AndAppliesTheFieldsLimits) {
 }
 
 }  // namespace
+
+namespace {
+
+// Typing at the caret keeps the field's rules without losing what follows the caret: the
+// limit cuts the typed text, a minus sign counts only in front, a refused character leaves
+// a selection in place.
+TEST(InputFieldEdit, TypingAtTheCaretKeepsTheRulesAndTheTextAfterIt) {
+  struct Case {
+    const char* what;
+    std::string start;
+    std::size_t caret, anchor;  // the selection before typing
+    std::string typed;
+    bool integerOnly;
+    int limit;
+    std::string text;
+    std::size_t caretAfter;
+  };
+  const Case cases[] = {
+      {"into the middle", "赵龙", 3, 3, "子", false, 0, "赵子龙", 6},
+      {"over a selection", "abcdef", 1, 4, "X", false, 0, "aXef", 2},
+      {"the limit cuts the typed text, not the rest", "abcd", 1, 1, "XYZ", false, 5, "aXbcd", 2},
+      {"a full field takes nothing", "abcd", 4, 4, "e", false, 4, "abcd", 4},
+      {"minus in front", "12", 0, 0, "-", true, 0, "-12", 1},
+      {"minus inside is refused", "12", 1, 1, "-", true, 0, "12", 1},
+      {"a refused character keeps the selection", "12", 0, 2, "x", true, 0, "12", 0},
+  };
+  for (const Case& c : cases) {
+    InputField f;
+    f.integerOnly = c.integerOnly;
+    f.characterLimit = c.limit;
+    f.SetText(c.start);
+    f.MoveCaretTo(c.anchor, false);
+    f.MoveCaretTo(c.caret, true);
+    f.Insert(c.typed);
+    EXPECT_EQ(f.TextValue(), c.text) << c.what;
+    EXPECT_EQ(f.Caret(), c.caretAfter) << c.what;
+  }
+}
+
+// Backspace, Delete and the arrows step over whole characters (three bytes for 赵), by word
+// with Ctrl.
+TEST(InputFieldEdit, KeysStepOverWholeCharactersAndWords) {
+  InputField f;
+  f.SetText("赵子龙 ab cd");
+  f.Erase(false, true);  // Ctrl+Backspace: "cd"
+  EXPECT_EQ(f.TextValue(), "赵子龙 ab ");
+  f.MoveCaret(-1, true, false);  // Ctrl+Left: before "ab"
+  f.MoveCaret(-1, false, false);
+  f.Erase(false, false);  // the 龙
+  EXPECT_EQ(f.TextValue(), "赵子 ab ");
+  f.MoveCaretTo(0, false);
+  f.Erase(true, false);
+  EXPECT_EQ(f.TextValue(), "子 ab ");
+  f.MoveCaret(1, false, true);  // Shift+Right selects the 子
+  EXPECT_EQ(f.SelectedText(), "子");
+  f.MoveCaret(-1, false, false);  // an arrow first drops the selection at its side
+  EXPECT_EQ(f.Caret(), 0u);
+  EXPECT_FALSE(f.HasSelection());
+}
+
+// Tab visits the shown, editable, uncovered fields top to bottom, left to right, and round.
+TEST_F(UiSystemTest, TabGoesThroughTheFieldsInScreenOrder) {
+  Node& canvas = world.CreateRoot("Canvas");
+  canvas.Add<Rect>().stretch = true;
+  auto field = [&](const char* name, glm::vec2 pos) -> InputField& {
+    Node& n = canvas.AddChild(name);
+    Rect& r = n.Add<Rect>();
+    r.position = pos;
+    r.size = {200, 60};
+    return n.Add<InputField>();
+  };
+  // Built out of screen order on purpose.
+  InputField& low = field("Low", {0, 300});
+  InputField& right = field("Right", {300, 0});
+  InputField& left = field("Left", {-300, 0});
+  field("Locked", {0, 150}).editable = false;
+  ui.Layout();
+  using K = UiSystem::FieldKey;
+  EXPECT_TRUE(ui.FieldKeyDown(K::Tab, false, false));
+  EXPECT_EQ(ui.Focused(), &left);
+  ui.FieldKeyDown(K::Tab, false, false);
+  EXPECT_EQ(ui.Focused(), &right);
+  ui.FieldKeyDown(K::Tab, false, false);
+  EXPECT_EQ(ui.Focused(), &low);
+  ui.FieldKeyDown(K::Tab, false, false);
+  EXPECT_EQ(ui.Focused(), &left);
+  ui.FieldKeyDown(K::Tab, true, false);
+  EXPECT_EQ(ui.Focused(), &low);
+}
+
+}  // namespace

@@ -354,7 +354,6 @@ TEST_F(WindowTest, TypedTextGoesIntoTheFocusedFieldAndEnterEndsTheEdit) {
   Step();  // the press focuses the field
   ASSERT_EQ(ui.Focused(), field);
   EXPECT_TRUE(SDL_IsTextInputActive());
-  Step();  // the edit box takes the keyboard
 
   // IME and keyboard text alike arrive as text input; the limit of 4 characters holds.
   PushText("诸葛");
@@ -377,6 +376,11 @@ TEST_F(WindowTest, TypedTextGoesIntoTheFocusedFieldAndEnterEndsTheEdit) {
   Step();
   EXPECT_EQ(ui.Focused(), nullptr);
   EXPECT_EQ(ended, std::vector<std::string>{"诸葛亮"});
+  // Typed text is heard while a field is on screen (so keys right after a click into it are
+  // text), and no longer once none is.
+  EXPECT_TRUE(SDL_IsTextInputActive());
+  field->node().SetActive(false);
+  Step();
   EXPECT_FALSE(SDL_IsTextInputActive());
 }
 

@@ -20,6 +20,9 @@ class Input {
 
   // A key that went down; it reads as down during the next frame only.
   void PressKey(char key) { queued_.insert(Normalize(key)); }
+  // A key that went down, heard in the frame that runs now (from the events posted for its
+  // start, which run after the frame began).
+  void PressKeyNow(char key) { down_.insert(Normalize(key)); }
   bool GetKeyDown(char key) const { return down_.count(Normalize(key)) != 0; }
 
   // Keys held down now (letters and arrows), for movement.

@@ -1,9 +1,11 @@
 #include "platform/ui/UiSystem.h"
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "platform/core/World.h"
+#include "platform/services/Clipboard.h"
 #include "platform/ui/WorldAnchor.h"
 
 bool IsShown(const Node& n) { return n.Live() && !n.Destroyed() && n.ActiveInHierarchy(); }
@@ -175,7 +177,10 @@ void UiSystem::Focus(InputField* f) {
   if (previous == f) return;
   focused_ = f ? MakeHandle(*f) : Handle<InputField>();
   if (previous) previous->EndEdit();
-  if (f) f->focused = true;
+  if (f) {
+    f->focused = true;
+    textBeforeEdit_ = f->TextValue();
+  }
 }
 
 void UiSystem::PointerDown(float x, float y) {
@@ -184,12 +189,142 @@ void UiSystem::PointerDown(float x, float y) {
   pressed_ = (target && IsInteractable(*target)) ? MakeHandle(*target) : Handle<Pressable>();
   Pressable* pressed = pressed_.Get();
   // Pressing anything but the field being edited ends the edit.
-  Focus(dynamic_cast<InputField*>(pressed));
+  auto* field = dynamic_cast<InputField*>(pressed);
+  Focus(field);
+  if (field) {
+    field->MoveCaretTo(CaretAt(*field, x), false);
+    KeepCaretShown(*field);
+  }
   if (pressed) pressed->OnPointerDown({x, y});
 }
 
 void UiSystem::PointerMove(float x, float y) {
-  if (Pressable* pressed = pressed_.Get(); pressed && IsShown(pressed->node())) pressed->OnPointerDrag({x, y});
+  Pressable* pressed = pressed_.Get();
+  if (!pressed || !IsShown(pressed->node())) return;
+  // Dragging across the field being edited selects.
+  if (auto* field = dynamic_cast<InputField*>(pressed); field && field == Focused()) {
+    field->MoveCaretTo(CaretAt(*field, x), true);
+    KeepCaretShown(*field);
+  }
+  pressed->OnPointerDrag({x, y});
+}
+
+float UiSystem::MeasureText(std::string_view text, float fontSize) const {
+  if (measure_) return measure_(text, fontSize);
+  float w = 0.0f;
+  for (unsigned char c : text)
+    if ((c & 0xC0) != 0x80) w += c < 0x80 ? fontSize * 0.5f : fontSize;
+  return w;
+}
+
+std::size_t UiSystem::CaretAt(const InputField& f, float x) const {
+  const Rect* r = f.node().Get<Rect>();
+  if (!r) return f.TextValue().size();
+  const float at = x - (r->screen.x + InputField::kPadding) + f.scroll;
+  const std::string& text = f.TextValue();
+  const std::string shown = f.Shown();
+  std::size_t best = 0;
+  float bestDistance = std::abs(at);
+  for (std::size_t i = 1; i <= text.size(); ++i) {
+    if (i < text.size() && (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) continue;
+    const float d = std::abs(at - MeasureText(std::string_view(shown).substr(0, f.ShownOffset(i)), f.fontSize));
+    if (d < bestDistance) {
+      bestDistance = d;
+      best = i;
+    }
+  }
+  return best;
+}
+
+void UiSystem::KeepCaretShown(InputField& f) const {
+  const Rect* r = f.node().Get<Rect>();
+  if (!r) return;
+  const float inner = std::max(0.0f, r->screen.w - 2 * InputField::kPadding);
+  const std::string shown = f.Shown();
+  const float caret = MeasureText(std::string_view(shown).substr(0, f.ShownOffset(f.Caret())), f.fontSize);
+  const float whole = MeasureText(shown, f.fontSize);
+  if (caret - f.scroll > inner) f.scroll = caret - inner;
+  if (caret < f.scroll) f.scroll = caret;
+  f.scroll = std::clamp(f.scroll, 0.0f, std::max(0.0f, whole - inner));
+}
+
+std::vector<InputField*> UiSystem::TabOrder() {
+  std::vector<InputField*> fields;
+  world_.ForEachComponent([&](Component& c) {
+    if (auto* f = dynamic_cast<InputField*>(&c); f && WhyNotPressable(*f).empty()) fields.push_back(f);
+  });
+  std::stable_sort(fields.begin(), fields.end(), [](InputField* a, InputField* b) {
+    const ScreenRect& ra = a->node().Get<Rect>()->screen;
+    const ScreenRect& rb = b->node().Get<Rect>()->screen;
+    // Fields on one line (their tops within a few units) go left to right.
+    if (std::abs(ra.y - rb.y) > 4.0f) return ra.y < rb.y;
+    return ra.x < rb.x;
+  });
+  return fields;
+}
+
+bool UiSystem::TypeText(const std::string& utf8) {
+  InputField* f = Focused();
+  if (!f) return false;
+  f->Insert(utf8);
+  KeepCaretShown(*f);
+  return true;
+}
+
+bool UiSystem::FieldKeyDown(FieldKey key, bool shift, bool ctrl) {
+  InputField* f = Focused();
+  if (!f && key == FieldKey::Tab) {
+    // Tab with nothing edited starts at the first field.
+    std::vector<InputField*> order = TabOrder();
+    if (order.empty()) return false;
+    InputField* first = shift ? order.back() : order.front();
+    Focus(first);
+    first->SelectAll();
+    KeepCaretShown(*first);
+    return true;
+  }
+  if (!f) return false;
+  Clipboard* clipboard = world_.Service<Clipboard>();
+  switch (key) {
+    case FieldKey::Backspace: f->Erase(false, ctrl); break;
+    case FieldKey::Delete: f->Erase(true, ctrl); break;
+    case FieldKey::Left: f->MoveCaret(-1, ctrl, shift); break;
+    case FieldKey::Right: f->MoveCaret(1, ctrl, shift); break;
+    case FieldKey::Home: f->MoveCaretTo(0, shift); break;
+    case FieldKey::End: f->MoveCaretTo(f->TextValue().size(), shift); break;
+    case FieldKey::SelectAll: f->SelectAll(); break;
+    case FieldKey::Copy:
+    case FieldKey::Cut:
+      // A password never leaves its field.
+      if (f->password || !f->HasSelection() || !clipboard) break;
+      if (!clipboard->SetText(f->SelectedText())) break;
+      if (key == FieldKey::Cut) f->Erase(false, false);
+      break;
+    case FieldKey::Paste:
+      if (clipboard) f->Insert(clipboard->GetText());
+      break;
+    case FieldKey::Tab: {
+      std::vector<InputField*> order = TabOrder();
+      auto it = std::find(order.begin(), order.end(), f);
+      if (order.empty() || it == order.end()) break;
+      const std::ptrdiff_t n = static_cast<std::ptrdiff_t>(order.size());
+      const std::ptrdiff_t i = ((it - order.begin()) + (shift ? n - 1 : 1)) % n;
+      InputField* next = order[static_cast<std::size_t>(i)];
+      if (next == f) break;
+      Focus(next);
+      // As in a desktop dialog, the field tabbed into has its text selected.
+      next->SelectAll();
+      KeepCaretShown(*next);
+      return true;
+    }
+    case FieldKey::Enter: Focus(nullptr); return true;
+    case FieldKey::Escape:
+      f->SetTextAsTyped(textBeforeEdit_);
+      Focus(nullptr);
+      return true;
+  }
+  KeepCaretShown(*f);
+  return true;
 }
 
 void UiSystem::PointerUp(float x, float y) {

@@ -6,7 +6,10 @@
 // for a player.
 #pragma once
 
+#include <functional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "platform/core/Handle.h"
 #include "platform/core/Node.h"
@@ -48,15 +51,46 @@ class UiSystem {
   InputField* Focused() const { return focused_.Get(); }
   void Focus(InputField* f);
 
+  // Editing keys, as the presenter hears them, each applied to the field being edited at
+  // once and in the order they came, so no key is lost however fast they come. Each returns
+  // false when no field is edited: the key is then the game's.
+  enum class FieldKey {
+    Backspace, Delete, Left, Right, Home, End,
+    SelectAll, Copy, Cut, Paste,  // Ctrl+A, C, X, V
+    Tab,     // to the next field in screen order (with shift the one before)
+    Enter,   // ends the edit
+    Escape,  // puts back the text the field had when the edit began, and ends the edit
+  };
+  bool FieldKeyDown(FieldKey key, bool shift, bool ctrl);
+  // Text typed (or committed by an input method) into the field being edited.
+  bool TypeText(const std::string& utf8);
+  // The edited fields in the order Tab visits them: shown, editable and uncovered, top to
+  // bottom and left to right.
+  std::vector<InputField*> TabOrder();
+
+  // The width of a line of text at a font size, in reference units. The window measures
+  // with its font; headless runs estimate (a Chinese character is as wide as the size, others
+  // half), which is close enough for a caret placed by a click.
+  void SetTextMeasure(std::function<float(std::string_view text, float fontSize)> measure) {
+    measure_ = std::move(measure);
+  }
+  float MeasureText(std::string_view text, float fontSize) const;
+
  private:
   void LayoutNode(Node& n, const ScreenRect& parent, const ScreenRect& clip);
   // A child that a list placed itself: its rect, then its own subtree.
   void PlaceListed(Node& child, Rect& rect, const ScreenRect& placed, const ScreenRect& clip);
   Node* HitNode(Node& n, float x, float y, bool anchored = false) const;
+  // The character start of the field's text nearest to a pointer's x.
+  std::size_t CaretAt(const InputField& f, float x) const;
+  // Shifts the field's text so the caret stays inside it.
+  void KeepCaretShown(InputField& f) const;
 
   World& world_;
   Handle<Pressable> pressed_;  // the widget under the pointer since it went down
   Handle<InputField> focused_;
+  std::string textBeforeEdit_;  // what Escape puts back
+  std::function<float(std::string_view, float)> measure_;
 };
 
 // Whether the node is live, active in the hierarchy and not being destroyed.

@@ -109,7 +109,7 @@ std::string PrintableUtf8(const std::string& s) {
 
 }  // namespace
 
-std::string InputField::Filtered(const std::string& s) const {
+std::string InputField::FilteredCharacters(const std::string& s) const {
   std::string t = PrintableUtf8(s);
   if (integerOnly) {
     std::string digits;
@@ -130,14 +130,29 @@ std::string InputField::Filtered(const std::string& s) const {
     }
     t = std::move(kept);
   }
+  return t;
+}
+
+std::string InputField::Filtered(const std::string& s) const {
+  std::string t = FilteredCharacters(s);
   if (characterLimit > 0) t = Utf8Truncate(t, characterLimit);
   return t;
 }
 
+void InputField::SetText(std::string s) {
+  text_ = std::move(s);
+  caret_ = anchor_ = text_.size();
+}
+
 void InputField::SetTextAsTyped(const std::string& s) {
   std::string t = Filtered(s);
+  caret_ = anchor_ = t.size();
   if (t == text_) return;
   text_ = t;
+  Changed();
+}
+
+void InputField::Changed() {
   auto copy = changed_;
   for (auto& fn : copy) fn(text_);
 }
@@ -146,4 +161,90 @@ void InputField::EndEdit() {
   focused = false;
   auto copy = endEdit_;
   for (auto& fn : copy) fn(text_);
+}
+
+std::string InputField::SelectedText() const {
+  const auto [lo, hi] = SelectionRange();
+  return text_.substr(lo, hi - lo);
+}
+
+void InputField::Insert(const std::string& typed) {
+  const auto [lo, hi] = SelectionRange();
+  const std::string before = text_.substr(0, lo), after = text_.substr(hi);
+  // The rules are judged on the text up to the caret (a minus sign only first), and the
+  // length limit drops what does not fit of the typed text, never what follows the caret.
+  std::string head = FilteredCharacters(before + typed);
+  std::string added = head.compare(0, before.size(), before) == 0 ? head.substr(before.size()) : FilteredCharacters(typed);
+  if (characterLimit > 0)
+    added = Utf8Truncate(added, std::max(0, characterLimit - Utf8Length(before) - Utf8Length(after)));
+  if (added.empty() && !typed.empty()) return;
+  text_ = before + added + after;
+  caret_ = anchor_ = lo + added.size();
+  Changed();
+}
+
+std::size_t InputField::PreviousStart(std::size_t i, bool word) const {
+  auto back = [&](std::size_t k) {
+    do --k;
+    while (k > 0 && (static_cast<unsigned char>(text_[k]) & 0xC0) == 0x80);
+    return k;
+  };
+  if (i == 0) return 0;
+  if (!word) return back(i);
+  while (i > 0 && text_[back(i)] == ' ') i = back(i);
+  while (i > 0 && text_[back(i)] != ' ') i = back(i);
+  return i;
+}
+
+std::size_t InputField::NextStart(std::size_t i, bool word) const {
+  auto forward = [&](std::size_t k) {
+    do ++k;
+    while (k < text_.size() && (static_cast<unsigned char>(text_[k]) & 0xC0) == 0x80);
+    return k;
+  };
+  if (i >= text_.size()) return text_.size();
+  if (!word) return forward(i);
+  while (i < text_.size() && text_[i] != ' ') i = forward(i);
+  while (i < text_.size() && text_[i] == ' ') i = forward(i);
+  return i;
+}
+
+void InputField::Erase(bool forward, bool word) {
+  if (!HasSelection()) {
+    anchor_ = forward ? NextStart(caret_, word) : PreviousStart(caret_, word);
+    if (anchor_ == caret_) return;
+  }
+  const auto [lo, hi] = SelectionRange();
+  text_.erase(lo, hi - lo);
+  caret_ = anchor_ = lo;
+  Changed();
+}
+
+void InputField::MoveCaret(int direction, bool word, bool select) {
+  // Without shift, an arrow first collapses a selection to the side it points to.
+  if (HasSelection() && !select && !word) {
+    const auto [lo, hi] = SelectionRange();
+    caret_ = anchor_ = direction < 0 ? lo : hi;
+    return;
+  }
+  MoveCaretTo(direction < 0 ? PreviousStart(caret_, word) : NextStart(caret_, word), select);
+}
+
+void InputField::MoveCaretTo(std::size_t offset, bool select) {
+  caret_ = std::min(offset, text_.size());
+  if (!select) anchor_ = caret_;
+}
+
+void InputField::SelectAll() {
+  anchor_ = 0;
+  caret_ = text_.size();
+}
+
+std::string InputField::Shown() const {
+  return password ? std::string(static_cast<std::size_t>(Utf8Length(text_)), '*') : text_;
+}
+
+std::size_t InputField::ShownOffset(std::size_t textOffset) const {
+  textOffset = std::min(textOffset, text_.size());
+  return password ? static_cast<std::size_t>(Utf8Length(text_.substr(0, textOffset))) : textOffset;
 }

@@ -8,9 +8,11 @@
 // Later siblings draw over earlier ones and take the pointer first.
 #pragma once
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include <glm/vec2.hpp>
@@ -175,6 +177,9 @@ class Slider : public Pressable {
 class InputField : public Pressable {
   LEGIONS_COMPONENT(InputField)
  public:
+  // The inner padding of the text, in reference units, left and right.
+  static constexpr float kPadding = 12.0f;
+
   bool editable = true;
   bool Interactable() const override { return editable; }
   bool DimsWhenLocked() const override { return false; }
@@ -193,11 +198,10 @@ class InputField : public Pressable {
   // Replaces the text as typing would: printable UTF-8 only (no newline, tab or other
   // control character), then filtered by integerOnly and characterLimit.
   void SetTextAsTyped(const std::string& s);
-  // What typing `s` leaves in the field, without changing it (the presenter's edit box
-  // shows this while the player types).
+  // What typing `s` leaves in the field, without changing it.
   std::string Filtered(const std::string& s) const;
   // Sets the text directly, for the game's own code; tells no listener.
-  void SetText(std::string s) { text_ = std::move(s); }
+  void SetText(std::string s);
   // Ends an edit: end-edit listeners hear the final text.
   void EndEdit();
   void AddValueChangedListener(std::function<void(const std::string&)> fn) { changed_.push_back(std::move(fn)); }
@@ -205,8 +209,47 @@ class InputField : public Pressable {
   bool focused = false;
   void Reflect(Fields& f) override { f("editable", editable)("integerOnly", integerOnly)("characterLimit", characterLimit); }
 
+  // --- the edit ---
+  // The caret and the other end of the selection, as byte offsets into the text at
+  // character starts; equal when nothing is selected. Each field keeps its own, so a field
+  // clicked again goes on where it was left. Every change to the text below goes through the
+  // field's rules and tells the value-changed listeners.
+  std::size_t Caret() const { return caret_; }
+  std::size_t Anchor() const { return anchor_; }
+  bool HasSelection() const { return caret_ != anchor_; }
+  // The selection's start and end (start <= end).
+  std::pair<std::size_t, std::size_t> SelectionRange() const {
+    return {std::min(caret_, anchor_), std::max(caret_, anchor_)};
+  }
+  std::string SelectedText() const;
+  // Typing (or pasting) replaces the selection. What the rules refuse is left out; when all
+  // of it is refused, the selection stays.
+  void Insert(const std::string& typed);
+  // Backspace (backward) and Delete: the selection, else the character (or with `word`, the
+  // word) beside the caret.
+  void Erase(bool forward, bool word);
+  // Left and Right by a character or a word; with `select` the selection grows.
+  void MoveCaret(int direction, bool word, bool select);
+  // Home (0) and End (the text's size), or any character start.
+  void MoveCaretTo(std::size_t offset, bool select);
+  void SelectAll();
+  // What the field draws: the text, or one dot per character of a password.
+  std::string Shown() const;
+  // Where a byte offset of the text falls in Shown().
+  std::size_t ShownOffset(std::size_t textOffset) const;
+  // Reference units the text is drawn shifted to the left, so that the caret shows in a text
+  // longer than the field (kept by the UI system as the caret moves).
+  float scroll = 0.0f;
+
  private:
+  void Changed();
+  std::size_t PreviousStart(std::size_t i, bool word) const;
+  std::size_t NextStart(std::size_t i, bool word) const;
+  std::string FilteredCharacters(const std::string& s) const;
+
   std::string text_;
+  std::size_t caret_ = 0;
+  std::size_t anchor_ = 0;
   mutable int refused_ = 0;
   std::vector<std::function<void(const std::string&)>> changed_;
   std::vector<std::function<void(const std::string&)>> endEdit_;
