@@ -269,6 +269,20 @@ UploadOutcome Board::Apply(const Upload& upload, std::string_view token, bool al
   return UploadOutcome::Recorded;
 }
 
+NameState Board::CheckName(const std::string& name, std::string_view token) {
+  auto judge = [&](const auto& salt, const auto& tokenHash) {
+    return SameHash(HashToken(salt, token), tokenHash) ? NameState::Own : NameState::Taken;
+  };
+  if (shared_) {
+    if (auto known = owners_.find(name); known != owners_.end()) return judge(known->second.salt, known->second.tokenHash);
+    if (std::optional<StoredPlayer> found = shared_->Find(name)) return judge(found->salt, found->tokenHash);
+    return NameState::Free;
+  }
+  auto it = byName_.find(name);
+  if (it == byName_.end()) return NameState::Free;
+  return judge(rows_[it->second].player.salt, rows_[it->second].player.tokenHash);
+}
+
 // Names are judged here, from what never changes of their rows; the values go to the shared
 // store at Commit, the whole batch in one round trip, each row atomic on its own.
 UploadOutcome Board::ApplyShared(const Upload& upload, std::string_view token, bool allowNew, bool* created) {

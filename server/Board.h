@@ -29,6 +29,13 @@
 
 namespace lb {
 
+// Whether a token could upload under a name.
+enum class NameState {
+  Free,   // nobody has it
+  Own,    // this token's
+  Taken,  // another token's
+};
+
 enum class UploadOutcome {
   Recorded,
   Unchanged,
@@ -62,6 +69,9 @@ class Board {
   // allowNew; *created then tells that it was added). Throws StoreError; the batch is then
   // lost and Commit() reports failure (with a shared store only this upload is lost).
   UploadOutcome Apply(const Upload& upload, std::string_view token, bool allowNew = true, bool* created = nullptr);
+  // Whether the token could upload under the (normalised) name; changes nothing. Throws
+  // StoreError.
+  NameState CheckName(const std::string& name, std::string_view token);
   // Makes the staged batch durable. On failure the batch is rolled back, the rows are read
   // again from the store and false is returned (with the reason in *error).
   bool Commit(std::string* error = nullptr);

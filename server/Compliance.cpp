@@ -42,6 +42,37 @@ std::string DateText(const Civil& d) {
   return buf;
 }
 
+// The start of the next play window after `now` (within a year), or 0 when there is none.
+std::time_t NextWindow(const ComplianceRules& rules, std::time_t now) {
+  const int todaySecond = Local(rules, now).second;
+  for (int day = 0; day <= 366; ++day) {
+    const std::time_t midnight = now - todaySecond + static_cast<std::time_t>(day) * 86400;
+    const LocalTime t = Local(rules, midnight + 12 * 3600);  // noon: the day itself
+    std::time_t best = 0;
+    auto consider = [&](int start) {
+      const std::time_t at = midnight + start;
+      if (at > now && (best == 0 || at < best)) best = at;
+    };
+    for (const std::string& h : rules.holidays)
+      if (h == DateText(t.date)) consider(rules.holidayStart);
+    for (const PlayWindow& w : rules.windows)
+      if (w.weekday == t.weekday) consider(w.startSecond);
+    if (best != 0) return best;
+    if (rules.windows.empty() && rules.holidays.empty()) return 0;
+  }
+  return 0;
+}
+
+// "12月26日（周五）20:00", in the rules' time zone.
+std::string WhenText(const ComplianceRules& rules, std::time_t at) {
+  static constexpr const char* kWeekdays[] = {"周日", "周一", "周二", "周三", "周四", "周五", "周六"};
+  const LocalTime t = Local(rules, at);
+  char buf[80];
+  std::snprintf(buf, sizeof buf, "%d月%d日（%s）%02d:%02d", t.date.month, t.date.day, kWeekdays[t.weekday],
+                t.second / 3600, t.second / 60 % 60);
+  return buf;
+}
+
 }  // namespace
 
 ComplianceRules DefaultComplianceRules() {
@@ -97,6 +128,9 @@ Verdict Judge(const ComplianceRules& rules, const Civil& birth, std::time_t now)
   for (const PlayWindow& w : rules.windows)
     if (w.weekday == t.weekday && inside(w.startSecond, w.endSecond))
       return Verdict{500, until(w.endSecond), "未成年人游戏时段"};
+  // The player is told when play is next allowed, so they need not try again and again.
+  if (const std::time_t next = NextWindow(rules, now))
+    return Verdict{1000, 0, "未成年人仅可在规定时段游戏，下次可玩时间：" + WhenText(rules, next)};
   return Verdict{1000, 0, "未成年人仅可在规定时段游戏"};
 }
 

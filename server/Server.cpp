@@ -391,6 +391,7 @@ void Server::OnRequest(const std::shared_ptr<Session>& s, std::uint64_t ticket, 
     Queue(Pending{s, ticket, false, rc, reason, FixedResponse(op, rc, reason), false, {}});
   };
   if (accounts_ && Accounts::Handles(op)) return AccountRequest(s, ticket, request);
+  if (op == proto::kOpNameCheck) return NameCheckRequest(s, ticket, request);
   if (op != proto::kOpUpload) return refuse(proto::kUnknownOperation, "unknown operation");
   const std::string* text = net::TextAt(request.parameters, proto::kParamText);
   const std::string* token = net::TextAt(request.parameters, proto::kParamToken);
@@ -483,6 +484,30 @@ void Server::Flush() {
       }
     }
   }
+}
+
+// Whether a name is free for the player who asks: the name entry says at once when it is
+// taken, before the name is fixed for good. Read-only; counted against the request rate as
+// every request is.
+void Server::NameCheckRequest(const std::shared_ptr<Session>& s, std::uint64_t ticket, const net::Frame& request) {
+  auto answer = [&](std::int16_t rc, const std::string& reason) {
+    Queue(Pending{s, ticket, false, rc, "", FixedResponse(proto::kOpNameCheck, rc, reason), false, {}});
+  };
+  const std::string* text = net::TextAt(request.parameters, proto::kParamText);
+  const std::string* token = net::TextAt(request.parameters, proto::kParamToken);
+  if (!text) return answer(proto::kInvalidUpload, "parameter 1 must hold the name");
+  if (!token || !IsValidToken(*token))
+    return answer(proto::kInvalidUpload, "parameter 2 must hold the player's token (16-128 printable characters)");
+  NameCheck name = NormaliseName(*text);
+  if (!name.name) return answer(proto::kNameRefused, name.error);
+  try {
+    if (board_.CheckName(*name.name, *token) == NameState::Taken)
+      return answer(proto::kNameTaken, "the name belongs to another player");
+  } catch (const std::exception& e) {
+    spdlog::error("checking the name {} failed: {}", *name.name, e.what());
+    return answer(proto::kServerError, "the server could not read the board");
+  }
+  answer(proto::kOk, "");
 }
 
 void Server::AccountRequest(const std::shared_ptr<Session>& s, std::uint64_t ticket, const net::Frame& request) {

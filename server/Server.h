@@ -113,6 +113,7 @@ class Server {
   // While the server is busy: closes what has been idle longer than the busy idle time.
   void SweepIdle();
   bool Busy() const;
+  void NameCheckRequest(const std::shared_ptr<Session>& s, std::uint64_t ticket, const net::Frame& request);
   void Queue(Pending p);
   void Flush();
   void Remove(Session* s);

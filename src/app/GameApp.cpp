@@ -270,6 +270,21 @@ void GameApp::WindowSize(int& width, int& height) const {
   height = ws.remembered ? ws.remembered->height : ws.height;
 }
 
+// A data folder that belongs to an account is played only after that account's verdict to
+// play. With sign-in off (a player's own config can turn it off) the game plays a separate
+// offline folder inside it instead, so turning sign-in off never reaches the account's save.
+bool GameApp::UseOfflineProfileIfOwned() {
+  std::error_code ec;
+  if (!config_.GetString("account.host", "").empty() || !fs::exists(dataDir_ + "/account.owner", ec)) return true;
+  const std::string offline = dataDir_ + "/offline";
+  if (::mkdir(offline.c_str(), 0700) != 0 && errno != EEXIST)
+    return Fail(2, "cannot create the offline profile " + offline + ": " + std::strerror(errno));
+  Log::Info("sign-in is off and {} belongs to an account: playing the offline profile {}", dataDir_, offline);
+  dataDir_ = offline;
+  offlineProfile_ = true;
+  return true;
+}
+
 bool GameApp::OpenPresenter() {
   WindowSettings ws = WindowSettingsFromConfig();
   ws.soundDir = ResolveResourceDir(config_.GetString("audio.sound_dir", "assets/sounds"), options_.configPath);
@@ -318,6 +333,8 @@ bool GameApp::StartServices() {
   account.clientToken = config_.GetString("account.client_token", "");
   account.region = config_.GetString("account.region", "CN");
   account.tokenFile = dataDir_ + "/account.token";
+  account.ownerFile = dataDir_ + "/account.owner";
+  account.offlineProfile = offlineProfile_;
   account.serverKey = config_.GetString("account.server_key", "");
   account.answerTimeout = std::chrono::milliseconds(config_.GetInt("account.timeout_ms", 10000));
   account.tls = config_.GetBool("account.tls", false);
@@ -354,7 +371,8 @@ void GameApp::PumpServices(float dt) {
 
 bool GameApp::Start() {
   if (started_) return true;
-  if (!ResolveDataDir() || !LoadConfig() || !LoadContent() || !LockDataDir()) return false;
+  if (!ResolveDataDir() || !LoadConfig() || !LoadContent() || !UseOfflineProfileIfOwned() || !LockDataDir())
+    return false;
 
   save_ = SaveStore::Open(dataDir_ + "/save.db");
   prefs_ = PrefStore::Open(dataDir_ + "/prefs.db");

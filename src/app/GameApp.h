@@ -121,6 +121,7 @@ class GameApp {
   bool LoadConfig();
   // The content file beside the config (else the installation's, else the sources').
   bool LoadContent();
+  bool UseOfflineProfileIfOwned();
   bool FailConfig(const std::vector<std::string>& problems);
   bool OpenPresenter();
   WindowSettings WindowSettingsFromConfig() const;
@@ -166,4 +167,5 @@ class GameApp {
   int startFailure_ = 0;
   bool quitRequested_ = false;
   bool quitDone_ = false;
+  bool offlineProfile_ = false;
 };

@@ -7,6 +7,10 @@
 namespace leaderboard {
 
 inline constexpr std::int16_t kOpUpload = 1;
+// Request: parameter 1 a name, parameter 2 the player's token. Nothing changes; the return
+// code says whether an upload of that token could take the name: kOk (free, or already this
+// token's), kNameTaken or kNameRefused.
+inline constexpr std::int16_t kOpNameCheck = 2;
 
 // Request: the upload text "name|level|floor|vip". Response: the ranking as a JSON array.
 inline constexpr std::int16_t kParamText = 1;

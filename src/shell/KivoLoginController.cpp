@@ -1,5 +1,9 @@
 #include "shell/KivoLoginController.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <fstream>
 #include <nlohmann/json.hpp>
 
 #include "platform/core/Log.h"
@@ -34,6 +38,7 @@ void KivoLoginController::OnCreate() {
   off_ = !c || !c->Enabled();
   if (off_) {
     RefreshUI(false, true);
+    if (c && c->settings().offlineProfile) ShowMessage(kOfflineProfile);
     return;
   }
   clientID = c->settings().clientId;
@@ -109,7 +114,9 @@ void KivoLoginController::LoginState() {
       RefreshUI(true, false);
       return;
     }
+    // The name entry shows at once, but nobody enters before the verdict.
     RefreshUI(false, true);
+    ShowMessage(kChecking);
     w->Service<AccountClient>()->GetProfile([this, alive, w](const AccountResult& r) {
       if (alive.expired()) {
         if (!r.ok()) BackToSignIn(*w, DescribeAccountResult(r));
@@ -133,18 +140,46 @@ bool KivoLoginController::Start防沉迷(const std::string& profileJson) {
     ShowMessage("账号资料无法读取,请重新登录");
     return false;
   }
-  client()->StartCompliance(profile["unionid"].get<std::string>());
+  unionid_ = profile["unionid"].get<std::string>();
+  playAllowed_ = false;
+  client()->StartCompliance(unionid_);
+  return true;
+}
+
+bool KivoLoginController::ClaimSave(const std::string& unionid) {
+  const std::string& file = client()->settings().ownerFile;
+  if (file.empty()) return true;
+  std::string owner;
+  if (std::ifstream in(file); in) std::getline(in, owner);
+  if (!owner.empty()) return owner == unionid;
+  const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0) {
+    Log::Warn("cannot record the save's account in {}", file);
+    return true;  // the save stays unclaimed: the next verdict claims it
+  }
+  const std::string line = unionid + "\n";
+  const bool written = ::write(fd, line.data(), line.size()) == static_cast<ssize_t>(line.size());
+  ::close(fd);
+  if (!written) ::unlink(file.c_str());
   return true;
 }
 
 void KivoLoginController::On防沉迷Verdict(int code, const std::string& message) {
   switch (code) {
     case account::kVerdictPlay:
+      if (!ClaimSave(unionid_)) {
+        playAllowed_ = false;
+        RefreshUI(true, false);
+        ShowMessage(kOtherAccount);
+        break;
+      }
+      playAllowed_ = true;
       client()->EnterGame();
       RefreshUI(false, true);
       break;
     case account::kVerdictTimeUp:
     case account::kVerdictUnverified:
+      playAllowed_ = false;
       RefreshUI(true, false);
       ShowMessage(MessageFor(code, message));
       break;
@@ -155,6 +190,7 @@ void KivoLoginController::On防沉迷Verdict(int code, const std::string& messag
 
 void KivoLoginController::On防沉迷Error(const std::string& message) {
   Log::Info("防沉迷初始化异常");
+  playAllowed_ = false;
   RefreshUI(true, false);
   ShowMessage(message);
 }

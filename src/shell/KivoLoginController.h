@@ -47,8 +47,24 @@ class KivoLoginController : public Component {
 
   AccountClient* client() const;
   bool SignInOff() const { return off_; }
+  // Whether the player may enter the game now: sign-in is off (and this run plays its own
+  // offline folder when the data folder belongs to an account), or the compliance service
+  // allowed this account to play. Until then the name entry may show, but Begin waits.
+  bool PlayAllowed() const { return off_ || playAllowed_; }
+  // The same for whatever start screen is up; true where there is no sign-in controller.
+  static bool PlayAllowedNow() { return !Instance || Instance->PlayAllowed(); }
+
+  static constexpr const char* kChecking = "正在确认账号的游戏时间…";
+  static constexpr const char* kOtherAccount = "这个存档属于另一个账号，请用该账号登录";
+  static constexpr const char* kOfflineProfile = "登录已关闭：原存档属于一个账号，需登录后才能继续；现在使用单独的离线存档";
 
  private:
+  // The data folder's account: the first account allowed to play claims it; after that only
+  // that account's verdict lets the player in.
+  bool ClaimSave(const std::string& unionid);
+
   bool off_ = false;
+  bool playAllowed_ = false;
+  std::string unionid_;  // the account compliance was started for
   std::shared_ptr<int> alive_ = std::make_shared<int>(0);  // answers after destroy are dropped
 };

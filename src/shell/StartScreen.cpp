@@ -42,7 +42,7 @@ KivoLoginDialog& BuildSignInDialog(Node& canvas) {
 
 }  // namespace
 
-void BuildStartScreen(World& world, const Config&) {
+void BuildStartScreen(World& world, const Config& config) {
   Node& canvas = world.CreateRoot("Start");
   canvas.Add<Rect>().stretch = true;
   ui::Overlay(canvas, "Background", Color{0.12f, 0.08f, 0.06f, 1.0f});
@@ -64,6 +64,11 @@ void BuildStartScreen(World& world, const Config&) {
   // Below the panel, and hidden with it while the sign-in comes first.
   start.textNotice = &ui::Label(panel, "TextNotice", "", {{0, 316}, {1600, 40}, {0.5f, 0}, {0.5f, 0}}, 28.0f,
                                 Align::Centre, ui::palette::Gold);
+  // Under the field's left edge, beside the count: said while the name is typed.
+  start.textTaken = &ui::Label(panel, "TextTaken", "", {{100, 172}, {440, 30}, {0, 0}, {0, 0}}, 22.0f, Align::Left,
+                               ui::palette::Warning);
+  start.leaderboardHost = config.GetString("leaderboard.host", "127.0.0.1");
+  start.leaderboardPort = config.GetInt("leaderboard.port", 10001);
   start.textRefused = &ui::Label(panel, "TextRefused", "", {{0, 366}, {1600, 40}, {0.5f, 0}, {0.5f, 0}}, 28.0f,
                                  Align::Centre, ui::palette::Warning);
 

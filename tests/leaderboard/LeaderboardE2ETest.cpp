@@ -1,6 +1,8 @@
 // End to end: the real legions-server program as a child process on loopback, and the
 // headless game with its real client switching to the leaderboard tab.
 #include <gtest/gtest.h>
+
+#include <functional>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -222,6 +224,35 @@ TEST(LeaderboardEndToEnd, OnlyTheFirstTokenOfANameChangesItsRow) {
   EXPECT_FALSE(owner->visible("排行榜Ctl.text名字已被使用"));
   EXPECT_EQ(owner->text("排行榜Ctl.listGo[0]/TextLevel"), "6");
   EXPECT_EQ(owner->text("排行榜Ctl.text我的名次"), "我的名次: 1");
+}
+
+// With a server reachable, the name entry says at once (once typing pauses) when a name is
+// another player's, and Begin waits for a free one.
+TEST(LeaderboardEndToEnd, TheNameEntrySaysAtOnceWhenANameIsTaken) {
+  looptest::TempDir dir;
+  ServerProcess server(dir.str() + "/server");
+  {
+    LeaderboardGame owner("127.0.0.1", server.port(), "曹操");
+    UploadAndLook(owner);
+  }
+  GameHarness h(HarnessOptions{.configPath = lbtest::WriteConfig(dir.str(), "127.0.0.1", server.port())});
+  auto framesUntil = [&](const std::function<bool()>& cond) {
+    return looptest::WaitFor([&] {
+      h.frames(1);
+      return cond();
+    });
+  };
+  ASSERT_TRUE(h.type("开始Panel.input名字", "曹操"));
+  ASSERT_TRUE(framesUntil([&] { return h.visible("开始Panel.textTaken"); })) << "no word about the taken name";
+  EXPECT_EQ(h.text("开始Panel.textTaken"), "这个名字已被其他玩家使用");
+  EXPECT_FALSE(h.press("开始Panel.buttonBegin"));
+  EXPECT_EQ(h.world().SceneName(), "Start");
+
+  ASSERT_TRUE(h.type("开始Panel.input名字", "曹丕"));
+  EXPECT_FALSE(h.visible("开始Panel.textTaken")) << "the word goes with the name it was about";
+  ASSERT_TRUE(framesUntil([&] { return h.press("开始Panel.buttonBegin"); }));
+  h.frames(2);
+  EXPECT_EQ(h.world().SceneName(), "GameMain");
 }
 
 namespace {

@@ -5,8 +5,15 @@
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <chrono>
+#include <deque>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -77,6 +84,29 @@ TEST(Compliance, MinorsPlayOnlyInsideTheWindowsAdultsAlways) {
     EXPECT_EQ(v.code, c.code) << c.what;
     EXPECT_EQ(v.until, c.until) << c.what;
   }
+}
+
+// A minor refused is told when play is next allowed, in the rules' time zone; a holiday counts.
+TEST(Compliance, ARefusalSaysWhenPlayIsNextAllowed) {
+  lb::ComplianceRules rules = lb::DefaultComplianceRules();
+  rules.holidays = {"2026-12-24"};
+  const lb::Civil minor{2012, 1, 1};
+  const std::string refused = "未成年人仅可在规定时段游戏";
+  struct Case {
+    const char* what;
+    std::time_t now;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"Friday just before the window", Utc(2026, 12, 25, 11, 59), refused + "，下次可玩时间：12月25日（周五）20:00"},
+      {"Friday just after it", Utc(2026, 12, 25, 13, 0), refused + "，下次可玩时间：12月26日（周六）20:00"},
+      {"Tuesday: the holiday comes first", Utc(2026, 12, 22, 12, 30), refused + "，下次可玩时间：12月24日（周四）20:00"},
+      {"Sunday night: the next Friday", Utc(2026, 12, 27, 14, 0), refused + "，下次可玩时间：1月1日（周五）20:00"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(lb::Judge(rules, minor, c.now).message, c.message) << c.what;
+  rules.windows.clear();
+  rules.holidays.clear();
+  EXPECT_EQ(lb::Judge(rules, minor, Utc(2026, 12, 22, 12, 30)).message, refused) << "no window at all";
 }
 
 TEST(Compliance, WindowsAndDatesAreReadStrictly) {
@@ -167,6 +197,10 @@ class SignIn : public ::testing::Test {
         .configPath = ConfigWith(temp, {{"account.host", "\"127.0.0.1\""}, {"account.port", std::to_string(port)}})});
   }
   void Restart() { h->restart(); }
+  // The same data folder, reaching the service at another port.
+  void Reconnect(int port) {
+    h->restartWithConfig(ConfigWith(temp, {{"account.host", "\"127.0.0.1\""}, {"account.port", std::to_string(port)}}));
+  }
   bool FramesUntil(const std::function<bool()>& cond) {
     return WaitFor([&] {
       h->frames(1);
@@ -279,7 +313,7 @@ TEST_F(SignIn, AMinorOutsideThePlayWindowsIsSentBackToSignIn) {
   ASSERT_TRUE(FramesUntil([&] { return !Message().empty(); }));
   EXPECT_TRUE(SignInShown());
   EXPECT_FALSE(StartShown());
-  EXPECT_EQ(Message(), "未成年人仅可在规定时段游戏");
+  EXPECT_EQ(Message(), "未成年人仅可在规定时段游戏") << "no window at all: nothing to wait for";
 }
 
 TEST_F(SignIn, AWindowClosingDuringPlayEndsThePlay) {
@@ -334,16 +368,167 @@ TEST_F(SignIn, AServiceThatHangsCountsAsDownEvenAfterThePlayerWentIn) {
                                       {"account.timeout_ms", "500"}})});
   std::ofstream(TokenFile()) << std::string(64, 'b') << "\n";
   Restart();
-  // The kept sign-in shows the name entry at once; the player goes in before any answer.
+  // The kept sign-in shows the name entry at once, but nobody goes in before a verdict.
   ASSERT_TRUE(FramesUntil([&] { return StartShown(); }));
   ASSERT_TRUE(h->type("开始Panel.input名字", "周瑜"));
+  EXPECT_FALSE(h->press("开始Panel.buttonBegin"));
+  ASSERT_TRUE(FramesUntil([&] { return SignInShown(); })) << "no answer: back to sign in";
+  EXPECT_EQ(h->world().SceneName(), "Start");
+  EXPECT_FALSE(StartShown());
+  EXPECT_EQ(Message(), "账号服务无法连接,请检查网络后重试");
+}
+
+// A loopback TCP proxy that passes requests on at once and holds every answer back for a
+// while, as a slow network would. Serves until destroyed.
+class DelayingProxy {
+ public:
+  DelayingProxy(int target, std::chrono::milliseconds delay) : target_(target), delay_(delay) {
+    listen_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(listen_, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    ::listen(listen_, 8);
+    socklen_t len = sizeof a;
+    ::getsockname(listen_, reinterpret_cast<sockaddr*>(&a), &len);
+    port_ = ntohs(a.sin_port);
+    thread_ = std::thread([this] { Run(); });
+  }
+  ~DelayingProxy() {
+    stop_ = true;
+    thread_.join();
+    for (auto& l : links_) ::close(l.client), ::close(l.server);
+    ::close(listen_);
+  }
+  int port() const { return port_; }
+
+ private:
+  struct Held {
+    std::chrono::steady_clock::time_point due;
+    std::string bytes;
+  };
+  struct Link {
+    int client, server;
+    std::deque<Held> answers;
+  };
+  void Run() {
+    while (!stop_) {
+      std::vector<pollfd> fds{{listen_, POLLIN, 0}};
+      for (auto& l : links_) fds.push_back({l.client, POLLIN, 0}), fds.push_back({l.server, POLLIN, 0});
+      ::poll(fds.data(), fds.size(), 5);
+      if (fds[0].revents & POLLIN) Accept();
+      const auto now = std::chrono::steady_clock::now();
+      for (std::size_t i = 0; i < links_.size() && 1 + 2 * i + 1 < fds.size(); ++i) {
+        Link& l = links_[i];
+        char buf[4096];
+        if (fds[1 + 2 * i].revents & POLLIN)
+          if (ssize_t n = ::read(l.client, buf, sizeof buf); n > 0) (void)!::write(l.server, buf, static_cast<std::size_t>(n));
+        if (fds[2 + 2 * i].revents & POLLIN)
+          if (ssize_t n = ::read(l.server, buf, sizeof buf); n > 0)
+            l.answers.push_back({now + delay_, std::string(buf, static_cast<std::size_t>(n))});
+        while (!l.answers.empty() && l.answers.front().due <= now) {
+          (void)!::write(l.client, l.answers.front().bytes.data(), l.answers.front().bytes.size());
+          l.answers.pop_front();
+        }
+      }
+    }
+  }
+  void Accept() {
+    const int c = ::accept(listen_, nullptr, nullptr);
+    if (c < 0) return;
+    const int s = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    a.sin_port = htons(static_cast<std::uint16_t>(target_));
+    if (::connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+      ::close(c);
+      ::close(s);
+      return;
+    }
+    links_.push_back({c, s, {}});
+  }
+
+  int target_;
+  std::chrono::milliseconds delay_;
+  int listen_ = -1;
+  int port_ = 0;
+  std::atomic<bool> stop_{false};
+  std::vector<Link> links_;
+  std::thread thread_;
+};
+
+// A minor with a kept sign-in, answers 300 ms late: the name entry shows at once, but Begin
+// waits for the verdict, however quickly it is pressed; the verdict (no play window) sends
+// the minor back to sign in, and the main screen is never reached. An adult goes in as soon
+// as the verdict allows.
+TEST_F(SignIn, NobodyEntersBeforeTheVerdictHoweverQuicklyBeginIsPressed) {
+  StartServer();  // no play windows: minors never play
+  StartGame(server->port());
+  ASSERT_TRUE(FramesUntil([&] { return SignInShown(); }));
+  Dialog("xiaoqiao", "minor-pass", "2016-06-01", "bt注册");
+  ASSERT_TRUE(FramesUntil([&] { return !Message().empty(); }));
+  ASSERT_TRUE(std::filesystem::exists(TokenFile())) << "the sign-in is kept";
+
+  DelayingProxy slow(server->port(), 300ms);
+  Reconnect(slow.port());
+  ASSERT_TRUE(FramesUntil([&] { return StartShown(); }));
+  ASSERT_TRUE(h->type("开始Panel.input名字", "小乔"));
+  EXPECT_TRUE(h->visible("开始Panel.buttonBegin"));
+  EXPECT_FALSE(h->press("开始Panel.buttonBegin"));
+  ASSERT_TRUE(FramesUntil([&] {
+    EXPECT_NE(h->world().SceneName(), "GameMain");
+    h->press("开始Panel.buttonBegin");  // pressed again and again meanwhile
+    return SignInShown();
+  }));
+  h->frames(3);
+  EXPECT_EQ(h->world().SceneName(), "Start");
+  EXPECT_NE(Message().find("时段"), std::string::npos) << Message();
+
+  // An adult through the same slow service enters once the verdict has come.
+  StartGame(server->port());
+  ASSERT_TRUE(FramesUntil([&] { return SignInShown(); }));
+  Dialog("zhouyu", "adult-pass", "1990-01-01", "bt注册");
+  ASSERT_TRUE(FramesUntil([&] { return StartShown(); }));
+  Reconnect(slow.port());
+  ASSERT_TRUE(FramesUntil([&] { return StartShown(); }));
+  ASSERT_TRUE(h->type("开始Panel.input名字", "周瑜"));
+  ASSERT_TRUE(FramesUntil([&] { return h->press("开始Panel.buttonBegin"); }));
+  h->frames(2);
+  EXPECT_EQ(h->world().SceneName(), "GameMain");
+}
+
+// A data folder played by an account belongs to it: another account's verdict does not open
+// it, and a config of the player's own that turns sign-in off plays a separate offline
+// profile, never that save.
+TEST_F(SignIn, ASaveBelongsToItsAccountEvenWithSignInTurnedOff) {
+  StartServer();
+  StartGame(server->port());
+  ASSERT_TRUE(FramesUntil([&] { return SignInShown(); }));
+  Dialog("sunquan", "adult-pass", "1990-01-01", "bt注册");
+  ASSERT_TRUE(FramesUntil([&] { return StartShown(); }));
+  ASSERT_TRUE(h->type("开始Panel.input名字", "孙权"));
   ASSERT_TRUE(h->press("开始Panel.buttonBegin"));
   h->frames(2);
   ASSERT_EQ(h->world().SceneName(), "GameMain");
-  ASSERT_TRUE(FramesUntil([&] { return h->world().SceneName() == "Start"; })) << "no answer: back to sign in";
+  const std::string dataDir = h->dataDir();
+
+  // Another account signs in on the same folder: no entry to the first one's save.
+  std::filesystem::remove(TokenFile());
+  Reconnect(server->port());
   ASSERT_TRUE(FramesUntil([&] { return SignInShown(); }));
+  Dialog("lusu", "adult-pass", "1991-01-01", "bt注册");
+  ASSERT_TRUE(FramesUntil([&] { return !Message().empty(); }));
+  EXPECT_EQ(Message(), KivoLoginController::kOtherAccount);
   EXPECT_FALSE(StartShown());
-  EXPECT_EQ(Message(), "账号服务无法连接,请检查网络后重试");
+
+  // Sign-in off: the game says so and plays a new profile of its own.
+  h->restartWithConfig(ConfigWith(temp, {{"account.host", "\"\""}}));
+  EXPECT_TRUE(StartShown());
+  EXPECT_EQ(Message(), KivoLoginController::kOfflineProfile);
+  EXPECT_EQ(h->app().dataDir(), dataDir + "/offline");
+  EXPECT_EQ(h->value("prefs.Name"), "null") << "not the account's save";
+  EXPECT_TRUE(h->value("开始Panel.input名字.interactable") == "true");
 }
 
 TEST_F(SignIn, TheControllerFollowsTheVerdictCodes) {

@@ -43,6 +43,11 @@ void GameHarness::Launch() {
   app_->Step(app_->FixedStep());
 }
 
+void GameHarness::restartWithConfig(const std::string& configPath) {
+  options_.configPath = configPath;
+  restart();
+}
+
 void GameHarness::restart() {
   runner_.reset();
   app_->Quit();

@@ -61,6 +61,8 @@ class GameHarness {
 
   // The player closes the game (the quit save runs) and starts it again on the same data.
   void restart();
+  // The same data folder again, with another config.
+  void restartWithConfig(const std::string& configPath);
 
  private:
   void Launch();

@@ -25,6 +25,12 @@ struct AccountSettings {
   std::string clientToken;  // secret
   std::string region;
   std::string tokenFile;  // where the access token is kept
+  // Names the account whose save the data folder holds (written at its first verdict to play),
+  // so that no other account, and no play with sign-in off, reaches that save.
+  std::string ownerFile;
+  // Sign-in is off and the data folder belongs to an account: this run plays a separate
+  // offline folder instead (the start screen says so).
+  bool offlineProfile = false;
   // The server's public key (64 hex digits) that passwords are sealed to. Empty: the key the
   // server gives when asked, which keeps passwords from anyone listening on the way but not
   // from a server put in between; configure it to rule that out too.
