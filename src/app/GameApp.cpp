@@ -518,6 +518,7 @@ void GameApp::Quit() {
   if (presenter_) WriteGeometry(dataDir_ + "/window.txt", presenter_->Geometry());
   world_.Quit();
   world_.Shutdown();
+  ui_.SetTextMeasure(nullptr);  // it measures with the window's font, which goes with the window
 }
 
 int GameApp::Run() {

@@ -381,7 +381,7 @@ TEST(LeaderboardServer, RefusesRequestsItCannotRecord) {
     bool carriesRanking;
   };
   const Case cases[] = {
-      {"unknown operation", net::Encode(net::MakeRequest(2, {{1, std::string("甲|1|1|0")}})), leaderboard::kUnknownOperation,
+      {"unknown operation", net::Encode(net::MakeRequest(99, {{1, std::string("甲|1|1|0")}})), leaderboard::kUnknownOperation,
        false},
       {"no token", net::Encode(net::MakeRequest(1, {{1, std::string("丙|1|1|0")}})), leaderboard::kInvalidUpload, false},
       {"short token", UploadFrame("丙|1|1|0", "short"), leaderboard::kInvalidUpload, false},
