@@ -278,9 +278,10 @@ NameState Board::CheckName(const std::string& name, std::string_view token) {
     if (std::optional<StoredPlayer> found = shared_->Find(name)) return judge(found->salt, found->tokenHash);
     return NameState::Free;
   }
-  auto it = byName_.find(name);
-  if (it == byName_.end()) return NameState::Free;
-  return judge(rows_[it->second].player.salt, rows_[it->second].player.tokenHash);
+  const std::ptrdiff_t found = FindRow(name);
+  if (found < 0) return NameState::Free;
+  const Row& row = rows_[static_cast<std::size_t>(found)];
+  return judge(SaltOf(row), HashOf(row));
 }
 
 // Names are judged here, from what never changes of their rows; the values go to the shared
