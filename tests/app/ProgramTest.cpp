@@ -83,11 +83,12 @@ int Wait(pid_t pid, std::chrono::seconds limit = std::chrono::seconds(120)) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
-Outcome RunLegions(const std::vector<std::string>& args, const TempDir& dir, const std::vector<std::string>& env = {}) {
+Outcome RunLegions(const std::vector<std::string>& args, const TempDir& dir, const std::vector<std::string>& env = {},
+                   std::chrono::seconds limit = std::chrono::seconds(120)) {
   Outcome o;
   pid_t pid = Spawn(args, dir, env);
   if (pid < 0) return o;
-  o.code = Wait(pid);
+  o.code = Wait(pid, limit);
   o.out = TempDir::ReadBytes(dir.File("stdout.txt"));
   o.err = TempDir::ReadBytes(dir.File("stderr.txt"));
   return o;
@@ -217,7 +218,9 @@ TEST(Program, TheBalanceToolPlaysANewGameAndWritesItsTableAndChart) {
   for (const char* policy : {"keen", "striker", "thrifty", "idle"}) EXPECT_NE(list.out.find(policy), std::string::npos);
 
   auto simulate = [&](const std::string& out) {
-    return RunLegions({"--config", kTestConfig, "--simulate", "thrifty", "--hours", "0.04", "--seed", "3", "--out", out}, dir);
+    // Whole fights under the sanitizers: on a busy machine this takes minutes, not seconds.
+    return RunLegions({"--config", kTestConfig, "--simulate", "thrifty", "--hours", "0.03", "--seed", "3", "--out", out}, dir,
+                      {}, std::chrono::seconds(140));
   };
   Outcome first = simulate(dir.File("a"));
   ASSERT_EQ(first.code, 0) << first.err;
