@@ -24,6 +24,14 @@ struct AccountRecord {
   std::string unionid;
 };
 
+// A cloud copy of an account's save, as the game sent it; the server never opens the save.
+struct CloudSave {
+  std::int64_t version = 0;  // the game's counter: each copy kept is newer than the one before
+  std::string date;          // when the game saved it
+  int teamLevel = 0;
+  std::string save;          // the compressed save
+};
+
 // How wrong passwords lock an account and an address.
 struct LockRules {
   int failuresBeforeLock = 5;         // wrong passwords in a row per account
@@ -58,6 +66,13 @@ class AccountStore {
   // address, say): how many fell in the last `window` before now, and adding one.
   virtual int CountEvents(const std::string& key, std::chrono::seconds window, Clock::time_point now) = 0;
   virtual void AddEvent(const std::string& key, std::chrono::seconds window, Clock::time_point now) = 0;
+
+  // Keeps the copy as the account's newest, the newest so far becoming its backup (the one
+  // before that goes), in one change that is durable before it returns. Nothing changes
+  // when the copy is not newer than the newest: false then, with that one's version.
+  virtual bool PutCloudSave(const std::string& unionid, const CloudSave& copy, std::int64_t* newestVersion) = 0;
+  // The newest copy, or with backup the one kept before it.
+  virtual std::optional<CloudSave> GetCloudSave(const std::string& unionid, bool backup) = 0;
 };
 
 // Creates the folder and any missing folders above it, each for the server's user alone

@@ -159,7 +159,7 @@ bool Accounts::Open(const std::string& keyPath, std::unique_ptr<AccountStore> st
   return true;
 }
 
-bool Accounts::Handles(std::int16_t op) { return op >= proto::kOpRegister && op <= proto::kOpServerKey; }
+bool Accounts::Handles(std::int16_t op) { return op >= proto::kOpRegister && op <= proto::kOpCloudGet; }
 
 bool Accounts::ClientKnown(const net::Frame& r) const {
   const std::string* id = Text(r, proto::kParamClientId);
@@ -192,6 +192,8 @@ void Accounts::Handle(const AccountCaller& c, const net::Frame& r, Reply reply) 
       case proto::kOpComplianceStart: answer = ComplianceStart(c, r); break;
       case proto::kOpComplianceEnter: answer = ComplianceEnter(c, r); break;
       case proto::kOpSignOut: answer = SignOut(r); break;
+      case proto::kOpCloudPut: answer = CloudPut(c, r); break;
+      case proto::kOpCloudGet: answer = CloudGet(r); break;
       case proto::kOpServerKey: {
         net::Blob key;
         key.data.assign(publicKey_.begin(), publicKey_.end());
@@ -402,6 +404,55 @@ net::Frame Accounts::SignOut(const net::Frame& r) {
   if (!token) return Answer(r.code, proto::kBadRequest, "a token is needed");
   store_->DropToken(TokenHash(*token));
   return Answer(r.code, proto::kOk, "");
+}
+
+namespace {
+template <typename T>
+const T* ValueAt(const net::Frame& r, std::int16_t key) {
+  auto it = r.parameters.find(key);
+  return it == r.parameters.end() ? nullptr : std::get_if<T>(&it->second);
+}
+}  // namespace
+
+net::Frame Accounts::CloudPut(const AccountCaller& c, const net::Frame& r) {
+  const std::string* token = Text(r, proto::kParamToken);
+  const std::optional<Account> a = token ? FindByToken(*token) : std::nullopt;
+  if (!a) return Answer(r.code, proto::kInvalidToken, "the sign-in has expired; sign in again");
+  const net::Blob* save = ValueAt<net::Blob>(r, proto::kParamSave);
+  const std::int64_t* version = ValueAt<std::int64_t>(r, proto::kParamSaveVersion);
+  const std::string* date = Text(r, proto::kParamSaveDate);
+  const std::int32_t* level = ValueAt<std::int32_t>(r, proto::kParamTeamLevel);
+  if (!save || save->data.empty()) return Answer(r.code, proto::kBadRequest, "parameter 14 must hold the save");
+  if (save->data.size() > static_cast<std::size_t>(settings_.cloudSaveBytes))
+    return Answer(r.code, proto::kSaveTooLarge,
+                  "the save is larger than this server keeps (" + std::to_string(settings_.cloudSaveBytes) + " bytes)");
+  if (!version || *version < 1) return Answer(r.code, proto::kBadRequest, "parameter 15 must hold the save's version, 1 or more");
+  if (!date || date->empty() || date->size() > 32)
+    return Answer(r.code, proto::kBadRequest, "parameter 16 must hold the save's date (1 to 32 bytes)");
+  if (!level || *level < 1 || *level > 100) return Answer(r.code, proto::kBadRequest, "parameter 17 must hold a team level, 1 to 100");
+  CloudSave copy{*version, *date, *level, std::string(save->data.begin(), save->data.end())};
+  std::int64_t newest = 0;
+  if (!store_->PutCloudSave(a->unionid, copy, &newest))
+    return Answer(r.code, proto::kSaveNotNewer, "the cloud already holds this save or a newer one",
+                  {{proto::kParamSaveVersion, newest}});
+  spdlog::info("{}: cloud copy {} of \"{}\" kept ({} bytes)", c.peer, newest, a->name, copy.save.size());
+  return Answer(r.code, proto::kOk, "", {{proto::kParamSaveVersion, newest}});
+}
+
+net::Frame Accounts::CloudGet(const net::Frame& r) {
+  const std::string* token = Text(r, proto::kParamToken);
+  const std::optional<Account> a = token ? FindByToken(*token) : std::nullopt;
+  if (!a) return Answer(r.code, proto::kInvalidToken, "the sign-in has expired; sign in again");
+  const bool* backup = ValueAt<bool>(r, proto::kParamBackup);
+  const std::optional<CloudSave> copy = store_->GetCloudSave(a->unionid, backup && *backup);
+  if (!copy) return Answer(r.code, proto::kNoCloudSave, "there is no cloud copy of this account's save");
+  net::Blob save;
+  save.data.assign(copy->save.begin(), copy->save.end());
+  return Answer(r.code, proto::kOk, "",
+                {{proto::kParamSave, std::move(save)},
+                 {proto::kParamSaveVersion, copy->version},
+                 {proto::kParamSaveDate, copy->date},
+                 {proto::kParamTeamLevel, static_cast<std::int32_t>(copy->teamLevel)}});
 }
 
 }  // namespace lb

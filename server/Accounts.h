@@ -44,6 +44,7 @@ struct AccountSettings {
   int failuresPerAddressMinute = 20; // [Limit: 1..10000] wrong passwords a minute from one address
   int registrationsPerHour = 10;     // [Limit: 0..10000] accounts one address may create in an hour
   int accountsPerAddress = 50;       // [Limit: 1..1000000] accounts one address may create in all
+  int cloudSaveBytes = 1024 * 1024;  // [Limit: 1024..67108864] largest cloud copy of a save (compressed)
   HashPoolLimits hashPool;           // where and how many password hashes run at once
   ComplianceRules compliance = DefaultComplianceRules();
 };
@@ -79,6 +80,8 @@ class Accounts {
   std::string PublicKeyHex() const;
 
   static bool Handles(std::int16_t op);
+  // The largest request body to read for a cloud copy: the copy's limit and room for the rest.
+  std::size_t LargestRequest() const { return static_cast<std::size_t>(settings_.cloudSaveBytes) + 4096; }
   // Answers one request through reply: at once, or (registration and sign-in, with a hash
   // pool) later on the io thread. reply runs exactly once.
   void Handle(const AccountCaller& caller, const net::Frame& request, Reply reply);
@@ -111,6 +114,8 @@ class Accounts {
   net::Frame ComplianceStart(const AccountCaller& c, const net::Frame& r);
   net::Frame ComplianceEnter(const AccountCaller& c, const net::Frame& r);
   net::Frame SignOut(const net::Frame& r);
+  net::Frame CloudPut(const AccountCaller& c, const net::Frame& r);
+  net::Frame CloudGet(const net::Frame& r);
 
   bool ClientKnown(const net::Frame& r) const;
   std::optional<Account> FindByName(const std::string& name);

@@ -5,6 +5,8 @@
 //   lock:<name>       hash: failures (in a row), locks (so far), until, last (milliseconds);
 //                     dropped a day after the last wrong password
 //   events:<key>      sorted set of events by time (milliseconds), dropped with its window
+//   cloud:<unionid>   hash: version, date, level, save: the newest cloud copy of the save
+//   cloud-backup:<unionid>  the same for the copy before it
 // Account names are letters, digits and "_-." only, so they read the same inside key names.
 // Each change is one script, so two servers never split an account or a count.
 #include <sodium.h>
@@ -83,6 +85,16 @@ if ARGV[3] then
   redis.call('PEXPIRE', KEYS[1], ARGV[2])
 end
 return redis.call('ZCARD', KEYS[1])
+)lua");
+
+// KEYS: the newest copy, its backup. ARGV: version, date, level, save. Answers {1, version}
+// when kept, {0, the newest version} when that is not older.
+const RedisScript kPutCloudScript(R"lua(
+local newest = redis.call('HGET', KEYS[1], 'version')
+if newest and tonumber(newest) >= tonumber(ARGV[1]) then return {0, newest} end
+if newest then redis.call('RENAME', KEYS[1], KEYS[2]) end
+redis.call('HSET', KEYS[1], 'version', ARGV[1], 'date', ARGV[2], 'level', ARGV[3], 'save', ARGV[4])
+return {1, ARGV[1]}
 )lua");
 
 std::string Ms(AccountStore::Clock::time_point t) {
@@ -165,9 +177,38 @@ class RedisAccountStore final : public AccountStore {
     Events(key, window, now, true);
   }
 
+  bool PutCloudSave(const std::string& unionid, const CloudSave& copy, std::int64_t* newestVersion) override {
+    ReplyPtr r = redis_.Eval(kPutCloudScript, {CloudKey(unionid, false), CloudKey(unionid, true)},
+                             {std::to_string(copy.version), copy.date, std::to_string(copy.teamLevel), copy.save});
+    if (r->type != REDIS_REPLY_ARRAY || r->elements != 2 || r->element[0]->type != REDIS_REPLY_INTEGER)
+      throw StoreError("unexpected reply for a cloud copy: " + Describe(*r));
+    if (newestVersion) *newestVersion = Number(Str(r->element[1]));
+    return r->element[0]->integer == 1;
+  }
+
+  std::optional<CloudSave> GetCloudSave(const std::string& unionid, bool backup) override {
+    ReplyPtr r = redis_.Command({"HMGET", CloudKey(unionid, backup), "version", "date", "level", "save"});
+    if (r->type != REDIS_REPLY_ARRAY || r->elements != 4) throw StoreError("unexpected reply for a cloud copy: " + Describe(*r));
+    if (r->element[0]->type != REDIS_REPLY_STRING) return std::nullopt;
+    CloudSave c;
+    c.version = Number(Str(r->element[0]));
+    c.date = Str(r->element[1]);
+    c.teamLevel = static_cast<int>(Number(Str(r->element[2])));
+    c.save = Str(r->element[3]);
+    return c;
+  }
+
  private:
   std::string FailuresKey(const std::string& address) const { return prefix_ + "events:failed:" + address; }
   std::string LockKey(const std::string& name) const { return prefix_ + "lock:" + name; }
+  std::string CloudKey(const std::string& unionid, bool backup) const {
+    return prefix_ + (backup ? "cloud-backup:" : "cloud:") + unionid;
+  }
+  static std::int64_t Number(const std::string& text) {
+    std::int64_t n = 0;
+    std::from_chars(text.data(), text.data() + text.size(), n);
+    return n;
+  }
 
   int Events(const std::string& key, std::chrono::seconds window, Clock::time_point now, bool add) {
     std::vector<std::string> args = {Ms(now), std::to_string(std::chrono::milliseconds(window).count())};

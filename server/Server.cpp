@@ -9,6 +9,7 @@
 
 #include "Name.h"
 #include "leaderboard/LeaderboardProtocol.h"
+#include "platform/services/AccountProtocol.h"
 
 using asio::ip::tcp;
 namespace proto = leaderboard;
@@ -36,6 +37,8 @@ class Server::Session : public std::enable_shared_from_this<Session> {
       : address(std::move(addressKey)), server_(server), socket_(std::move(socket)), timer_(server.io_),
         frameTimer_(server.io_), reader_(server.options_.limits.maxFrameBytes), tokens_(Burst()),
         lastRefill_(Clock::now()) {
+    // A cloud copy of a save is the one request that may exceed the frame limit.
+    if (server.accounts_) reader_.AllowLarger(account::kOpCloudPut, server.accounts_->LargestRequest());
     std::error_code ec;
     const tcp::endpoint ep = socket_.remote_endpoint(ec);
     peer = ec ? std::string("unknown peer") : ep.address().to_string() + ":" + std::to_string(ep.port());

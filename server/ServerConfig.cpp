@@ -102,6 +102,7 @@ std::vector<std::string> Apply(const toml::table& root, ServerSettings& s) {
         {"failures_per_address_minute", Into(acc.failuresPerAddressMinute)},
         {"registrations_per_hour", Into(acc.registrationsPerHour)},
         {"accounts_per_address", Into(acc.accountsPerAddress)},
+        {"cloud_save_bytes", Into(acc.cloudSaveBytes)},
         {"hash_threads", Into(acc.hashPool.threads)},
         {"hashes_per_address", Into(acc.hashPool.perAddress)},
         {"hash_queue", Into(acc.hashPool.queued)}}},
@@ -221,6 +222,8 @@ std::vector<std::string> CheckSettings(const ServerSettings& s) {
     p.push_back("accounts.registrations_per_hour must be 0 to 10000");
   if (a.accountsPerAddress < 1 || a.accountsPerAddress > 1000000)
     p.push_back("accounts.accounts_per_address must be 1 to 1000000");
+  if (a.cloudSaveBytes < 1024 || a.cloudSaveBytes > 64 * 1024 * 1024)
+    p.push_back("accounts.cloud_save_bytes must be 1024 to 67108864");
   if (a.hashPool.threads < 1 || a.hashPool.threads > 64) p.push_back("accounts.hash_threads must be 1 to 64");
   if (a.hashPool.perAddress < 1 || a.hashPool.perAddress > 10000)
     p.push_back("accounts.hashes_per_address must be 1 to 10000");

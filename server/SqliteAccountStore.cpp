@@ -23,7 +23,10 @@ namespace {
 constexpr const char* kSchema =
     "CREATE TABLE IF NOT EXISTS accounts(name TEXT PRIMARY KEY, hash TEXT NOT NULL, birth TEXT NOT NULL,"
     " unionid TEXT NOT NULL UNIQUE, created INTEGER NOT NULL);"
-    "CREATE TABLE IF NOT EXISTS tokens(hash TEXT PRIMARY KEY, unionid TEXT NOT NULL, expires INTEGER NOT NULL);";
+    "CREATE TABLE IF NOT EXISTS tokens(hash TEXT PRIMARY KEY, unionid TEXT NOT NULL, expires INTEGER NOT NULL);"
+    // slot 0 is the newest copy, slot 1 the one kept before it.
+    "CREATE TABLE IF NOT EXISTS cloud_saves(unionid TEXT NOT NULL, slot INTEGER NOT NULL, version INTEGER NOT NULL,"
+    " date TEXT NOT NULL, level INTEGER NOT NULL, save BLOB NOT NULL, PRIMARY KEY(unionid, slot));";
 constexpr const char* kProbe = "SELECT name, hash, birth, unionid, created FROM accounts LIMIT 0";
 
 std::int64_t Seconds(AccountStore::Clock::time_point t) { return AccountStore::Clock::to_time_t(t); }
@@ -165,6 +168,61 @@ class SqliteAccountStore final : public AccountStore {
     windows_[key] = window;
   }
 
+  bool PutCloudSave(const std::string& unionid, const CloudSave& copy, std::int64_t* newestVersion) override {
+    std::lock_guard lock(mutex_);
+    Exec("BEGIN IMMEDIATE");
+    try {
+      store::Stmt newest(db_.get(), "SELECT version FROM cloud_saves WHERE unionid = ? AND slot = 0");
+      Bind(newest.get(), 1, unionid);
+      if (sqlite3_step(newest.get()) == SQLITE_ROW) {
+        const std::int64_t v = sqlite3_column_int64(newest.get(), 0);
+        if (v >= copy.version) {
+          if (newestVersion) *newestVersion = v;
+          Exec("ROLLBACK");
+          return false;
+        }
+      }
+      store::Stmt drop(db_.get(), "DELETE FROM cloud_saves WHERE unionid = ? AND slot = 1");
+      Bind(drop.get(), 1, unionid);
+      Step(drop.get());
+      store::Stmt keep(db_.get(), "UPDATE cloud_saves SET slot = 1 WHERE unionid = ? AND slot = 0");
+      Bind(keep.get(), 1, unionid);
+      Step(keep.get());
+      store::Stmt add(db_.get(),
+                      "INSERT INTO cloud_saves(unionid, slot, version, date, level, save) VALUES(?, 0, ?, ?, ?, ?)");
+      Bind(add.get(), 1, unionid);
+      sqlite3_bind_int64(add.get(), 2, copy.version);
+      Bind(add.get(), 3, copy.date);
+      sqlite3_bind_int(add.get(), 4, copy.teamLevel);
+      sqlite3_bind_blob(add.get(), 5, copy.save.data(), static_cast<int>(copy.save.size()), SQLITE_TRANSIENT);
+      Step(add.get());
+      Exec("COMMIT");
+    } catch (...) {
+      sqlite3_exec(db_.get(), "ROLLBACK", nullptr, nullptr, nullptr);
+      throw;
+    }
+    if (newestVersion) *newestVersion = copy.version;
+    return true;
+  }
+
+  std::optional<CloudSave> GetCloudSave(const std::string& unionid, bool backup) override {
+    std::lock_guard lock(mutex_);
+    store::Stmt st(db_.get(), "SELECT version, date, level, save FROM cloud_saves WHERE unionid = ? AND slot = ?");
+    Bind(st.get(), 1, unionid);
+    sqlite3_bind_int(st.get(), 2, backup ? 1 : 0);
+    const int rc = sqlite3_step(st.get());
+    if (rc == SQLITE_DONE) return std::nullopt;
+    if (rc != SQLITE_ROW) throw StoreError(sqlite3_errmsg(db_.get()));
+    CloudSave c;
+    c.version = sqlite3_column_int64(st.get(), 0);
+    const auto* date = reinterpret_cast<const char*>(sqlite3_column_text(st.get(), 1));
+    c.date = date ? date : "";
+    c.teamLevel = sqlite3_column_int(st.get(), 2);
+    const auto* bytes = static_cast<const char*>(sqlite3_column_blob(st.get(), 3));
+    c.save.assign(bytes ? bytes : "", static_cast<std::size_t>(sqlite3_column_bytes(st.get(), 3)));
+    return c;
+  }
+
  private:
   struct Lock {
     int failures = 0;
@@ -172,6 +230,13 @@ class SqliteAccountStore final : public AccountStore {
     Clock::time_point until{};
     Clock::time_point last{};  // the last wrong password
   };
+
+  void Exec(const char* sql) {
+    if (sqlite3_exec(db_.get(), sql, nullptr, nullptr, nullptr) != SQLITE_OK) throw StoreError(sqlite3_errmsg(db_.get()));
+  }
+  void Step(sqlite3_stmt* st) {
+    if (sqlite3_step(st) != SQLITE_DONE) throw StoreError(sqlite3_errmsg(db_.get()));
+  }
 
   static std::string AddressKey(const std::string& address) { return "failed:" + address; }
   static int Ceil(Clock::duration d) {

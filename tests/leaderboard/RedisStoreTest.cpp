@@ -525,6 +525,27 @@ TEST(AccountStores, KeepTheSameRulesOnEitherEngine) {
     EXPECT_EQ(store->CountEvents("register:10.0.0.1", std::chrono::hours(1), t + std::chrono::minutes(30)), 3);
     EXPECT_EQ(store->CountEvents("register:10.0.0.1", std::chrono::hours(1), t + std::chrono::minutes(61)), 2);
     EXPECT_EQ(store->CountEvents("register:10.0.0.2", std::chrono::hours(1), t), 0);
+
+    // Cloud copies: each newer than the last, the one before kept, nothing lost to a refusal;
+    // the save is bytes of any value.
+    const std::string bytes("\x00\x78\x9c\xff", 4);
+    std::int64_t newest = 0;
+    EXPECT_FALSE(store->GetCloudSave("u1", false));
+    EXPECT_TRUE(store->PutCloudSave("u1", {3, "2026-12-25 10:00:00", 9, bytes}, &newest));
+    EXPECT_EQ(newest, 3);
+    EXPECT_FALSE(store->PutCloudSave("u1", {3, "later", 10, "x"}, &newest));
+    EXPECT_FALSE(store->PutCloudSave("u1", {2, "later", 10, "x"}, &newest));
+    EXPECT_EQ(newest, 3);
+    EXPECT_FALSE(store->GetCloudSave("u1", true));
+    EXPECT_TRUE(store->PutCloudSave("u1", {4, "2026-12-25 11:00:00", 11, "four"}, &newest));
+    EXPECT_TRUE(store->PutCloudSave("u1", {5, "2026-12-25 12:00:00", 12, "five"}, &newest));
+    ASSERT_TRUE(store->GetCloudSave("u1", false) && store->GetCloudSave("u1", true));
+    EXPECT_EQ(store->GetCloudSave("u1", false)->save, "five");
+    EXPECT_EQ(store->GetCloudSave("u1", true)->version, 4);
+    EXPECT_EQ(store->GetCloudSave("u1", true)->teamLevel, 11);
+    EXPECT_EQ(store->GetCloudSave("u1", true)->date, "2026-12-25 11:00:00");
+    ASSERT_TRUE(store->PutCloudSave("u2", {1, "d", 1, bytes}, &newest));
+    EXPECT_EQ(store->GetCloudSave("u2", false)->save, bytes) << "bytes stay as they were, zeros too";
   }
 }
 

@@ -9,6 +9,10 @@
 #include <nlohmann/json.hpp>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
 
 #include "AccountStore.h"
 #include "Board.h"
@@ -917,4 +921,156 @@ TEST(LeaderboardServer, AnswersWithTheCompactRankingWhenAskedAndTheWholeOneOther
   r = a.ReadFrame();
   ASSERT_TRUE(r);
   EXPECT_EQ(r->returnCode, leaderboard::kInvalidUpload);
+}
+
+// --- cloud copies of saves -------------------------------------------------------------------
+
+namespace {
+
+net::Frame CallOn(RawClient& c, std::int16_t op, net::ParameterMap p) {
+  p.emplace(account::kParamClientId, std::string("legions"));
+  c.Send(net::Encode(net::MakeRequest(op, std::move(p))));
+  std::optional<net::Frame> f = c.ReadFrame(20000ms);
+  return f ? *f : net::Frame{};
+}
+
+net::ParameterMap CloudCopy(const std::string& token, std::int64_t version, std::size_t bytes, int level = 12) {
+  net::Blob save;
+  save.data.assign(bytes, static_cast<std::uint8_t>(version));
+  net::ParameterMap p;
+  if (!token.empty()) p.emplace(account::kParamToken, token);
+  p.emplace(account::kParamSave, std::move(save));
+  p.emplace(account::kParamSaveVersion, version);
+  p.emplace(account::kParamSaveDate, std::string("2026-12-25 20:00:0") + std::to_string(version % 10));
+  p.emplace(account::kParamTeamLevel, std::int32_t{level});
+  return p;
+}
+
+}  // namespace
+
+// A signed-in player keeps a copy of the save on the server: the newest and the one before
+// it, each newer than the last, within the size limit, and only with a valid sign-in. A copy
+// larger than an ordinary frame gets through; other requests that large still do not.
+TEST(CloudSave, KeepsTheNewestAndTheOneBeforeItForASignedInPlayer) {
+  QuietLog quiet;
+  TempDir dir;
+  lb::ServerSettings settings;
+  settings.accounts.hashOps = 1;
+  settings.accounts.hashMemoryKib = 8;
+  settings.accounts.cloudSaveBytes = 16 * 1024;
+  RunningServer server(dir.str(), settings);
+  RawClient c(server.port());
+  c.Send(RegisterFrame(server.host, "zhaoyun"));
+  const std::optional<net::Frame> made = c.ReadFrame(20000ms);
+  ASSERT_TRUE(made && made->returnCode == account::kOk);
+  const std::string token = *net::TextAt(made->parameters, account::kParamToken);
+  auto version = [](const net::Frame& f) {
+    auto it = f.parameters.find(account::kParamSaveVersion);
+    return it == f.parameters.end() ? std::int64_t{-1} : std::get<std::int64_t>(it->second);
+  };
+  auto get = [&](bool backup) {
+    net::ParameterMap p{{account::kParamToken, token}};
+    if (backup) p.emplace(account::kParamBackup, true);
+    return CallOn(c, account::kOpCloudGet, std::move(p));
+  };
+
+  EXPECT_EQ(get(false).returnCode, account::kNoCloudSave);
+  EXPECT_EQ(CallOn(c, account::kOpCloudPut, CloudCopy("", 1, 100)).returnCode, account::kInvalidToken);
+  EXPECT_EQ(CallOn(c, account::kOpCloudPut, CloudCopy("not-a-token", 1, 100)).returnCode, account::kInvalidToken);
+
+  const net::Frame first = CallOn(c, account::kOpCloudPut, CloudCopy(token, 1, 10000, 7));
+  ASSERT_EQ(first.returnCode, account::kOk) << "larger than the 4096-byte frame limit, within the copy's";
+  EXPECT_EQ(version(first), 1);
+  const net::Frame got = get(false);
+  ASSERT_EQ(got.returnCode, account::kOk);
+  EXPECT_EQ(version(got), 1);
+  EXPECT_EQ(std::get<net::Blob>(got.parameters.at(account::kParamSave)).data, net::Bytes(10000, 1));
+  EXPECT_EQ(*net::TextAt(got.parameters, account::kParamSaveDate), "2026-12-25 20:00:01");
+  EXPECT_EQ(std::get<std::int32_t>(got.parameters.at(account::kParamTeamLevel)), 7);
+  EXPECT_EQ(get(true).returnCode, account::kNoCloudSave) << "no backup before a second copy";
+
+  struct Case {
+    std::int64_t version;
+    std::size_t bytes;
+    std::int16_t rc;
+    std::int64_t answered;
+  } cases[] = {
+      {1, 100, account::kSaveNotNewer, 1},   // the same version again
+      {0, 100, account::kBadRequest, -1},    // versions start at 1
+      {2, 16 * 1024 + 1, account::kSaveTooLarge, -1},
+      {2, 0, account::kBadRequest, -1},
+      {2, 200, account::kOk, 2},
+      {2, 200, account::kSaveNotNewer, 2},
+      {3, 300, account::kOk, 3},
+      {2, 400, account::kSaveNotNewer, 3},   // an older one never replaces a newer
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(testing::Message() << "version " << k.version << ", " << k.bytes << " bytes");
+    const net::Frame f = CallOn(c, account::kOpCloudPut, CloudCopy(token, k.version, k.bytes));
+    EXPECT_EQ(f.returnCode, k.rc);
+    EXPECT_EQ(version(f), k.answered);
+  }
+  EXPECT_EQ(version(get(false)), 3);
+  const net::Frame backup = get(true);
+  EXPECT_EQ(version(backup), 2) << "the copy before the newest is kept";
+  EXPECT_EQ(std::get<net::Blob>(backup.parameters.at(account::kParamSave)).data.size(), 200u);
+
+  // Only the cloud copy may exceed the frame limit.
+  RawClient other(server.port());
+  ASSERT_TRUE(other.Send(UploadFrame(std::string(10000, 'x') + "|1|1|0", kTokenA)));
+  EXPECT_FALSE(other.ReadFrame(3000ms)) << "an upload that large closes its connection";
+}
+
+// An acknowledged copy is committed before the answer: a server killed (SIGKILL, nothing
+// flushed on the way out) right after it answered still has it in its file.
+TEST(CloudSave, AnAcknowledgedCopySurvivesTheServerBeingKilled) {
+  QuietLog quiet;
+  TempDir dir;
+  int ports[2];
+  ASSERT_EQ(::pipe(ports), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::close(ports[0]);
+    lb::ServerSettings settings;
+    settings.accounts.hashOps = 1;
+    settings.accounts.hashMemoryKib = 8;
+    RunningServer server(dir.str(), settings);
+    const int port = server.port();
+    if (::write(ports[1], &port, sizeof port) != sizeof port) ::_exit(1);
+    for (;;) ::pause();
+  }
+  ::close(ports[1]);
+  int port = 0;
+  ASSERT_EQ(::read(ports[0], &port, sizeof port), static_cast<ssize_t>(sizeof port));
+  ::close(ports[0]);
+  std::string unionid;
+  {
+    RawClient c(port);
+    net::ParameterMap p;
+    p.emplace(account::kParamName, std::string("machao"));
+    p.emplace(account::kParamBirthDate, std::string("1980-01-01"));
+    // The child's key is in its file; the password is sealed to it.
+    std::ifstream keyFile(dir.path() / "accounts.db.key", std::ios::binary);
+    std::string key((std::istreambuf_iterator<char>(keyFile)), std::istreambuf_iterator<char>());
+    ASSERT_EQ(key.size(), 64u);
+    p.emplace(account::kParamPassword, AccountClient::Seal("password1", key.substr(32)));
+    const net::Frame made = CallOn(c, account::kOpRegister, std::move(p));
+    ASSERT_EQ(made.returnCode, account::kOk);
+    const std::string token = *net::TextAt(made.parameters, account::kParamToken);
+    unionid = nlohmann::json::parse(*net::TextAt(made.parameters, account::kParamProfile)).at("unionid");
+    ASSERT_EQ(CallOn(c, account::kOpCloudPut, CloudCopy(token, 5, 500)).returnCode, account::kOk);
+    ASSERT_EQ(CallOn(c, account::kOpCloudPut, CloudCopy(token, 6, 600)).returnCode, account::kOk);
+    ::kill(child, SIGKILL);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFSIGNALED(status));
+  std::unique_ptr<lb::AccountStore> store = lb::OpenSqliteAccountStore((dir.path() / "accounts.db").string(), {});
+  const std::optional<lb::CloudSave> newest = store->GetCloudSave(unionid, false);
+  const std::optional<lb::CloudSave> backup = store->GetCloudSave(unionid, true);
+  ASSERT_TRUE(newest && backup);
+  EXPECT_EQ(newest->version, 6);
+  EXPECT_EQ(newest->save.size(), 600u);
+  EXPECT_EQ(backup->version, 5);
 }

@@ -1,5 +1,6 @@
 #include "platform/net/Frame.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 #include <limits>
@@ -298,6 +299,11 @@ Decoded DecodeBody(const std::uint8_t* data, std::size_t size) {
 FrameReader::FrameReader(std::size_t maxBodySize)
     : maxBody_(maxBodySize < kAbsoluteMaxBody ? maxBodySize : kAbsoluteMaxBody) {}
 
+void FrameReader::AllowLarger(std::int16_t requestCode, std::size_t maxBodySize) {
+  largeCode_ = requestCode;
+  largeBody_ = std::min(maxBodySize, kAbsoluteMaxBody);
+}
+
 std::size_t FrameReader::Feed(const std::uint8_t* data, std::size_t size) {
   if (Failed() || ready_) return 0;
   std::size_t used = 0;
@@ -309,7 +315,7 @@ std::size_t FrameReader::Feed(const std::uint8_t* data, std::size_t size) {
     if (headerFill_ < kHeaderSize) return used;
     bodySize_ = (std::size_t{header_[0]} << 24) | (std::size_t{header_[1]} << 16) | (std::size_t{header_[2]} << 8) |
                 header_[3];
-    if (bodySize_ == 0 || bodySize_ > maxBody_) {
+    if (bodySize_ == 0 || bodySize_ > std::max(maxBody_, largeBody_)) {
       error_ = bodySize_ == 0 ? FrameError::Truncated : FrameError::TooLarge;
       return used;
     }
@@ -319,8 +325,19 @@ std::size_t FrameReader::Feed(const std::uint8_t* data, std::size_t size) {
     body_.reserve(std::min<std::size_t>(bodySize_, 64 * 1024));
   }
   const std::size_t n = std::min(bodySize_ - body_.size(), size - used);
+  const std::size_t before = body_.size();
   body_.insert(body_.end(), data + used, data + used + n);
   used += n;
+  // Beyond the ordinary limit only the one operation allowed to be larger is read on.
+  constexpr std::size_t kKindAndCode = 3;
+  if (bodySize_ > maxBody_ && before < kKindAndCode && body_.size() >= kKindAndCode) {
+    const auto code = static_cast<std::int16_t>((body_[1] << 8) | body_[2]);
+    if (body_[0] != static_cast<std::uint8_t>(FrameKind::Request) || code != largeCode_) {
+      error_ = FrameError::TooLarge;
+      body_.clear();
+      return used;
+    }
+  }
   if (body_.size() == bodySize_) {
     Decoded d = DecodeBody(body_.data(), body_.size());
     if (d.error != FrameError::None) {

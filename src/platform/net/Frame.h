@@ -99,6 +99,10 @@ Decoded DecodeBody(const std::uint8_t* data, std::size_t size);
 class FrameReader {
  public:
   explicit FrameReader(std::size_t maxBodySize);
+  // Lets requests of one operation be larger (up to maxBodySize), whatever the limit above:
+  // the kind and code are the body's first three bytes, so any other frame announcing more
+  // than the ordinary limit is still refused once they are in.
+  void AllowLarger(std::int16_t requestCode, std::size_t maxBodySize);
 
   // Consumes bytes up to the end of the current frame; returns how many it used. Stop
   // feeding when it returns a frame or fails; then call Take() / error().
@@ -113,6 +117,8 @@ class FrameReader {
 
  private:
   std::size_t maxBody_;
+  std::size_t largeBody_ = 0;  // 0: no operation may exceed maxBody_
+  std::int16_t largeCode_ = 0;
   std::uint8_t header_[kHeaderSize] = {};
   std::size_t headerFill_ = 0;
   std::size_t bodySize_ = 0;

@@ -15,6 +15,8 @@ inline constexpr std::int16_t kOpComplianceStart = 23;  // token, unionid -> ver
 inline constexpr std::int16_t kOpComplianceEnter = 24;  // token: the game is entered
 inline constexpr std::int16_t kOpSignOut = 25;          // token: forget it
 inline constexpr std::int16_t kOpServerKey = 26;        // -> the server's public key
+inline constexpr std::int16_t kOpCloudPut = 27;         // token, save, version, date, level: keep a cloud copy
+inline constexpr std::int16_t kOpCloudGet = 28;         // token (backup) -> the newest copy (or the one before)
 
 // Events (the server sends them on its own).
 inline constexpr std::int16_t kEventVerdict = 30;  // a later verdict: the play window closed
@@ -35,6 +37,11 @@ inline constexpr std::int16_t kParamVerdict = 10;     // int32: a compliance ver
 inline constexpr std::int16_t kParamRetryAfter = 11;  // int32: seconds until sign-in may be tried again
 inline constexpr std::int16_t kParamProfile = 12;     // text: the profile as JSON, with "unionid"
 inline constexpr std::int16_t kParamServerKey = 13;   // bytes: the server's X25519 public key (32)
+inline constexpr std::int16_t kParamSave = 14;        // bytes: a cloud copy of the save, zlib-compressed
+inline constexpr std::int16_t kParamSaveVersion = 15; // i64: the game's counter of its saves, 1 or more
+inline constexpr std::int16_t kParamSaveDate = 16;    // text: when the game saved it, "YYYY-MM-DD HH:MM:SS"
+inline constexpr std::int16_t kParamTeamLevel = 17;   // i32: the team level the copy holds
+inline constexpr std::int16_t kParamBackup = 18;      // bool: the copy kept before the newest
 
 // Return codes of the account operations (0 is success, as for every operation).
 enum ReturnCode : std::int16_t {
@@ -50,6 +57,9 @@ enum ReturnCode : std::int16_t {
   kAccountsOff = 16,      // this server serves no accounts
   kTooManyAccounts = 17,  // this address has registered its accounts for now (kParamRetryAfter) or for good
   kBusy = 18,             // too many sign-ins waiting (from this address or in all); try again in kParamRetryAfter
+  kSaveNotNewer = 19,     // the cloud already holds this version or a newer one (kParamSaveVersion)
+  kSaveTooLarge = 20,     // the copy is above the server's size limit
+  kNoCloudSave = 21,      // the account has no cloud copy (or no backup)
 };
 
 // Compliance verdicts.
