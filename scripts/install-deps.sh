@@ -7,7 +7,7 @@ packages=(
   librecast-dev libsqlite3-dev sqlite3 nlohmann-json3-dev libasio-dev
   libcurl4-openssl-dev libtomlplusplus-dev libglm-dev libcli11-dev libspdlog-dev
   libgtest-dev libgmock-dev libbenchmark-dev libssl-dev libutf8proc-dev libhiredis-dev redis-server
-  libsodium-dev
+  libsodium-dev zlib1g-dev
 )
 if [ "${1:-}" = "--test" ]; then
   # Windowed smoke test, real keyboard and pointer input (xdotool), fuzzers and screenshot checks.

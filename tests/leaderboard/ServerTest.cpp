@@ -934,7 +934,7 @@ net::Frame CallOn(RawClient& c, std::int16_t op, net::ParameterMap p) {
   return f ? *f : net::Frame{};
 }
 
-net::ParameterMap CloudCopy(const std::string& token, std::int64_t version, std::size_t bytes, int level = 12) {
+net::ParameterMap CloudPutParams(const std::string& token, std::int64_t version, std::size_t bytes, int level = 12) {
   net::Blob save;
   save.data.assign(bytes, static_cast<std::uint8_t>(version));
   net::ParameterMap p;
@@ -975,10 +975,10 @@ TEST(CloudSave, KeepsTheNewestAndTheOneBeforeItForASignedInPlayer) {
   };
 
   EXPECT_EQ(get(false).returnCode, account::kNoCloudSave);
-  EXPECT_EQ(CallOn(c, account::kOpCloudPut, CloudCopy("", 1, 100)).returnCode, account::kInvalidToken);
-  EXPECT_EQ(CallOn(c, account::kOpCloudPut, CloudCopy("not-a-token", 1, 100)).returnCode, account::kInvalidToken);
+  EXPECT_EQ(CallOn(c, account::kOpCloudPut, CloudPutParams("", 1, 100)).returnCode, account::kInvalidToken);
+  EXPECT_EQ(CallOn(c, account::kOpCloudPut, CloudPutParams("not-a-token", 1, 100)).returnCode, account::kInvalidToken);
 
-  const net::Frame first = CallOn(c, account::kOpCloudPut, CloudCopy(token, 1, 10000, 7));
+  const net::Frame first = CallOn(c, account::kOpCloudPut, CloudPutParams(token, 1, 10000, 7));
   ASSERT_EQ(first.returnCode, account::kOk) << "larger than the 4096-byte frame limit, within the copy's";
   EXPECT_EQ(version(first), 1);
   const net::Frame got = get(false);
@@ -1006,7 +1006,7 @@ TEST(CloudSave, KeepsTheNewestAndTheOneBeforeItForASignedInPlayer) {
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(testing::Message() << "version " << k.version << ", " << k.bytes << " bytes");
-    const net::Frame f = CallOn(c, account::kOpCloudPut, CloudCopy(token, k.version, k.bytes));
+    const net::Frame f = CallOn(c, account::kOpCloudPut, CloudPutParams(token, k.version, k.bytes));
     EXPECT_EQ(f.returnCode, k.rc);
     EXPECT_EQ(version(f), k.answered);
   }
@@ -1059,8 +1059,8 @@ TEST(CloudSave, AnAcknowledgedCopySurvivesTheServerBeingKilled) {
     ASSERT_EQ(made.returnCode, account::kOk);
     const std::string token = *net::TextAt(made.parameters, account::kParamToken);
     unionid = nlohmann::json::parse(*net::TextAt(made.parameters, account::kParamProfile)).at("unionid");
-    ASSERT_EQ(CallOn(c, account::kOpCloudPut, CloudCopy(token, 5, 500)).returnCode, account::kOk);
-    ASSERT_EQ(CallOn(c, account::kOpCloudPut, CloudCopy(token, 6, 600)).returnCode, account::kOk);
+    ASSERT_EQ(CallOn(c, account::kOpCloudPut, CloudPutParams(token, 5, 500)).returnCode, account::kOk);
+    ASSERT_EQ(CallOn(c, account::kOpCloudPut, CloudPutParams(token, 6, 600)).returnCode, account::kOk);
     ::kill(child, SIGKILL);
   }
   int status = 0;

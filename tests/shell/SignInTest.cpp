@@ -164,6 +164,14 @@ class AccountServer {
     }
   }
   int port() const { return port_; }
+  // As a power cut would: nothing flushed, nothing closed.
+  void Kill() {
+    if (pid_ <= 0) return;
+    ::kill(pid_, SIGKILL);
+    int status = 0;
+    ::waitpid(pid_, &status, 0);
+    pid_ = -1;
+  }
 
  private:
   pid_t pid_ = -1;
@@ -585,6 +593,65 @@ TEST_F(SignIn, TheServiceVerifiesTheAccountItJudges) {
     return got.has_value();
   }));
   EXPECT_EQ(got->code, account::kUnknownClient);
+}
+
+// The game's copy in the cloud: kept compressed, refused when not newer, and every copy the
+// service acknowledged is still there after the service was killed and started again.
+TEST_F(SignIn, ACloudCopyAcknowledgedSurvivesTheServiceBeingKilled) {
+  StartServer();
+  AccountSettings s;
+  s.host = "127.0.0.1";
+  s.port = server->port();
+  s.clientId = "legions";
+  s.tokenFile = temp.File("token");
+  AccountClient client(s);
+  auto call = [&](auto&& start) {
+    std::optional<AccountResult> got;
+    start([&](const AccountResult& r) { got = r; });
+    EXPECT_TRUE(WaitFor([&] {
+      client.Service();
+      return got.has_value();
+    }));
+    return got.value_or(AccountResult{});
+  };
+  const AccountResult made = call([&](auto cb) { client.Register("sunquan", "password1", "1980-01-01", cb); });
+  ASSERT_TRUE(made.ok()) << made.message;
+  const std::string save = nlohmann::json{{"队伍", std::string(50000, 'a')}}.dump();
+  EXPECT_EQ(call([&](auto cb) { client.GetCloudSave(false, cb); }).code, account::kNoCloudSave);
+  ASSERT_TRUE(call([&](auto cb) { client.PutCloudSave({1, "2026-12-25 20:00:00", 3, save}, cb); }).ok());
+  ASSERT_TRUE(call([&](auto cb) { client.PutCloudSave({2, "2026-12-25 20:01:00", 4, save + " "}, cb); }).ok());
+  const AccountResult stale = call([&](auto cb) { client.PutCloudSave({2, "2026-12-25 20:02:00", 5, "{}"}, cb); });
+  EXPECT_EQ(stale.code, account::kSaveNotNewer);
+  ASSERT_TRUE(stale.copy);
+  EXPECT_EQ(stale.copy->version, 2);
+
+  const int port = server->port();
+  server->Kill();
+  server = std::make_unique<AccountServer>(temp.File("server"), "", port);
+  // The killed service's connection fails the first request on it; the next connects again.
+  AccountResult newest = call([&](auto cb) { client.GetCloudSave(false, cb); });
+  if (newest.error == AccountError::Unreachable) newest = call([&](auto cb) { client.GetCloudSave(false, cb); });
+  ASSERT_TRUE(newest.ok()) << newest.message;
+  ASSERT_TRUE(newest.copy);
+  EXPECT_EQ(newest.copy->version, 2);
+  EXPECT_EQ(newest.copy->save, save + " ");
+  EXPECT_EQ(newest.copy->date, "2026-12-25 20:01:00");
+  EXPECT_EQ(newest.copy->teamLevel, 4);
+  const AccountResult backup = call([&](auto cb) { client.GetCloudSave(true, cb); });
+  ASSERT_TRUE(backup.copy);
+  EXPECT_EQ(backup.copy->version, 1);
+  EXPECT_EQ(backup.copy->save, save);
+}
+
+// Compressed copies open again; bytes that are not one, or inflate beyond the limit, do not.
+TEST(CloudCopies, OpenOnlyWhenWholeAndWithinTheLimit) {
+  const std::string text(100000, 'x');
+  const std::string packed = AccountClient::Compress(text);
+  EXPECT_LT(packed.size(), text.size() / 50);
+  EXPECT_EQ(AccountClient::Decompress(packed, 1 << 20), text);
+  EXPECT_FALSE(AccountClient::Decompress(packed.substr(0, packed.size() / 2), 1 << 20)) << "cut short";
+  EXPECT_FALSE(AccountClient::Decompress("not zlib at all", 1 << 20));
+  EXPECT_FALSE(AccountClient::Decompress(packed, 1000)) << "inflates beyond the limit";
 }
 
 // The account service in this process, on a clock of the test's.

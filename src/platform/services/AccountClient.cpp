@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <sodium.h>
 #include <sys/stat.h>
+#include <zlib.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -329,4 +330,108 @@ void AccountClient::EnterGame() {
   net::ParameterMap p;
   p.emplace(proto::kParamToken, *token);
   Send(proto::kOpComplianceEnter, std::move(p), [](const ReceiveResponse*) {});
+}
+
+// --- the cloud copy of the save --------------------------------------------------------------
+
+std::string AccountClient::Compress(const std::string& text) {
+  uLongf size = compressBound(static_cast<uLong>(text.size()));
+  std::string out(size, '\0');
+  if (compress2(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(text.data()),
+                static_cast<uLong>(text.size()), Z_BEST_COMPRESSION) != Z_OK)
+    return {};
+  out.resize(size);
+  return out;
+}
+
+std::optional<std::string> AccountClient::Decompress(const std::string& bytes, std::size_t limit) {
+  z_stream z{};
+  if (inflateInit(&z) != Z_OK) return std::nullopt;
+  std::string out;
+  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
+  z.avail_in = static_cast<uInt>(bytes.size());
+  int rc = Z_OK;
+  char chunk[16384];
+  while (rc == Z_OK) {
+    z.next_out = reinterpret_cast<Bytef*>(chunk);
+    z.avail_out = sizeof chunk;
+    rc = inflate(&z, Z_NO_FLUSH);
+    out.append(chunk, sizeof chunk - z.avail_out);
+    // A copy that inflates beyond any save is not one (nor worth the memory).
+    if (out.size() > limit || (rc == Z_BUF_ERROR && z.avail_in == 0)) rc = Z_DATA_ERROR;
+  }
+  inflateEnd(&z);
+  if (rc != Z_STREAM_END) return std::nullopt;
+  return out;
+}
+
+namespace {
+template <typename T>
+const T* ValueAt(const net::ParameterMap& p, std::int16_t key) {
+  auto it = p.find(key);
+  return it == p.end() ? nullptr : std::get_if<T>(&it->second);
+}
+}  // namespace
+
+void AccountClient::PutCloudSave(const CloudCopy& copy, Callback done) {
+  std::optional<std::string> token = LoadToken();
+  if (!token) {
+    AccountResult r;
+    r.error = AccountError::NotSignedIn;
+    local_.push_back([done = std::move(done), r] { done(r); });
+    return;
+  }
+  const std::string packed = Compress(copy.save);
+  net::Blob save;
+  save.data.assign(packed.begin(), packed.end());
+  net::ParameterMap p;
+  p.emplace(proto::kParamToken, *token);
+  p.emplace(proto::kParamSave, std::move(save));
+  p.emplace(proto::kParamSaveVersion, copy.version);
+  p.emplace(proto::kParamSaveDate, copy.date);
+  p.emplace(proto::kParamTeamLevel, static_cast<std::int32_t>(copy.teamLevel));
+  Send(proto::kOpCloudPut, std::move(p), [this, done = std::move(done)](const ReceiveResponse* r) {
+    if (r && r->returnCode == proto::kInvalidToken) ForgetToken();
+    AccountResult result = ResultOf(r);
+    if (r)
+      if (const auto* v = ValueAt<std::int64_t>(r->parameters, proto::kParamSaveVersion)) {
+        result.copy.emplace();
+        result.copy->version = *v;
+      }
+    done(result);
+  });
+}
+
+void AccountClient::GetCloudSave(bool backup, Callback done) {
+  std::optional<std::string> token = LoadToken();
+  if (!token) {
+    AccountResult r;
+    r.error = AccountError::NotSignedIn;
+    local_.push_back([done = std::move(done), r] { done(r); });
+    return;
+  }
+  net::ParameterMap p;
+  p.emplace(proto::kParamToken, *token);
+  if (backup) p.emplace(proto::kParamBackup, true);
+  Send(proto::kOpCloudGet, std::move(p), [this, done = std::move(done)](const ReceiveResponse* r) {
+    if (r && r->returnCode == proto::kInvalidToken) ForgetToken();
+    AccountResult result = ResultOf(r);
+    if (result.ok()) {
+      const auto* save = ValueAt<net::Blob>(r->parameters, proto::kParamSave);
+      const auto* version = ValueAt<std::int64_t>(r->parameters, proto::kParamSaveVersion);
+      const auto* date = net::TextAt(r->parameters, proto::kParamSaveDate);
+      const auto* level = ValueAt<std::int32_t>(r->parameters, proto::kParamTeamLevel);
+      // A save inflates to some megabytes at most; 256 MiB is far beyond any.
+      std::optional<std::string> text =
+          save ? Decompress(std::string(save->data.begin(), save->data.end()), std::size_t{256} << 20) : std::nullopt;
+      if (!text || !version || !date || !level) {
+        result.error = AccountError::Refused;
+        result.code = proto::kServerError;
+        result.message = "the cloud copy is damaged";
+      } else {
+        result.copy = CloudCopy{*version, *date, *level, std::move(*text)};
+      }
+    }
+    done(result);
+  });
 }

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <optional>
@@ -45,6 +46,15 @@ struct AccountSettings {
   std::string tlsPin;
 };
 
+// A cloud copy of the save: the save's text as the game writes it, with what a player is
+// shown to choose between copies.
+struct CloudCopy {
+  std::int64_t version = 0;  // the game's counter of its saves
+  std::string date;          // "YYYY-MM-DD HH:MM:SS"
+  int teamLevel = 0;
+  std::string save;
+};
+
 // Why a call failed.
 enum class AccountError {
   None,
@@ -59,6 +69,7 @@ struct AccountResult {
   std::string message;      // for people
   int retryAfter = 0;       // seconds, when sign-in is locked
   std::string profileJson;  // sign-in, registration and profile: the profile, with "unionid"
+  std::optional<CloudCopy> copy;  // cloud get: the copy; cloud put refused as not newer: its version
   bool ok() const { return error == AccountError::None; }
 };
 
@@ -84,6 +95,16 @@ class AccountClient : public PeerBase {
   void GetProfile(Callback done);
   // Forgets the stored sign-in here and on the service.
   void SignOut();
+
+  // Keeps a compressed copy of the save on the service for the signed-in account. Refused
+  // with kSaveNotNewer (result.copy->version: the service's newest) when the service holds
+  // this version or a newer one.
+  void PutCloudSave(const CloudCopy& copy, Callback done);
+  // The newest cloud copy (or the one kept before it); Refused with kNoCloudSave when none.
+  void GetCloudSave(bool backup, Callback done);
+  // zlib, for the copy's travel; nullopt for bytes that are not a whole compressed text.
+  static std::string Compress(const std::string& text);
+  static std::optional<std::string> Decompress(const std::string& bytes, std::size_t limit);
 
   // The compliance service: verdicts and errors go to these (replacing earlier ones).
   void InitCompliance(VerdictCallback onVerdict, ErrorCallback onError);
