@@ -80,8 +80,11 @@ class Accounts {
   std::string PublicKeyHex() const;
 
   static bool Handles(std::int16_t op);
-  // The largest request body to read for a cloud copy: the copy's limit and room for the rest.
-  std::size_t LargestRequest() const { return static_cast<std::size_t>(settings_.cloudSaveBytes) + 4096; }
+  // The largest request body to read for a cloud copy: the copy's limit and room for the
+  // rest; 0 when this server serves no accounts.
+  std::size_t LargestRequest() const {
+    return settings_.enabled ? static_cast<std::size_t>(settings_.cloudSaveBytes) + 4096 : 0;
+  }
   // Answers one request through reply: at once, or (registration and sign-in, with a hash
   // pool) later on the io thread. reply runs exactly once.
   void Handle(const AccountCaller& caller, const net::Frame& request, Reply reply);

@@ -231,6 +231,15 @@ class SignIn : public ::testing::Test {
   }
   std::string DialogMessage() { return h->text("KivoLoginDialog.textMessage"); }
   std::string TokenFile() { return h->dataDir() + "/account.token"; }
+  // An account client of the test's own, on the server, outside any game.
+  AccountSettings DirectClient() {
+    AccountSettings s;
+    s.host = "127.0.0.1";
+    s.port = server->port();
+    s.clientId = "legions";
+    s.tokenFile = temp.File("token");
+    return s;
+  }
 
   TempDir temp{"legions-signin"};
   std::unique_ptr<AccountServer> server;
@@ -558,11 +567,7 @@ TEST_F(SignIn, TheControllerFollowsTheVerdictCodes) {
 
 TEST_F(SignIn, TheServiceVerifiesTheAccountItJudges) {
   StartServer();
-  AccountSettings s;
-  s.host = "127.0.0.1";
-  s.port = server->port();
-  s.clientId = "legions";
-  s.tokenFile = temp.File("token");
+  AccountSettings s = DirectClient();
   AccountClient client(s);
   std::vector<int> verdicts;
   client.InitCompliance([&](int code, const std::string&) { verdicts.push_back(code); }, [](const std::string&) {});
@@ -599,11 +604,7 @@ TEST_F(SignIn, TheServiceVerifiesTheAccountItJudges) {
 // service acknowledged is still there after the service was killed and started again.
 TEST_F(SignIn, ACloudCopyAcknowledgedSurvivesTheServiceBeingKilled) {
   StartServer();
-  AccountSettings s;
-  s.host = "127.0.0.1";
-  s.port = server->port();
-  s.clientId = "legions";
-  s.tokenFile = temp.File("token");
+  AccountSettings s = DirectClient();
   AccountClient client(s);
   auto call = [&](auto&& start) {
     std::optional<AccountResult> got;

@@ -275,16 +275,23 @@ void AccountClient::Register(const std::string& name, const std::string& passwor
   });
 }
 
-void AccountClient::GetProfile(Callback done) {
+std::optional<net::ParameterMap> AccountClient::SignedIn(Callback& done) {
   std::optional<std::string> token = LoadToken();
   if (!token) {
     AccountResult r;
     r.error = AccountError::NotSignedIn;
     local_.push_back([done = std::move(done), r] { done(r); });
-    return;
+    return std::nullopt;
   }
   net::ParameterMap p;
   p.emplace(proto::kParamToken, *token);
+  return p;
+}
+
+void AccountClient::GetProfile(Callback done) {
+  std::optional<net::ParameterMap> signedIn = SignedIn(done);
+  if (!signedIn) return;
+  net::ParameterMap p = std::move(*signedIn);
   Send(proto::kOpProfile, std::move(p), [this, done = std::move(done)](const ReceiveResponse* r) {
     if (r && r->returnCode == proto::kInvalidToken) ForgetToken();
     done(ResultOf(r));
@@ -374,18 +381,12 @@ const T* ValueAt(const net::ParameterMap& p, std::int16_t key) {
 }  // namespace
 
 void AccountClient::PutCloudSave(const CloudCopy& copy, Callback done) {
-  std::optional<std::string> token = LoadToken();
-  if (!token) {
-    AccountResult r;
-    r.error = AccountError::NotSignedIn;
-    local_.push_back([done = std::move(done), r] { done(r); });
-    return;
-  }
+  std::optional<net::ParameterMap> signedIn = SignedIn(done);
+  if (!signedIn) return;
+  net::ParameterMap p = std::move(*signedIn);
   const std::string packed = Compress(copy.save);
   net::Blob save;
   save.data.assign(packed.begin(), packed.end());
-  net::ParameterMap p;
-  p.emplace(proto::kParamToken, *token);
   p.emplace(proto::kParamSave, std::move(save));
   p.emplace(proto::kParamSaveVersion, copy.version);
   p.emplace(proto::kParamSaveDate, copy.date);
@@ -403,15 +404,9 @@ void AccountClient::PutCloudSave(const CloudCopy& copy, Callback done) {
 }
 
 void AccountClient::GetCloudSave(bool backup, Callback done) {
-  std::optional<std::string> token = LoadToken();
-  if (!token) {
-    AccountResult r;
-    r.error = AccountError::NotSignedIn;
-    local_.push_back([done = std::move(done), r] { done(r); });
-    return;
-  }
-  net::ParameterMap p;
-  p.emplace(proto::kParamToken, *token);
+  std::optional<net::ParameterMap> signedIn = SignedIn(done);
+  if (!signedIn) return;
+  net::ParameterMap p = std::move(*signedIn);
   if (backup) p.emplace(proto::kParamBackup, true);
   Send(proto::kOpCloudGet, std::move(p), [this, done = std::move(done)](const ReceiveResponse* r) {
     if (r && r->returnCode == proto::kInvalidToken) ForgetToken();

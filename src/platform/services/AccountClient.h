@@ -139,6 +139,9 @@ class AccountClient : public PeerBase {
   // configured; then(nullopt, why) when it cannot be had.
   void WithServerKey(std::function<void(std::optional<std::string> key, const AccountResult& why)> then);
 
+  // The parameters of a request for the signed-in account, its token among them; without a
+  // stored sign-in nothing: done then hears NotSignedIn from the next Service().
+  std::optional<net::ParameterMap> SignedIn(Callback& done);
   void FailAll();
   net::ParameterMap ClientParams() const;
   std::optional<std::string> LoadToken() const;
