@@ -30,6 +30,7 @@
 #include "render/SdlClipboard.h"
 #include "screens/Screens.h"
 #include "state/DataManager.h"
+#include "state/GamePrefs.h"
 
 namespace fs = std::filesystem;
 
@@ -377,11 +378,17 @@ bool GameApp::Start() {
   save_ = SaveStore::Open(dataDir_ + "/save.db");
   prefs_ = PrefStore::Open(dataDir_ + "/prefs.db");
   if (!save_ || !prefs_) return Fail(1, "cannot open the stores in " + dataDir_);
+  gamePrefs_ = std::make_unique<GamePrefs>(*prefs_);
+  gamePrefs_->TakeOver(*save_);
   writer_ = std::make_unique<SaveWriter>(*save_);
-  // A preference that records what the player did (the first recruit's flag) is committed
-  // only after the state it stands for, so a kill between the two never locks the player out.
-  prefs_->SetBeforeCommit([] {
-    if (DataManager::Instance) DataManager::Instance->Save();
+  // A preference that stands for game state is committed with the state, in one save.
+  gamePrefs_->SetCommitState([this] {
+    DataManager* dm = DataManager::Instance;
+    if (dm && dm->Loaded()) return dm->Save();
+    // Before the state is loaded (the start screen) the kept preferences go alone.
+    writer_->Submit({}, gamePrefs_->StateValues());
+    gamePrefs_->StateHandedToSave();
+    writer_->Wait();
   });
 
   if (!options_.headless && !OpenPresenter()) return false;
@@ -391,7 +398,8 @@ bool GameApp::Start() {
   // The name entry refuses what the font cannot draw, headless too.
   glyphs_ = OpenFontCoverage(GameFontPath());
   if (glyphs_) world_.Provide<GlyphCoverage>(glyphs_.get());
-  world_.Provide<PrefStore>(prefs_.get());
+  world_.Provide<PrefStore>(gamePrefs_.get());
+  world_.Provide<GamePrefs>(gamePrefs_.get());
   world_.Provide<Config>(&config_);
   world_.Provide<Content>(&content_);
   world_.Provide<Sprites>(&sprites_);

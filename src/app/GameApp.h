@@ -20,6 +20,7 @@
 #include "platform/core/World.h"
 #include "platform/scene/Graphics.h"
 #include "platform/store/PrefStore.h"
+#include "state/GamePrefs.h"
 #include "platform/store/SaveStore.h"
 #include "platform/store/SaveWriter.h"
 #include "platform/ui/GlyphCoverage.h"
@@ -101,7 +102,8 @@ class GameApp {
 
   World& world() { return world_; }
   UiSystem& ui() { return ui_; }
-  PrefStore& prefs() { return *prefs_; }
+  // What the game reads and writes: the settings' file and the keys kept with the save.
+  PrefStore& prefs() { return *gamePrefs_; }
   SaveStore& save() { return *save_; }
   const Config& config() const { return config_; }
   const Content& content() const { return content_; }
@@ -143,6 +145,7 @@ class GameApp {
   Sprites sprites_;
   std::unique_ptr<SaveStore> save_;
   std::unique_ptr<PrefStore> prefs_;
+  std::unique_ptr<GamePrefs> gamePrefs_;  // over prefs_ and the save
   std::unique_ptr<SaveWriter> writer_;
   std::unique_ptr<GlyphCoverage> glyphs_;  // after save_: stops before the store closes
   int lockFd_ = -1;

@@ -9,6 +9,7 @@
 #include "platform/ui/Sprites.h"
 #include "state/Catalogue.h"
 #include "state/Content.h"
+#include "state/GamePrefs.h"
 #include "state/StateJson.h"
 
 DataManager* DataManager::Instance = nullptr;
@@ -162,44 +163,40 @@ void DataManager::SaveChanged(bool wait) {
   SaveStore* store = world().Service<SaveStore>();
   if (!store) return;
   SaveWriter* writer = world().Service<SaveWriter>();
+  GamePrefs* prefs = world().Service<GamePrefs>();
   if (writer && pendingSave_ && writer->Finished() >= pendingSave_) {
     lastSaveWritten_ = writer->LastWritten();
     pendingSave_ = 0;
   }
-  if (saving_) {
-    // Called again from the preference flush below: the bag must be on the disk before
-    // the loot that did not fit is, so that an interrupted save can repeat a chest but
-    // never lose one.
-    if (writer && pendingSave_) {
-      lastSaveWritten_ = writer->Wait();
-      pendingSave_ = 0;
-    }
-    return;
-  }
-  saving_ = true;
+  // The save point's hooks (the inventory's moves the battle loot into the bag as far as
+  // there is room); the rest waits among the preferences written with the bag.
   for (const auto& hook : onSavePoint) hook(*this);
+  KeepWaitingLoot();
   std::vector<std::string> texts;
   texts.reserve(SaveKeys().size());
   for (const std::string& key : SaveKeys()) texts.push_back(KeyToText(*this, key));
   // A save that failed is tried again at each save point, whatever changed.
-  const bool changed = texts != lastSaved_ || (!lastSaveWritten_ && !pendingSave_);
+  const bool changed = texts != lastSaved_ || (prefs && prefs->StateChanged()) || (!lastSaveWritten_ && !pendingSave_);
   if (changed) {
     std::vector<std::pair<std::string, std::string>> entries;
     entries.reserve(texts.size());
     for (std::size_t i = 0; i < texts.size(); ++i) entries.emplace_back(SaveKeys()[i], texts[i]);
     lastSaved_ = std::move(texts);
+    std::optional<PrefMap> kept;
+    if (prefs) {
+      kept = prefs->StateValues();
+      prefs->StateHandedToSave();
+    }
     if (writer) {
-      pendingSave_ = writer->Submit(std::move(entries));
+      pendingSave_ = writer->Submit(std::move(entries), std::move(kept));
     } else {
-      lastSaveWritten_ = store->WriteAll(entries);
+      lastSaveWritten_ = store->WriteAll(entries, kept ? &*kept : nullptr);
     }
   }
-  KeepWaitingLoot();
   if (wait && writer && pendingSave_) {
     lastSaveWritten_ = writer->Wait();
     pendingSave_ = 0;
   }
-  saving_ = false;
 }
 
 void DataManager::Save() { SaveChanged(true); }
@@ -218,18 +215,15 @@ void DataManager::SaveSoon(float dt) {
   SaveChanged(false);
 }
 
-// What the bag had no room for waits in the preference store, outside the six keys. It is
-// written after the bag, so an interrupted save can repeat a chest but never lose one.
+// What the bag had no room for waits in a preference that the save writes with the bag, so
+// a kill can neither repeat a chest nor lose one.
 void DataManager::KeepWaitingLoot() {
   PrefStore* prefs = world().Service<PrefStore>();
   if (!prefs) return;
-  const bool waiting = listDataGoods临时 && !listDataGoods临时->empty();
-  if (!waiting && !prefs->HasKey(kWaitingLootKey)) return;
-  if (waiting)
+  if (listDataGoods临时 && !listDataGoods临时->empty())
     prefs->SetString(kWaitingLootKey, GoodsListToText(listDataGoods临时));
   else
     prefs->DeleteKey(kWaitingLootKey);
-  prefs->Flush();
 }
 
 void DataManager::LoadWaitingLoot() {

@@ -86,6 +86,8 @@ class DataManager : public Component {
   void SaveSoon(float dt);
   // SaveSoon's step when it is due: starts the save of a changed state and returns at once.
   void StartSave() { SaveChanged(false); }
+  // Whether the saved state has been read (before it, nothing may be saved).
+  bool Loaded() const { return loaded_; }
   // False while the last save could not be written (a read-only or full disk).
   bool SavesReachTheFile() const { return lastSaveWritten_; }
 
@@ -109,7 +111,6 @@ class DataManager : public Component {
 
   bool catalogueBuilt_ = false;
   bool loaded_ = false;
-  bool saving_ = false;  // the state is loaded: saving it can only keep the player's progress
   std::vector<std::string> lastSaved_;  // texts of the last save handed to the store
   bool lastSaveWritten_ = true;
   std::uint64_t pendingSave_ = 0;  // number of the save the writer has not finished, 0: none

@@ -17,6 +17,7 @@
 #include "state/Catalogue.h"
 #include "state/DataManager.h"
 #include "state/StateJson.h"
+#include "state/GamePrefs.h"
 #include "support/ShippedContent.h"
 #include "support/TempDir.h"
 
@@ -27,11 +28,18 @@ namespace {
 // One run of the game on the files of dir: the stores, a world with the data owner's scene.
 struct Game {
   explicit Game(const TempDir& dir)
-      : save(SaveStore::Open(dir.File("save.db"))), prefs(PrefStore::Open(dir.File("prefs.db"))) {
+      : save(SaveStore::Open(dir.File("save.db"))),
+        prefs(PrefStore::Open(dir.File("prefs.db"))),
+        gamePrefs(std::make_unique<GamePrefs>(*prefs)) {
+    gamePrefs->TakeOver(*save);
+    gamePrefs->SetCommitState([] {
+      if (DataManager::Instance) DataManager::Instance->Save();
+    });
     sprites.Add("Goods", "黑铁剑", {});
     sprites.Add("Goods", "宝箱0", {});
     world.Provide<SaveStore>(save.get());
-    world.Provide<PrefStore>(prefs.get());
+    world.Provide<PrefStore>(gamePrefs.get());
+    world.Provide<GamePrefs>(gamePrefs.get());
     world.Provide<Sprites>(&sprites);
     world.Provide<Content>(&ShippedContent());
     world.RegisterScene("GameMain", [](World& w) {
@@ -66,6 +74,7 @@ struct Game {
 
   std::unique_ptr<SaveStore> save;
   std::unique_ptr<PrefStore> prefs;
+  std::unique_ptr<GamePrefs> gamePrefs;
   Sprites sprites;
   World world;
 };

@@ -1,9 +1,6 @@
 #include "platform/store/PrefStore.h"
 
-#include <charconv>
-#include <cmath>
 #include <limits>
-#include <nlohmann/json.hpp>
 
 #include "platform/core/Log.h"
 #include "platform/store/SqliteFile.h"
@@ -16,15 +13,7 @@ constexpr const char* kKind = "preference store";
 constexpr const char* kSchema = "CREATE TABLE IF NOT EXISTS prefs (key TEXT PRIMARY KEY NOT NULL, value) WITHOUT ROWID";
 constexpr const char* kProbe = "SELECT key, value FROM prefs WHERE key = ?1";
 
-// The shortest text that reads back as the same float, always with a point or an exponent
-// so that tools keep it a float.
-std::string FloatText(float f) {
-  char buf[32];
-  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, f);
-  std::string s(buf, end);
-  if (s.find_first_of(".e") == std::string::npos) s += ".0";
-  return s;
-}
+using store::ValueOf;
 
 class SqlitePrefStore final : public PrefStore {
  public:
@@ -127,9 +116,6 @@ class SqlitePrefStore final : public PrefStore {
 
   void Flush() override {
     if (!db_ || sqlite3_get_autocommit(db_.get())) return;
-    // The state goes first, so that a flag saying what the player did never reaches the
-    // disk before the state it stands for (a first recruit's flag before the recruit).
-    if (beforeCommit_) beforeCommit_();
     std::string error;
     if (!store::Exec(db_.get(), "COMMIT", &error))
       Log::Error("{} {}: flushing failed: {}; the changes stay pending", kKind, path_, error);
@@ -138,25 +124,22 @@ class SqlitePrefStore final : public PrefStore {
   std::optional<std::string> GetJson(const std::string& key) override {
     std::optional<std::string> out;
     Read(key, [&](sqlite3_stmt* st) {
-      switch (sqlite3_column_type(st, 0)) {
-        case SQLITE_TEXT: {
-          std::string text(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)),
-                           static_cast<std::size_t>(sqlite3_column_bytes(st, 0)));
-          out = nlohmann::json(text).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-          break;
-        }
-        case SQLITE_INTEGER:
-          out = std::to_string(sqlite3_column_int64(st, 0));
-          break;
-        case SQLITE_FLOAT: {
-          float f = static_cast<float>(sqlite3_column_double(st, 0));
-          out = std::isfinite(f) ? FloatText(f) : "null";
-          break;
-        }
-        default:
-          out = "null";
-      }
+      std::optional<PrefValue> v = ValueOf(st, 0);
+      out = v ? PrefValueJson(*v) : "null";
     });
+    return out;
+  }
+
+  PrefMap Values() override {
+    PrefMap out;
+    if (!db_) return out;
+    store::Stmt all(db_.get(), "SELECT key, value FROM prefs");
+    if (!all) return out;
+    while (sqlite3_step(all.get()) == SQLITE_ROW) {
+      auto* key = reinterpret_cast<const char*>(sqlite3_column_text(all.get(), 0));
+      std::optional<PrefValue> v = ValueOf(all.get(), 1);
+      if (key && v) out.emplace(std::string(key, static_cast<std::size_t>(sqlite3_column_bytes(all.get(), 0))), *v);
+    }
     return out;
   }
 

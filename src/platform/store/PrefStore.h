@@ -2,11 +2,12 @@
 // file of its own. Writes become durable at Flush(); the game flushes after every write.
 #pragma once
 
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "platform/store/PrefValue.h"
 
 class PrefStore {
  public:
@@ -27,15 +28,10 @@ class PrefStore {
   virtual void Flush() = 0;
   // The value as JSON (string, integer or float) for tools, or nothing when absent.
   virtual std::optional<std::string> GetJson(const std::string& key) = 0;
+  // Every key with its value (committed or not).
+  virtual PrefMap Values() = 0;
   // False while the file can only be read; each write tries again to open it for writing.
   virtual bool Writable() const = 0;
   // Where each damaged file found during this run was moved (full paths).
   virtual std::vector<std::string> MovedAside() const = 0;
-
-  // Runs at each Flush that has changes, before they are committed (the program saves the
-  // game state there when it changed).
-  void SetBeforeCommit(std::function<void()> hook) { beforeCommit_ = std::move(hook); }
-
- protected:
-  std::function<void()> beforeCommit_;
 };

@@ -14,9 +14,16 @@ std::function<void(std::size_t)>& AfterKeyWritten() {
 }
 
 constexpr const char* kKind = "save store";
+// The prefs table's value column has no declared type, as in the preference store: each
+// value keeps the type it was written with.
 constexpr const char* kSchema =
-    "CREATE TABLE IF NOT EXISTS save (key TEXT PRIMARY KEY NOT NULL, value TEXT NOT NULL) WITHOUT ROWID";
+    "CREATE TABLE IF NOT EXISTS save (key TEXT PRIMARY KEY NOT NULL, value TEXT NOT NULL) WITHOUT ROWID;"
+    "CREATE TABLE IF NOT EXISTS prefs (key TEXT PRIMARY KEY NOT NULL, value) WITHOUT ROWID";
 constexpr const char* kProbe = "SELECT key, value FROM save WHERE key = ?1";
+constexpr const char* kPrefsProbe = "SELECT key, value FROM prefs WHERE key = ?1";
+// user_version 1: the prefs table holds the preferences (it is written in the same
+// transaction as they are, so a kill can never leave the mark without them).
+constexpr int kPrefsKept = 1;
 
 class SqliteSaveStore final : public SaveStore {
  public:
@@ -48,7 +55,25 @@ class SqliteSaveStore final : public SaveStore {
     return value;
   }
 
-  bool WriteAll(const std::vector<std::pair<std::string, std::string>>& entries) override {
+  std::optional<PrefMap> GetPrefs() override {
+    if (!db_) return std::nullopt;
+    store::Stmt version(db_.get(), "PRAGMA user_version");
+    if (!version || sqlite3_step(version.get()) != SQLITE_ROW || sqlite3_column_int(version.get(), 0) < kPrefsKept)
+      return std::nullopt;
+    PrefMap out;
+    store::Stmt all(db_.get(), "SELECT key, value FROM prefs");
+    if (!all) return out;  // a read-only file of the last version without the table
+    int rc;
+    while ((rc = sqlite3_step(all.get())) == SQLITE_ROW) {
+      auto* key = reinterpret_cast<const char*>(sqlite3_column_text(all.get(), 0));
+      std::optional<PrefValue> v = store::ValueOf(all.get(), 1);
+      if (key && v) out.emplace(std::string(key, static_cast<std::size_t>(sqlite3_column_bytes(all.get(), 0))), *v);
+    }
+    if (rc != SQLITE_DONE) Log::Error("{} {}: cannot read the kept preferences: {}", kKind, path_, sqlite3_errmsg(db_.get()));
+    return out;
+  }
+
+  bool WriteAll(const std::vector<std::pair<std::string, std::string>>& entries, const PrefMap* prefs) override {
     if (!put_) {
       // Read-only or unusable at the last try: the folder may be writable again (a remount,
       // space freed), so every save point tries once more.
@@ -68,6 +93,7 @@ class SqliteSaveStore final : public SaveStore {
       ++written;
       if (AfterKeyWritten()) AfterKeyWritten()(written);
     }
+    if (prefs && !WritePrefs(*prefs)) return RollBack();
     if (!Step(commit_, "commit")) return RollBack();
     return true;
   }
@@ -88,7 +114,8 @@ class SqliteSaveStore final : public SaveStore {
     // A save happens only at pause, quit and tear-down: worth waiting for the disk, so that
     // the save just made also outlives a power loss.
     store::OpenReport report;
-    db_ = store::OpenChecked(path_, "save", kSchema, kProbe, kKind, store::Sync::kEveryCommit, &report);
+    db_ = store::OpenChecked(path_, {{"save", kProbe}, {"prefs", kPrefsProbe}}, kSchema, kKind,
+                             store::Sync::kEveryCommit, &report);
     if (!report.movedTo.empty()) movedAside_.push_back(report.movedTo);
     writable_ = false;
     if (!db_) {
@@ -99,9 +126,10 @@ class SqliteSaveStore final : public SaveStore {
     put_ = store::Stmt(db_.get(),
                        "INSERT INTO save (key, value) VALUES (?1, ?2) "
                        "ON CONFLICT (key) DO UPDATE SET value = excluded.value");
+    putPref_ = store::Stmt(db_.get(), "INSERT INTO prefs (key, value) VALUES (?1, ?2)");
     begin_ = store::Stmt(db_.get(), "BEGIN IMMEDIATE");
     commit_ = store::Stmt(db_.get(), "COMMIT");
-    if (!get_ || !put_ || !begin_ || !commit_) {
+    if (!get_ || !put_ || !putPref_ || !begin_ || !commit_) {
       Log::Error("{} {}: cannot prepare its statements: {}", kKind, path_, sqlite3_errmsg(db_.get()));
       CloseFile();
     }
@@ -124,9 +152,29 @@ class SqliteSaveStore final : public SaveStore {
   void CloseFile() {
     get_ = {};
     put_ = {};
+    putPref_ = {};
     begin_ = {};
     commit_ = {};
     db_.Close();
+  }
+
+  bool WritePrefs(const PrefMap& prefs) {
+    std::string error;
+    if (!store::Exec(db_.get(), "DELETE FROM prefs", &error)) {
+      Log::Error("{} {}: writing the preferences failed: {}", kKind, path_, error);
+      return false;
+    }
+    for (const auto& [key, value] : prefs) {
+      sqlite3_bind_text(putPref_.get(), 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+      store::BindValue(putPref_.get(), 2, value);
+      if (!Step(putPref_, key.c_str())) return false;
+    }
+    const std::string mark = "PRAGMA user_version = " + std::to_string(kPrefsKept);
+    if (!store::Exec(db_.get(), mark.c_str(), &error)) {
+      Log::Error("{} {}: marking the preferences kept failed: {}", kKind, path_, error);
+      return false;
+    }
+    return true;
   }
 
   bool Step(store::Stmt& st, const char* what) {
@@ -148,7 +196,7 @@ class SqliteSaveStore final : public SaveStore {
   std::atomic<bool> writable_{false};
   store::Db db_;
   // Declared after db_ so that they are finalised before it closes.
-  store::Stmt get_, put_, begin_, commit_;
+  store::Stmt get_, put_, putPref_, begin_, commit_;
 };
 
 }  // namespace

@@ -6,6 +6,11 @@
 // overwritten), logged, and a fresh store is started in its place. A file that reads but
 // cannot be written is read as it is and written as soon as it can be.
 //
+// Beside the lists the file holds the preferences that stand for game state (a redeemed gift
+// code, the day's video count, a first recruit's flag, loot waiting for room) in a table of
+// their own, written in the same transaction as the lists, so that a kill can never keep
+// the one without the other.
+//
 // Not thread-safe: one thread at a time (SaveWriter hands the store to its thread).
 #pragma once
 
@@ -14,6 +19,8 @@
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "platform/store/PrefValue.h"
 
 class SaveStore {
  public:
@@ -24,9 +31,14 @@ class SaveStore {
   virtual bool HasKey(const std::string& key) = 0;
   // The stored text, or nothing when the key is absent.
   virtual std::optional<std::string> Get(const std::string& key) = 0;
-  // Writes every pair, in order, in one transaction. Returns false (and logs) on failure,
-  // in which case the store holds what it held before.
-  virtual bool WriteAll(const std::vector<std::pair<std::string, std::string>>& entries) = 0;
+  // The preferences kept with the save, or nothing while the file has never been given them
+  // (a store from before they moved here, or a fresh one).
+  virtual std::optional<PrefMap> GetPrefs() = 0;
+  // Writes every pair, in order, and, when prefs is given, replaces the kept preferences with
+  // it, all in one transaction. Returns false (and logs) on failure, in which case the store
+  // holds what it held before.
+  virtual bool WriteAll(const std::vector<std::pair<std::string, std::string>>& entries,
+                        const PrefMap* prefs = nullptr) = 0;
   // Moves the file aside as damaged (a stored value could not be read) and starts afresh.
   virtual void QuarantineDamaged(const std::string& why) = 0;
   virtual const std::string& Path() const = 0;

@@ -11,11 +11,15 @@ SaveWriter::~SaveWriter() {
   thread_.join();
 }
 
-std::uint64_t SaveWriter::Submit(Entries entries) {
+std::uint64_t SaveWriter::Submit(Entries entries, std::optional<PrefMap> prefs) {
   std::uint64_t n;
   {
     std::lock_guard lock(mutex_);
-    pending_ = std::move(entries);
+    // A newer save replaces the waiting one; what the newer one leaves out (the lists, or
+    // the preferences) is still to be written as the waiting one had it.
+    if (pending_ && entries.empty()) entries = std::move(pending_->entries);
+    if (pending_ && !prefs) prefs = std::move(pending_->prefs);
+    pending_ = Save{std::move(entries), std::move(prefs)};
     n = ++submitted_;
   }
   wake_.notify_one();
@@ -43,11 +47,11 @@ void SaveWriter::Run() {
   for (;;) {
     wake_.wait(lock, [this] { return pending_ || stop_; });
     if (!pending_) return;  // stopping with nothing left to write
-    Entries entries = std::move(*pending_);
+    Save save = std::move(*pending_);
     pending_.reset();
     const std::uint64_t number = submitted_;
     lock.unlock();
-    const bool written = store_.WriteAll(entries);
+    const bool written = store_.WriteAll(save.entries, save.prefs ? &*save.prefs : nullptr);
     lock.lock();
     // A newer save may have been queued meanwhile; it is not finished until it is written.
     if (!pending_) finished_ = number;

@@ -30,8 +30,9 @@ class SaveWriter {
   SaveWriter(const SaveWriter&) = delete;
   SaveWriter& operator=(const SaveWriter&) = delete;
 
-  // Queues a save and returns its number (1, 2, ...).
-  std::uint64_t Submit(Entries entries);
+  // Queues a save (the lists, and the kept preferences when given) and returns its number
+  // (1, 2, ...).
+  std::uint64_t Submit(Entries entries, std::optional<PrefMap> prefs = std::nullopt);
   // Blocks until every submitted save is written or failed; returns whether the last one was
   // written.
   bool Wait();
@@ -46,7 +47,11 @@ class SaveWriter {
   SaveStore& store_;
   mutable std::mutex mutex_;
   std::condition_variable wake_, done_;
-  std::optional<Entries> pending_;
+  struct Save {
+    Entries entries;
+    std::optional<PrefMap> prefs;
+  };
+  std::optional<Save> pending_;
   std::uint64_t submitted_ = 0, finished_ = 0;
   bool lastWritten_ = true;
   bool stop_ = false;

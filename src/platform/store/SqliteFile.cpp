@@ -138,7 +138,7 @@ std::string ExpectedColumns(const char* table, const char* schemaSql) {
 
 // Checks an existing file over a read-only connection, so that nothing (not even the
 // clean-up SQLite does when it closes) touches a damaged file or its companions.
-Attempt Check(const std::string& path, const char* table, const char* schemaSql, const char* probeSql) {
+Attempt Check(const std::string& path, std::initializer_list<Table> tables, const char* schemaSql) {
   Attempt a;
   sqlite3* raw = nullptr;
   int rc = sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READONLY, nullptr);
@@ -148,31 +148,31 @@ Attempt Check(const std::string& path, const char* table, const char* schemaSql,
   sqlite3_busy_timeout(db, 3000);
   std::string problem;
   if ((rc = QuickCheck(db, &problem)) != SQLITE_OK) return Fail(std::move(a), rc, problem);
-  bool exists = TableExists(db, table, &rc);
-  if (rc != SQLITE_OK) return Fail(std::move(a), rc, sqlite3_errmsg(db));
-  if (exists && !Stmt(db, probeSql))
-    return Fail(std::move(a), SQLITE_CORRUPT,
-                std::string("table ") + table + " has another shape: " + sqlite3_errmsg(db));
-  // Columns that merely exist are not enough: without its primary key the table takes a
-  // second row per key, and the save would never read back what was written.
-  if (exists) {
-    std::string have = ColumnsOf(db, table, &rc);
+  for (const Table& t : tables) {
+    bool exists = TableExists(db, t.name, &rc);
     if (rc != SQLITE_OK) return Fail(std::move(a), rc, sqlite3_errmsg(db));
-    std::string want = ExpectedColumns(table, schemaSql);
+    if (!exists) continue;
+    if (!Stmt(db, t.probeSql))
+      return Fail(std::move(a), SQLITE_CORRUPT,
+                  std::string("table ") + t.name + " has another shape: " + sqlite3_errmsg(db));
+    // Columns that merely exist are not enough: without its primary key the table takes a
+    // second row per key, and the save would never read back what was written.
+    std::string have = ColumnsOf(db, t.name, &rc);
+    if (rc != SQLITE_OK) return Fail(std::move(a), rc, sqlite3_errmsg(db));
+    std::string want = ExpectedColumns(t.name, schemaSql);
     if (have != want)
       return Fail(std::move(a), SQLITE_CORRUPT,
-                  std::string("table ") + table + " has another shape: columns " + have + "expected " + want);
+                  std::string("table ") + t.name + " has another shape: columns " + have + "expected " + want);
   }
   a.db.Close();
   a.outcome = Outcome::kOpen;
   return a;
 }
 
-Attempt TryOpen(const std::string& path, const char* table, const char* schemaSql, const char* probeSql,
-                Sync sync) {
+Attempt TryOpen(const std::string& path, std::initializer_list<Table> tables, const char* schemaSql, Sync sync) {
   std::error_code ec;
   if (fs::exists(path, ec)) {
-    Attempt checked = Check(path, table, schemaSql, probeSql);
+    Attempt checked = Check(path, tables, schemaSql);
     if (checked.outcome != Outcome::kOpen) return checked;
   }
   Attempt a;
@@ -241,9 +241,9 @@ std::string Quarantine(const std::string& path, const std::string& why, const ch
   return dest;
 }
 
-Db OpenChecked(const std::string& path, const char* table, const char* schemaSql, const char* probeSql,
-               const char* kind, Sync sync, OpenReport* report) {
-  Attempt a = TryOpen(path, table, schemaSql, probeSql, sync);
+Db OpenChecked(const std::string& path, std::initializer_list<Table> tables, const char* schemaSql, const char* kind,
+               Sync sync, OpenReport* report) {
+  Attempt a = TryOpen(path, tables, schemaSql, sync);
   if (a.outcome == Outcome::kDamaged) {
     std::string moved = Quarantine(path, a.why, kind);
     if (moved.empty()) {
@@ -252,13 +252,36 @@ Db OpenChecked(const std::string& path, const char* table, const char* schemaSql
       return Db();
     }
     if (report) report->movedTo = moved;
-    a = TryOpen(path, table, schemaSql, probeSql, sync);
+    a = TryOpen(path, tables, schemaSql, sync);
   }
   if (a.outcome != Outcome::kOpen) {
     Log::Error("{} {} cannot be opened for writing ({}); nothing will be saved until it can", kind, path, a.why);
     return Db();
   }
   return std::move(a.db);
+}
+
+std::optional<PrefValue> ValueOf(sqlite3_stmt* st, int column) {
+  switch (sqlite3_column_type(st, column)) {
+    case SQLITE_TEXT:
+      return PrefValue(std::string(reinterpret_cast<const char*>(sqlite3_column_text(st, column)),
+                                   static_cast<std::size_t>(sqlite3_column_bytes(st, column))));
+    case SQLITE_INTEGER:
+      return PrefValue(static_cast<std::int64_t>(sqlite3_column_int64(st, column)));
+    case SQLITE_FLOAT:
+      return PrefValue(sqlite3_column_double(st, column));
+    default:
+      return std::nullopt;  // a NULL or a blob that another tool wrote: no preference reads it
+  }
+}
+
+void BindValue(sqlite3_stmt* st, int column, const PrefValue& value) {
+  if (const auto* text = std::get_if<std::string>(&value))
+    sqlite3_bind_text(st, column, text->data(), static_cast<int>(text->size()), SQLITE_TRANSIENT);
+  else if (const auto* n = std::get_if<std::int64_t>(&value))
+    sqlite3_bind_int64(st, column, *n);
+  else
+    sqlite3_bind_double(st, column, std::get<double>(value));
 }
 
 Db OpenReadOnly(const std::string& path) {

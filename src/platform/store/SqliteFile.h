@@ -4,7 +4,11 @@
 
 #include <sqlite3.h>
 
+#include <optional>
+#include <initializer_list>
 #include <string>
+
+#include "platform/store/PrefValue.h"
 
 namespace store {
 
@@ -60,8 +64,8 @@ enum class Sync { kEveryCommit, kAtCheckpoint };
 bool IsDamage(int resultCode);
 
 // Opens the file and checks, before writing anything to it, that it reads as a database
-// (quick_check) and that a table of this name, if present, has exactly the columns (names,
-// types, NOT NULL, primary key) that schemaSql makes, and that probeSql prepares on it.
+// (quick_check) and that each of its tables, if present, has exactly the columns (names,
+// types, NOT NULL, primary key) that schemaSql makes, and that its probeSql prepares on it.
 // Then switches it to WAL and runs schemaSql (CREATE TABLE IF NOT EXISTS ...). A file that is
 // not a database, is corrupt or holds a table of another shape is moved aside (see
 // Quarantine) and a fresh file is opened in its place. Only a file that cannot be opened at
@@ -73,8 +77,18 @@ struct OpenReport {
   std::string movedTo;
   bool damagedKept = false;
 };
-Db OpenChecked(const std::string& path, const char* table, const char* schemaSql, const char* probeSql,
-               const char* kind, Sync sync, OpenReport* report = nullptr);
+// One table a store uses, with a query that must prepare on it.
+struct Table {
+  const char* name;
+  const char* probeSql;
+};
+Db OpenChecked(const std::string& path, std::initializer_list<Table> tables, const char* schemaSql, const char* kind,
+               Sync sync, OpenReport* report = nullptr);
+// The same for a file of one table.
+inline Db OpenChecked(const std::string& path, const char* table, const char* schemaSql, const char* probeSql,
+                      const char* kind, Sync sync, OpenReport* report = nullptr) {
+  return OpenChecked(path, {Table{table, probeSql}}, schemaSql, kind, sync, report);
+}
 
 // A read-only connection to a sound file that cannot be opened for writing (a read-only
 // folder or mount), so that what it holds can still be loaded; closed Db when even that fails.
@@ -84,5 +98,10 @@ Db OpenReadOnly(const std::string& path);
 // "-2", ... when that name is taken) and logs a warning with why. The connection to the file
 // must be closed first. Returns the new name of the main file, or "" if there was none.
 std::string Quarantine(const std::string& path, const std::string& why, const char* kind);
+
+// A preference column as the stores keep it (text, integer or real); nothing for a NULL or a
+// blob, which no preference reads.
+std::optional<PrefValue> ValueOf(sqlite3_stmt* st, int column);
+void BindValue(sqlite3_stmt* st, int column, const PrefValue& value);
 
 }  // namespace store
