@@ -139,6 +139,18 @@ bool GameApp::ResolveDataDir() {
 bool GameApp::LockDataDir() {
   const std::string path = dataDir_ + "/legions.lock";
   lockFd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  // A folder that cannot be written (a read-only mount, another user's folder) still plays
+  // its saved game, unsaved: a lock file already there locks as well opened for reading, and
+  // without one no copy of the game can write there to be kept apart from.
+  if (lockFd_ < 0 && (errno == EACCES || errno == EROFS || errno == EPERM)) {
+    const int err = errno;
+    lockFd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (lockFd_ < 0) {
+      Log::Warn("cannot create {} ({}): the folder cannot be written, so the game plays unlocked and unsaved", path,
+                std::strerror(err));
+      return true;
+    }
+  }
   if (lockFd_ < 0) return Fail(2, "cannot create " + path + ": " + std::strerror(errno));
   if (::flock(lockFd_, LOCK_EX | LOCK_NB) == 0) return true;
   const int err = errno;
