@@ -34,9 +34,11 @@ constexpr VipRow kVipRows[20] = {
 };
 
 // Reads one saved list into dm; on failure returns why, starting with the path of the fault.
-std::optional<std::string> LoadKey(DataManager& dm, const std::string& key, const std::string& text) {
+// A record that cannot be read is refused alone (refused says which and why).
+std::optional<std::string> LoadKey(DataManager& dm, const std::string& key, const std::string& text,
+                                   std::vector<std::string>& refused) {
   try {
-    KeyFromText(dm, key, text);
+    KeyFromText(dm, key, text, &refused);
     return std::nullopt;
   } catch (const StateFormatError& e) {
     return e.what();
@@ -118,17 +120,25 @@ void DataManager::InitDataSave() {
   SaveStore* store = world().Service<SaveStore>();
   if (!store) Log::Warn("no save store: the game starts new and nothing will be saved");
   std::string damage;
+  std::vector<std::string> refused;
   for (const std::string& key : SaveKeys()) {
     std::optional<std::string> text = store ? store->Get(key) : std::nullopt;
     if (!text) {
       NewGameKey(key);
       continue;
     }
-    if (auto why = LoadKey(*this, key, *text)) {
+    if (auto why = LoadKey(*this, key, *text, refused)) {
       Log::Warn("saved {} cannot be read ({}); it starts as in a new game", key, *why);
       damage += (damage.empty() ? "" : "; ") + *why;
       NewGameKey(key);
     }
+  }
+  // A damaged record is left empty and the rest of its list plays on; a copy of the file as
+  // it was is kept for whoever wants to mend it, and the next save writes over the record.
+  for (const std::string& why : refused) Log::Warn("a saved record cannot be read ({}); it is set aside", why);
+  if (store && !refused.empty() && damage.empty()) {
+    recordsSetAside = static_cast<int>(refused.size());
+    recordsCopy = store->CopyDamaged(refused.front());
   }
   // The lists that did read stay loaded; the file goes aside as it is, and the next save
   // writes all six lists into a fresh one.

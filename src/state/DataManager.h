@@ -65,6 +65,10 @@ class DataManager : public Component {
 
   // The start screen has told the player which damaged store was moved aside (once a run).
   bool movedAsideTold = false;
+  // Saved records that could not be read at load and were left empty, and where the copy of
+  // the file as it was is kept ("" when none could be made).
+  int recordsSetAside = 0;
+  std::string recordsCopy;
 
   // New-game values, set from configuration by the screen that holds the data owner.
   int money = 0;

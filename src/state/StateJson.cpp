@@ -140,10 +140,32 @@ void Read(const json& j, const Where& w, Ref<StrList>& out);
 // Members that records of the list being read lack, with how often: a save written by
 // another version of the game. Set while a key is read.
 thread_local std::map<std::string, int>* tMissing = nullptr;
+// Set while a save is loaded: a record that cannot be read is refused alone (its entry left
+// empty, or, in a list whose entries may not be empty, the member alone left at its default),
+// and why goes here. Unset, the first bad value refuses the whole key.
+thread_local std::vector<std::string>* tRefused = nullptr;
+
+// Reads one value; in a save being loaded, a value that cannot be read is refused and reset.
+template <class T, class ReadFn>
+bool ReadOrRefuse(T& out, ReadFn&& read) {
+  if (!tRefused) {
+    read();
+    return true;
+  }
+  try {
+    read();
+    return true;
+  } catch (const StateFormatError& e) {
+    tRefused->push_back(e.what());
+    out = T{};
+    return false;
+  }
+}
 
 struct Reader {
   const json& in;
   const Where& where;
+  bool refuseMembers = false;  // a record that must stay: a bad member alone takes its default
   template <class T>
   Reader& operator()(const char* name, T& field) {
     Where w = where.Member(name);
@@ -153,16 +175,19 @@ struct Reader {
       if (tMissing) ++(*tMissing)[name];
       return *this;
     }
-    Read(*it, w, field);
+    if (refuseMembers)
+      ReadOrRefuse(field, [&] { Read(*it, w, field); });
+    else
+      Read(*it, w, field);
     return *this;
   }
 };
 
 template <class R>
   requires requires(R& r, Reader& rd) { Visit(r, rd); }
-void Read(const json& j, const Where& w, R& out) {
+void Read(const json& j, const Where& w, R& out, bool refuseMembers = false) {
   if (!j.is_object()) Fail(w, "expected object");
-  Reader r{j, w};
+  Reader r{j, w, refuseMembers};
   Visit(out, r);
 }
 
@@ -179,9 +204,28 @@ void Read(const json& j, const Where& w, ListRef<T>& out) {
       continue;
     }
     Where ew = w.At(i);
-    if (!e.is_object()) Fail(ew, "expected object or null");
+    Ref<T> r;
+    ReadOrRefuse(r, [&] {
+      if (!e.is_object()) Fail(ew, "expected object or null");
+      r = std::make_shared<T>();
+      Read(e, ew, *r);
+    });
+    list->push_back(std::move(r));
+  }
+  out = std::move(list);
+}
+
+// A saved list whose entries may not be empty (the player, the rosters, the VIP rows): a
+// record keeps its place and a bad member alone takes its default.
+template <class T>
+void ReadRequired(const json& j, const Where& w, ListRef<T>& out) {
+  auto list = std::make_shared<List<T>>();
+  list->reserve(j.size());
+  for (std::size_t i = 0; i < j.size(); ++i) {
+    Where ew = w.At(i);
+    if (!j[i].is_object()) Fail(ew, "expected object");
     auto r = std::make_shared<T>();
-    Read(e, ew, *r);
+    Read(j[i], ew, *r, true);
     list->push_back(std::move(r));
   }
   out = std::move(list);
@@ -191,7 +235,7 @@ void Read(const json& j, const Where& w, Ref<StrList>& out) {
   if (j.is_null()) return void(out.reset());
   if (!j.is_array()) Fail(w, "expected array or null");
   auto list = std::make_shared<StrList>(j.size());
-  for (std::size_t i = 0; i < j.size(); ++i) Read(j[i], w.At(i), (*list)[i]);
+  for (std::size_t i = 0; i < j.size(); ++i) ReadOrRefuse((*list)[i], [&] { Read(j[i], w.At(i), (*list)[i]); });
   out = std::move(list);
 }
 
@@ -210,19 +254,29 @@ void CheckShape(const std::string& key, const json& j, const Where& w) {
 }
 
 template <class L>
-L ReadKey(const std::string& key, const json& j) {
+L ReadKey(const std::string& key, const json& j, std::vector<std::string>* refused) {
   Where w{nullptr, key.c_str(), 0};
   CheckShape(key, j, w);
   std::map<std::string, int> missing;
   tMissing = &missing;
+  tRefused = refused;
   L list;
   try {
-    Read(j, w, list);
+    if constexpr (requires { ReadRequired(j, w, list); }) {
+      if (refused && record_fields::ShapeOf(key)->entriesRequired)
+        ReadRequired(j, w, list);
+      else
+        Read(j, w, list);
+    } else {
+      Read(j, w, list);
+    }
   } catch (...) {
     tMissing = nullptr;
+    tRefused = nullptr;
     throw;
   }
   tMissing = nullptr;
+  tRefused = nullptr;
   for (const auto& [member, count] : missing)
     Log::Warn("saved {}: {} record(s) lack {}; they take its default", key, count, member);
   return list;
@@ -247,15 +301,15 @@ json KeyToJson(const DataManager& dm, const std::string& key) {
   throw StateFormatError("unknown save key: " + key);
 }
 
-void KeyFromJson(DataManager& dm, const std::string& key, const json& j) {
+void KeyFromJson(DataManager& dm, const std::string& key, const json& j, std::vector<std::string>* refused) {
   // Each list is read whole into a new object and swapped in only when all of it reads, so
   // a bad value never leaves a half-loaded list behind.
-  if (key == "listPlayer") dm.listPlayer = ReadKey<ListRef<DataPlayer>>(key, j);
-  else if (key == "listInventory") dm.listInventory = ReadKey<ListRef<DataGoods>>(key, j);
-  else if (key == "listTeam") dm.listTeam = ReadKey<ListRef<DataCha>>(key, j);
-  else if (key == "list军团") dm.list军团 = ReadKey<ListRef<DataCha>>(key, j);
-  else if (key == "list布阵") dm.list布阵 = ReadKey<Ref<StrList>>(key, j);
-  else if (key == "listVip") dm.listVip = ReadKey<ListRef<DataVip>>(key, j);
+  if (key == "listPlayer") dm.listPlayer = ReadKey<ListRef<DataPlayer>>(key, j, refused);
+  else if (key == "listInventory") dm.listInventory = ReadKey<ListRef<DataGoods>>(key, j, refused);
+  else if (key == "listTeam") dm.listTeam = ReadKey<ListRef<DataCha>>(key, j, refused);
+  else if (key == "list军团") dm.list军团 = ReadKey<ListRef<DataCha>>(key, j, refused);
+  else if (key == "list布阵") dm.list布阵 = ReadKey<Ref<StrList>>(key, j, refused);
+  else if (key == "listVip") dm.listVip = ReadKey<ListRef<DataVip>>(key, j, refused);
   else throw StateFormatError("unknown save key: " + key);
 }
 

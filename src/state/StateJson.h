@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "state/Records.h"
 
@@ -29,7 +30,12 @@ nlohmann::json ToJson(const Data排行榜&);
 // The value stored under one save key, as JSON.
 nlohmann::json KeyToJson(const DataManager& dm, const std::string& key);
 // Replaces the list under one save key with the one read from json (throws StateFormatError).
-void KeyFromJson(DataManager& dm, const std::string& key, const nlohmann::json& json);
+// Given refused (loading a save), a record that cannot be read is refused alone: its entry is
+// left empty (in a list whose entries may not be empty, the bad member alone takes its
+// default), and refused gets why, with its path. The key's shape (a list of the right
+// length) is still required.
+void KeyFromJson(DataManager& dm, const std::string& key, const nlohmann::json& json,
+                 std::vector<std::string>* refused = nullptr);
 // All six lists: {"listPlayer": [...], "listInventory": [...], ...}.
 nlohmann::json StateToJson(const DataManager& dm);
 
@@ -38,7 +44,8 @@ nlohmann::json StateToJson(const DataManager& dm);
 // StateFormatError, also for text that is not JSON at all) and is fast for the text that
 // KeyToText writes. Both sides of a save go through these two.
 std::string KeyToText(const DataManager& dm, const std::string& key);
-void KeyFromText(DataManager& dm, const std::string& key, std::string_view text);
+void KeyFromText(DataManager& dm, const std::string& key, std::string_view text,
+                 std::vector<std::string>* refused = nullptr);
 
 // A list of goods kept outside the six keys (the battle loot that waits for room in the bag),
 // in the same JSON form. Reading throws StateFormatError.

@@ -358,7 +358,7 @@ std::string KeyToText(const DataManager& dm, const std::string& key) {
   return std::move(t.out);
 }
 
-void KeyFromText(DataManager& dm, const std::string& key, std::string_view text) {
+void KeyFromText(DataManager& dm, const std::string& key, std::string_view text, std::vector<std::string>* refused) {
   bool done = false;
   if (key == "listPlayer") done = TryWritten(dm.listPlayer, key, text);
   else if (key == "listInventory") done = TryWritten(dm.listInventory, key, text);
@@ -375,5 +375,5 @@ void KeyFromText(DataManager& dm, const std::string& key, std::string_view text)
   } catch (const nlohmann::json::exception& e) {
     throw StateFormatError(key + ": " + e.what());
   }
-  KeyFromJson(dm, key, j);
+  KeyFromJson(dm, key, j, refused);
 }

@@ -15,6 +15,13 @@ std::string FileName(const std::string& path) { return std::filesystem::path(pat
 
 }  // namespace
 
+std::string StoreNotice::SetAsideText(int records, const std::string& copyPath) {
+  std::string text = "存档中有" + (records == 1 ? std::string("一") : std::to_string(records)) +
+                     "件损坏的物品无法读取，已放在一边，其余照常";
+  if (!copyPath.empty()) text += "（原存档的副本：" + FileName(copyPath) + "）";
+  return text;
+}
+
 std::string StoreNotice::MovedAsideText(const std::string& movedPath) {
   std::string name = FileName(movedPath);
   std::string original = name.substr(0, name.find(".damaged-"));
@@ -33,6 +40,10 @@ void StoreNotice::OnCreate() {
     for (const std::string& m : moved) {
       if (!movedText_.empty()) movedText_ += '\n';
       movedText_ += MovedAsideText(m);
+    }
+    if (dm->recordsSetAside > 0) {
+      if (!movedText_.empty()) movedText_ += '\n';
+      movedText_ += SetAsideText(dm->recordsSetAside, dm->recordsCopy);
     }
   }
   Refresh();

@@ -22,6 +22,9 @@ class StoreNotice : public Component {
   static constexpr const char* kCannotSave = "进度暂时无法保存：存档所在的目录无法写入。游戏会在每次保存时重试。";
   // "save.db 无法读取，已移到 save.db.damaged-20260101-120000" for one moved file.
   static std::string MovedAsideText(const std::string& movedPath);
+  // That some saved records could not be read and were left empty, and where the copy of the
+  // save as it was is kept.
+  static std::string SetAsideText(int records, const std::string& copyPath);
 
  private:
   void Refresh();

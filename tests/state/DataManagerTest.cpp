@@ -238,6 +238,49 @@ TEST_F(DataManagerTest, DuplicateLeavesLiveStateAndFileUntouched) {
   EXPECT_EQ((*Stored("listPlayer"))[0]["money"], 1);
 }
 
+// A value of the wrong type costs its record, not its list: the bag keeps every good chest.
+TEST_F(DataManagerTest, AnUnreadableRecordIsSetAsideAloneAndEverythingElseLoads) {
+  {
+    Game g(dir);
+    DataManager& dm = g.Start();
+    dm.Player().gem = 777;
+    dm.listTeam->push_back(Recruit("赵云"));
+    (*dm.listInventory)[9] = std::make_shared<DataGoods>("宝箱", "刀", true, 2, "宝箱1", 1);
+    g.Close();
+  }
+  json bag = *Stored("listInventory");
+  json chest = bag[9];
+  const json badAmounts[] = {"3", 2.5, 9007199254740992.0};  // a text, a fraction, 2^53
+  for (int i = 0; i < 3; ++i) (bag[i] = chest)["amount"] = badAmounts[i];
+  json team = *Stored("listTeam");
+  team[0]["listEquip"] = "九格";
+  json player = *Stored("listPlayer");
+  player[0]["money"] = "lots";
+  ASSERT_TRUE(SaveStore::Open(dir.File("save.db"))
+                  ->WriteAll({{"listInventory", bag.dump()}, {"listTeam", team.dump()}, {"listPlayer", player.dump()}}));
+  Log::ClearHistory();
+  Game& g = Run();
+  DataManager& dm = g.Start();
+  for (int i = 0; i < 3; ++i) EXPECT_EQ((*dm.listInventory)[i], nullptr) << "cell " << i << " is left empty";
+  ASSERT_NE((*dm.listInventory)[9], nullptr);
+  EXPECT_EQ((*dm.listInventory)[9]->amount, 2);
+  EXPECT_EQ(dm.Player().gem, 777) << "the player record keeps its place; only its bad member is reset";
+  EXPECT_EQ(dm.Player().money, 0);
+  ASSERT_EQ(dm.listTeam->size(), 1u);
+  EXPECT_EQ(dm.listTeam->at(0)->listEquip->size(), 9u) << "the general keeps empty slots";
+  EXPECT_EQ(dm.recordsSetAside, 5);
+  bool logged = false;
+  for (const auto& line : Log::History()) logged = logged || line.find("listInventory[1].amount: expected integer") != std::string::npos;
+  EXPECT_TRUE(logged);
+  // The file stays in use; a copy keeps it as it was, damaged records and all.
+  ASSERT_EQ(Quarantined().size(), 1u);
+  EXPECT_EQ(dm.recordsCopy, dir.File(Quarantined()[0]));
+  EXPECT_EQ(SaveStore::Open(dm.recordsCopy)->Get("listInventory"), bag.dump());
+  g.Close();
+  EXPECT_EQ((*Stored("listInventory"))[9]["amount"], 2);
+  EXPECT_EQ((*Stored("listInventory"))[0], nullptr) << "the next save writes over the damaged record";
+}
+
 TEST_F(DataManagerTest, UnreadableKeyStartsAsNewTheFileGoesAsideAndTheRestLoads) {
   struct Case {
     const char* key;
@@ -246,8 +289,7 @@ TEST_F(DataManagerTest, UnreadableKeyStartsAsNewTheFileGoesAsideAndTheRestLoads)
   };
   const Case cases[] = {
       {"listTeam", "[{\"name\": \"赵云\", ", "listTeam"},
-      {"listTeam", "[{\"name\": \"赵云\", \"listEquip\": \"九格\"}]", "listTeam[0].listEquip: expected array"},
-      {"listPlayer", "[{\"money\": \"lots\"}]", "listPlayer[0].money: expected integer"},
+      {"listTeam", "[{\"name\": \"赵云\"}, null]", "listTeam[1]: expected object"},
       {"listInventory", "[]", "listInventory: expected 130 entries"},
       {"list布阵", "", "list布阵"},
   };

@@ -5,6 +5,9 @@
 #include <filesystem>
 #include <regex>
 
+#include <nlohmann/json.hpp>
+
+#include "platform/store/SaveStore.h"
 #include "state/StoreNotice.h"
 #include "support/Harness.h"
 
@@ -20,6 +23,21 @@ TEST(StoreNotice, TheStartScreenNamesTheDamagedFileOnceARun) {
   ASSERT_TRUE(h.visible("StoreNotice.textNotice"));
   const std::string said = h.text("StoreNotice.textNotice");
   EXPECT_TRUE(std::regex_match(said, std::regex("save\\.db 无法读取，已移到 save\\.db\\.damaged-\\d{8}-\\d{6}，游戏以能读取的部分继续")))
+      << said;
+  ASSERT_TRUE(h.run("scene GameMain\nscene Start\n").ok);
+  EXPECT_FALSE(h.visible("StoreNotice.textNotice"));
+}
+
+TEST(StoreNotice, TheStartScreenSaysOnceThatADamagedItemWasSetAside) {
+  GameHarness h;
+  h.restart();
+  nlohmann::json bag(130, nullptr);
+  bag[4] = {{"type类型", "宝箱"}, {"type种类", "刀"}, {"isStackable", true}, {"amount", "3"}, {"name", "宝箱1"}};
+  ASSERT_TRUE(SaveStore::Open(h.dataDir() + "/save.db")->WriteAll({{"listInventory", bag.dump()}}));
+  h.restart();
+  const std::string said = h.text("StoreNotice.textNotice");
+  EXPECT_TRUE(std::regex_match(
+      said, std::regex("存档中有一件损坏的物品无法读取，已放在一边，其余照常（原存档的副本：save\\.db\\.damaged-\\d{8}-\\d{6}）")))
       << said;
   ASSERT_TRUE(h.run("scene GameMain\nscene Start\n").ok);
   EXPECT_FALSE(h.visible("StoreNotice.textNotice"));

@@ -105,6 +105,10 @@ class SqliteSaveStore final : public SaveStore {
     OpenFile();
   }
 
+  std::string CopyDamaged(const std::string& why) override {
+    return db_ ? store::CopyAside(db_.get(), path_, why, kKind) : std::string();
+  }
+
   const std::string& Path() const override { return path_; }
   bool Writable() const override { return writable_; }
   std::vector<std::string> MovedAside() const override { return movedAside_; }

@@ -41,6 +41,9 @@ class SaveStore {
                         const PrefMap* prefs = nullptr) = 0;
   // Moves the file aside as damaged (a stored value could not be read) and starts afresh.
   virtual void QuarantineDamaged(const std::string& why) = 0;
+  // Keeps a copy of the file as it is (some records in it cannot be read; the rest loaded)
+  // and goes on using it; returns the copy's full path, or "" when none could be made.
+  virtual std::string CopyDamaged(const std::string& why) = 0;
   virtual const std::string& Path() const = 0;
   // False while the file can only be read (a read-only folder or mount, a full disk): what
   // it holds loads, and each WriteAll tries again to open it for writing.

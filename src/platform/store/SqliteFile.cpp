@@ -216,17 +216,28 @@ bool IsDamage(int resultCode) {
 
 bool Exec(sqlite3* db, const char* sql, std::string* error) { return ExecRc(db, sql, error) == SQLITE_OK; }
 
-std::string Quarantine(const std::string& path, const std::string& why, const char* kind) {
-  static const char* const kCompanions[] = {"", "-wal", "-shm"};
-  if (!Exists(path)) return "";
+namespace {
+
+const char* const kCompanions[] = {"", "-wal", "-shm"};
+
+// "<path>.damaged-YYYYmmdd-HHMMSS", with "-1", "-2", ... when that name (or a companion of
+// it) is taken.
+std::string AsideName(const std::string& path) {
   std::string base = path + ".damaged-" + Timestamp();
   std::string dest = base;
   for (int n = 1;; ++n) {
     bool taken = false;
     for (const char* c : kCompanions) taken = taken || Exists(dest + c);
-    if (!taken) break;
+    if (!taken) return dest;
     dest = base + "-" + std::to_string(n);
   }
+}
+
+}  // namespace
+
+std::string Quarantine(const std::string& path, const std::string& why, const char* kind) {
+  if (!Exists(path)) return "";
+  std::string dest = AsideName(path);
   for (const char* c : kCompanions) {
     std::string from = path + c;
     if (!Exists(from)) continue;
@@ -238,6 +249,19 @@ std::string Quarantine(const std::string& path, const std::string& why, const ch
     }
   }
   Log::Warn("{} {} is damaged ({}); moved it to {} and started a fresh one", kind, path, why, dest);
+  return dest;
+}
+
+std::string CopyAside(sqlite3* db, const std::string& path, const std::string& why, const char* kind) {
+  std::string dest = AsideName(path);
+  Stmt copy(db, "VACUUM INTO ?1");
+  if (copy) sqlite3_bind_text(copy.get(), 1, dest.c_str(), -1, SQLITE_TRANSIENT);
+  if (!copy || sqlite3_step(copy.get()) != SQLITE_DONE) {
+    Log::Error("{} {} holds damaged records ({}) but could not be copied aside: {}", kind, path, why,
+               sqlite3_errmsg(db));
+    return "";
+  }
+  Log::Warn("{} {} holds damaged records ({}); kept a copy as {}", kind, path, why, dest);
   return dest;
 }
 

@@ -98,6 +98,9 @@ Db OpenReadOnly(const std::string& path);
 // "-2", ... when that name is taken) and logs a warning with why. The connection to the file
 // must be closed first. Returns the new name of the main file, or "" if there was none.
 std::string Quarantine(const std::string& path, const std::string& why, const char* kind);
+// Copies what the open file holds (its write-ahead log included) to a new file named as
+// Quarantine names it, leaving the file in use; returns the copy's name, or "" (logged).
+std::string CopyAside(sqlite3* db, const std::string& path, const std::string& why, const char* kind);
 
 // A preference column as the stores keep it (text, integer or real); nothing for a NULL or a
 // blob, which no preference reads.
