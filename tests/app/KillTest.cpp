@@ -21,7 +21,6 @@
 #include "app/GameApp.h"
 #include "app/Script.h"
 #include "inventory/InventoryRules.h"
-#include "platform/store/PrefStore.h"
 #include "platform/store/SaveStore.h"
 #include "rewards/RewardAdManager.h"
 #include "roster/RecruitRules.h"
@@ -39,6 +38,31 @@ std::int64_t Now() {
   timespec ts{};
   clock_gettime(CLOCK_MONOTONIC, &ts);
   return std::int64_t(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
+}
+
+// What a file holds, read with plain SQL so that it does not depend on the game's reading.
+std::optional<std::string> StoredText(const std::string& file, const char* table, const std::string& key) {
+  sqlite3* db = nullptr;
+  std::optional<std::string> out;
+  if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    const std::string sql = std::string("SELECT value FROM ") + table + " WHERE key = ?1";
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) == SQLITE_OK) {
+      sqlite3_bind_text(st, 1, key.c_str(), -1, SQLITE_TRANSIENT);
+      if (sqlite3_step(st) == SQLITE_ROW)
+        out = std::string(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)),
+                          static_cast<std::size_t>(sqlite3_column_bytes(st, 0)));
+    }
+    sqlite3_finalize(st);
+  }
+  sqlite3_close(db);
+  return out;
+}
+
+// A preference wherever the build keeps it: with the save, or in the preference file.
+std::optional<std::string> StoredPref(const std::string& data, const std::string& key) {
+  if (auto v = StoredText(data + "/save.db", "prefs", key)) return v;
+  return StoredText(data + "/prefs.db", "prefs", key);
 }
 
 [[noreturn]] void PlayUntilKilled(const std::string& dataDir, int reportFd) {
@@ -100,11 +124,12 @@ TEST(KillTest, AfterAKillAtAnyMomentTheStoresAgreeAndAtMostTheLastSecondIsLost) 
     close(fds[0]);
 
     auto save = SaveStore::Open(data + "/save.db");
-    auto prefs = PrefStore::Open(data + "/prefs.db");
     std::optional<std::string> team = save->Get("listTeam");
     const std::size_t generals = team ? nlohmann::json::parse(*team).size() : 0;
     // The flag of the free recruit never stands without the general it paid for.
-    if (prefs->HasKey(kFirstGeneralKey)) EXPECT_EQ(generals, 1u);
+    if (StoredPref(data, kFirstGeneralKey)) {
+      EXPECT_EQ(generals, 1u);
+    }
     if (reports.empty()) continue;  // killed before the recruit was over
     EXPECT_EQ(generals, 1u) << "the recruit happened before the silver began to change";
     std::optional<std::string> player = save->Get("listPlayer");
@@ -248,31 +273,6 @@ void PrepareSave(const std::string& dataDir) {
   _exit(0);
 }
 
-// What a file holds, read with plain SQL so that it does not depend on the game's reading.
-std::optional<std::string> StoredText(const std::string& file, const char* table, const std::string& key) {
-  sqlite3* db = nullptr;
-  std::optional<std::string> out;
-  if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-    const std::string sql = std::string("SELECT value FROM ") + table + " WHERE key = ?1";
-    sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) == SQLITE_OK) {
-      sqlite3_bind_text(st, 1, key.c_str(), -1, SQLITE_TRANSIENT);
-      if (sqlite3_step(st) == SQLITE_ROW)
-        out = std::string(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)),
-                          static_cast<std::size_t>(sqlite3_column_bytes(st, 0)));
-    }
-    sqlite3_finalize(st);
-  }
-  sqlite3_close(db);
-  return out;
-}
-
-// A preference wherever the build keeps it: with the save, or in the preference file.
-std::optional<std::string> StoredPref(const std::string& data, const std::string& key) {
-  if (auto v = StoredText(data + "/save.db", "prefs", key)) return v;
-  return StoredText(data + "/prefs.db", "prefs", key);
-}
-
 int ChestsIn(const nlohmann::json& goods) {
   int n = 0;
   if (goods.is_array())
@@ -338,7 +338,9 @@ std::optional<int> RunAct(const std::string& data, Act act, int killAt) {
   close(fds[0]);
   int status = 0;
   waitpid(pid, &status, 0);
-  if (WIFEXITED(status)) EXPECT_EQ(WEXITSTATUS(status), 0) << "the act failed";
+  if (WIFEXITED(status)) {
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the act failed";
+  }
   return reported ? std::optional<int>(writes) : std::nullopt;
 }
 
