@@ -10,6 +10,7 @@
 #include "state/Catalogue.h"
 #include "state/Content.h"
 #include "state/GamePrefs.h"
+#include "state/SavedRanges.h"
 #include "state/StateJson.h"
 
 DataManager* DataManager::Instance = nullptr;
@@ -145,6 +146,7 @@ void DataManager::InitDataSave() {
   if (store && !damage.empty()) store->QuarantineDamaged(damage);
   GiveMissingSlots(listTeam, "listTeam", true);
   GiveMissingSlots(list军团, "list军团", false);
+  HoldSavedRanges(*this);
   loaded_ = true;
   // What was read is what the file holds: nothing to write until something changes. A list
   // that did not read (or the file went aside) or a unit given its slots leaves a difference,
@@ -230,8 +232,12 @@ void DataManager::SaveSoon(float dt) {
 void DataManager::KeepWaitingLoot() {
   PrefStore* prefs = world().Service<PrefStore>();
   if (!prefs) return;
-  if (listDataGoods临时 && !listDataGoods临时->empty())
+  if (listDataGoods临时 && !listDataGoods临时->empty()) {
+    // One pile per kind keeps what waits small however full the bag stays; the preference
+    // changes (and the save with it is written) only when what waits does.
+    inventory::StackWaiting(*listDataGoods临时);
     prefs->SetString(kWaitingLootKey, GoodsListToText(listDataGoods临时));
+  }
   else
     prefs->DeleteKey(kWaitingLootKey);
 }
@@ -244,6 +250,7 @@ void DataManager::LoadWaitingLoot() {
     if (loot)
       for (auto& g : *loot)
         if (g) listDataGoods临时->push_back(std::move(g));
+    inventory::StackWaiting(*listDataGoods临时);
   } catch (const StateFormatError& e) {
     Log::Warn("the loot waiting for room cannot be read ({}); it is dropped", e.what());
   }

@@ -1,6 +1,8 @@
 // The data owner in a world with real store files: new game, loading, the save points, the
 // duplicate that must never save, damaged files, and the content catalogue.
 #include <gtest/gtest.h>
+
+#include <climits>
 #include <sqlite3.h>
 
 #include <functional>
@@ -17,6 +19,7 @@
 #include "state/Catalogue.h"
 #include "state/DataManager.h"
 #include "state/StateJson.h"
+#include "battle/RewardRules.h"
 #include "state/GamePrefs.h"
 #include "support/ShippedContent.h"
 #include "support/TempDir.h"
@@ -279,6 +282,41 @@ TEST_F(DataManagerTest, AnUnreadableRecordIsSetAsideAloneAndEverythingElseLoads)
   g.Close();
   EXPECT_EQ((*Stored("listInventory"))[9]["amount"], 2);
   EXPECT_EQ((*Stored("listInventory"))[0], nullptr) << "the next save writes over the damaged record";
+}
+
+// A save edited by hand or damaged on the disk cannot carry the rules past their limits.
+TEST_F(DataManagerTest, LoadedNumbersAreHeldToTheirRangesAndTheLogSaysSo) {
+  {
+    Game g(dir);
+    g.Start().listTeam->push_back(Recruit("赵云"));
+    g.Close();
+  }
+  json player = *Stored("listPlayer");
+  player[0]["levelTeam"] = INT_MIN;
+  player[0]["vip"] = 99;
+  player[0]["moTa最高层"] = 3;
+  player[0]["moTa当前层"] = 9;
+  json team = *Stored("listTeam");
+  team[0]["level"] = -5;
+  team[0]["剩余点数"] = INT_MIN;
+  ASSERT_TRUE(
+      SaveStore::Open(dir.File("save.db"))->WriteAll({{"listPlayer", player.dump()}, {"listTeam", team.dump()}}));
+  Log::ClearHistory();
+  DataManager& dm = Run().Start();
+  const DataPlayer& p = dm.Player();
+  EXPECT_EQ(p.levelTeam, 1);
+  EXPECT_EQ(p.vip, 20);
+  EXPECT_EQ(p.moTa当前层, 3);
+  const DataCha& general = *dm.listTeam->at(0);
+  EXPECT_EQ(general.level, 1);
+  EXPECT_EQ(general.剩余点数, 0);
+  bool logged = false;
+  for (const auto& line : Log::History())
+    logged = logged || line.find("saved listPlayer[0].levelTeam -2147483648 is held to 1 (1 to 100)") != std::string::npos;
+  EXPECT_TRUE(logged);
+  // The first kill's experience: defined arithmetic (the sanitizer build aborts otherwise).
+  UpdateTeamLefel(dm.Player(), 1000);
+  EXPECT_EQ(dm.Player().levelTeam, 2);
 }
 
 TEST_F(DataManagerTest, UnreadableKeyStartsAsNewTheFileGoesAsideAndTheRestLoads) {
