@@ -16,11 +16,14 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include "inventory/InventoryRules.h"
 #include "platform/core/World.h"
+#include "platform/store/PrefStore.h"
 #include "platform/store/SaveStore.h"
 #include "platform/store/SaveWriter.h"
 #include "state/StateJson.h"
 #include "state/DataManager.h"
+#include "state/GamePrefs.h"
 
 namespace {
 
@@ -132,12 +135,9 @@ void BM_SaveUnchangedState(benchmark::State& state) {
   for (auto _ : state) game.dm->Save();
 }
 
-// A changed state at the end of a frame, with the writer thread the game runs: what the
-// frame pays (the texts and the hand-over); the write itself overlaps the next frames.
-void BM_SaveSoonMainThread(benchmark::State& state) {
-  Game game;
-  SaveWriter writer(*game.save);
-  game.world.Provide<SaveWriter>(&writer);
+// Changed states saved at the end of frames: times what the frame pays (the texts and the
+// hand-over); the write itself, on the writer thread, is waited for outside the timing.
+void TimeSavePoints(benchmark::State& state, Game& game, SaveWriter& writer) {
   int i = 0;
   for (auto _ : state) {
     Change(*game.dm, i++);
@@ -148,7 +148,48 @@ void BM_SaveSoonMainThread(benchmark::State& state) {
     writer.Wait();
     state.ResumeTiming();
   }
+}
+
+// A changed state at the end of a frame, with the writer thread the game runs: what the
+// frame pays (the texts and the hand-over); the write itself overlaps the next frames.
+void BM_SaveSoonMainThread(benchmark::State& state) {
+  Game game;
+  SaveWriter writer(*game.save);
+  game.world.Provide<SaveWriter>(&writer);
+  TimeSavePoints(state, game, writer);
   game.world.Provide<SaveWriter>(nullptr);
+}
+
+// A battle fought with a full bag: state.range(0) chests of every kind and grade wait for room,
+// and each save point (a changed state) keeps them. The reference writes them out one by one, as each save point did
+// before what waits was gathered into one pile per kind and grade.
+Ref<DataGoods> WonChest(int i) {
+  static const char* kinds[] = {"剑", "刀", "斧", "枪", "弓", "腰带", "盔甲", "护手", "头盔", "戒指", "靴子", "项链", "盾牌"};
+  return std::make_shared<DataGoods>("宝箱", kinds[i % 13], true, 1, "宝箱" + std::to_string(i % 5), i % 5);
+}
+
+void BM_SavePointWithWaitingLoot(benchmark::State& state) {
+  Game game;
+  auto file = PrefStore::Open(game.dir + "/prefs.db");
+  GamePrefs prefs(*file);
+  prefs.TakeOver(*game.save);
+  game.world.Provide<PrefStore>(&prefs);
+  game.world.Provide<GamePrefs>(&prefs);
+  game.dm->onSavePoint.push_back([](DataManager& d) { inventory::KeepPendingLoot(d); });  // as the game's screen
+  SaveWriter writer(*game.save);
+  game.world.Provide<SaveWriter>(&writer);
+  for (int n = 0; n < state.range(0); ++n) game.dm->listDataGoods临时->push_back(WonChest(n));
+  TimeSavePoints(state, game, writer);
+  state.counters["piles"] = static_cast<double>(game.dm->listDataGoods临时->size());
+  game.world.Provide<SaveWriter>(nullptr);
+  game.world.Provide<GamePrefs>(nullptr);
+  game.world.Provide<PrefStore>(nullptr);
+}
+
+void BM_WaitingLootOneByOneReference(benchmark::State& state) {
+  auto loot = MakeList<DataGoods>();
+  for (int n = 0; n < state.range(0); ++n) loot->push_back(WonChest(n));
+  for (auto _ : state) benchmark::DoNotOptimize(GoodsListToText(loot));
 }
 
 void BM_LoadFullState(benchmark::State& state) {
@@ -162,6 +203,13 @@ BENCHMARK(BM_SaveChangedState)->Unit(benchmark::kMillisecond)->Repetitions(7)->R
 BENCHMARK(BM_SaveIdenticalBytes)->Unit(benchmark::kMillisecond)->Repetitions(7)->ReportAggregatesOnly(true);
 BENCHMARK(BM_SaveUnchangedState)->Unit(benchmark::kMillisecond)->Repetitions(7)->ReportAggregatesOnly(true);
 BENCHMARK(BM_SaveSoonMainThread)->UseManualTime()->Unit(benchmark::kMillisecond)->Repetitions(7)->ReportAggregatesOnly(true);
+BENCHMARK(BM_SavePointWithWaitingLoot)
+    ->Arg(50000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_WaitingLootOneByOneReference)->Arg(50000)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_LoadFullState)->Unit(benchmark::kMillisecond)->Repetitions(7)->ReportAggregatesOnly(true);
 
 }  // namespace

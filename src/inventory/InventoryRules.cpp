@@ -1,6 +1,7 @@
 #include "inventory/InventoryRules.h"
 
 #include <algorithm>
+#include <climits>
 
 #include "state/DataManager.h"
 
@@ -68,11 +69,56 @@ Placement AddWithStacking(List<DataGoods>& bag, const Ref<DataGoods>& goods) {
   return p;
 }
 
+namespace {
+// Whether two goods are one kind of pile: what MatchingStack merges, without its limit.
+bool SamePile(const DataGoods& a, const DataGoods& b) {
+  return a.isStackable && b.isStackable && a.name == b.name && (a.type类型 != "宝箱" || a.type种类 == b.type种类);
+}
+
+// Moves stacks of 99 off a pile larger than a cell holds while the bag takes them whole.
+void MoveFullStacks(List<DataGoods>& bag, DataGoods& pile, std::vector<int>& changed) {
+  while (pile.amount > kStackLimit) {
+    auto part = std::make_shared<DataGoods>(pile);
+    part->amount = kStackLimit;
+    Placement p = AddWithStacking(bag, part);
+    if (!p.stored) return;
+    pile.amount -= kStackLimit;
+    changed.insert(changed.end(), p.changed.begin(), p.changed.end());
+  }
+}
+}  // namespace
+
+void StackWaiting(List<DataGoods>& pending) {
+  List<DataGoods> piles;
+  for (Ref<DataGoods>& goods : pending) {
+    if (!goods) continue;
+    Ref<DataGoods>* pile = nullptr;
+    for (auto& p : piles)
+      if (SamePile(*p, *goods)) pile = &p;
+    if (!pile) {
+      piles.push_back(std::move(goods));
+      continue;
+    }
+    const long long sum = static_cast<long long>((*pile)->amount) + goods->amount;
+    if (sum > INT_MAX) {
+      piles.push_back(std::move(goods));  // a pile beyond the int range: a second one
+      continue;
+    }
+    (*pile)->amount = static_cast<int>(sum);
+  }
+  pending = std::move(piles);
+}
+
 std::vector<int> MovePending(List<DataGoods>& bag, List<DataGoods>& pending) {
   std::vector<int> changed;
   List<DataGoods> waiting;
   for (Ref<DataGoods>& goods : pending) {
     if (!goods) continue;
+    MoveFullStacks(bag, *goods, changed);
+    if (goods->amount > kStackLimit) {
+      waiting.push_back(std::move(goods));
+      continue;
+    }
     Placement p = AddWithStacking(bag, goods);
     if (p.stored)
       changed.insert(changed.end(), p.changed.begin(), p.changed.end());
@@ -86,6 +132,12 @@ std::vector<int> MovePending(List<DataGoods>& bag, List<DataGoods>& pending) {
 std::vector<int> MovePendingIntoBag(DataManager& dm) {
   if (!dm.listInventory || !dm.listDataGoods临时) return {};
   return MovePending(*dm.listInventory, *dm.listDataGoods临时);
+}
+
+std::vector<int> KeepPendingLoot(DataManager& dm) {
+  std::vector<int> changed = MovePendingIntoBag(dm);
+  if (dm.listDataGoods临时) StackWaiting(*dm.listDataGoods临时);
+  return changed;
 }
 
 Ref<DataGoods> CreateNewEquip(const DataGoods& t) {

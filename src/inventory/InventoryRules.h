@@ -41,10 +41,19 @@ Placement AddWithStacking(List<DataGoods>& bag, const Ref<DataGoods>& goods);
 Placement Place(List<DataGoods>& bag, const Ref<DataGoods>& goods);
 
 // Moves pending goods into the bag in list order, each with stacking; what does not fit
-// stays pending, in its order. Returns the entries that changed.
+// stays pending, in its order. A waiting pile of more than 99 goes in as stacks of 99 as far
+// as there is room. Returns the entries that changed.
 std::vector<int> MovePending(List<DataGoods>& bag, List<DataGoods>& pending);
+// Gathers what waits for room into one pile per kind of goods (stackable goods of one name,
+// chests also of one kind), amounts added, in the order each kind first came; goods that do
+// not stack stay as they are. However many chests a battle drops with the bag full, what
+// waits is at most one pile per chest kind and grade, and not one of them is lost.
+void StackWaiting(List<DataGoods>& pending);
 // The same on the data owner's bag and pending list (the save point and the main screen).
 std::vector<int> MovePendingIntoBag(DataManager& dm);
+// A save point's part: moves the pending loot into the bag, and gathers what finds no room
+// into piles (StackWaiting). Returns the entries that changed.
+std::vector<int> KeepPendingLoot(DataManager& dm);
 
 // A fresh piece of equipment from a catalogue template: the template's values, seven empty
 // enchant places, and for a weapon its speed, range and special.

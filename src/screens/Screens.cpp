@@ -22,9 +22,10 @@ void BuildPersistentOwners(World& world, const Config& config) {
     // The notices of the run are those of the first data owner, the one that stays; the
     // pages built with this screen listen before it is created.
     if (!world.Service<Notices>()) world.Provide<Notices>(&dm.notices);
-    // Battle loot is not one of the saved lists: each save point moves it into the bag.
+    // Battle loot is not one of the saved lists: each save point moves it into the bag, and
+    // what finds no room waits as one pile per kind and grade, however full the bag stays.
     dm.onSavePoint.push_back([](DataManager& d) {
-      for (int i : inventory::MovePendingIntoBag(d)) d.notices.Send(Notice::Bag(i));
+      for (int i : inventory::KeepPendingLoot(d)) d.notices.Send(Notice::Bag(i));
     });
     dm.money = config.GetInt("new_game.money", 10000);
     dm.gem = config.GetInt("new_game.gem", 100);

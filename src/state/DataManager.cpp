@@ -232,12 +232,9 @@ void DataManager::SaveSoon(float dt) {
 void DataManager::KeepWaitingLoot() {
   PrefStore* prefs = world().Service<PrefStore>();
   if (!prefs) return;
-  if (listDataGoods临时 && !listDataGoods临时->empty()) {
-    // One pile per kind keeps what waits small however full the bag stays; the preference
-    // changes (and the save with it is written) only when what waits does.
-    inventory::StackWaiting(*listDataGoods临时);
+  // The preference changes (and the save with it is written) only when what waits does.
+  if (listDataGoods临时 && !listDataGoods临时->empty())
     prefs->SetString(kWaitingLootKey, GoodsListToText(listDataGoods临时));
-  }
   else
     prefs->DeleteKey(kWaitingLootKey);
 }
@@ -250,7 +247,6 @@ void DataManager::LoadWaitingLoot() {
     if (loot)
       for (auto& g : *loot)
         if (g) listDataGoods临时->push_back(std::move(g));
-    inventory::StackWaiting(*listDataGoods临时);
   } catch (const StateFormatError& e) {
     Log::Warn("the loot waiting for room cannot be read ({}); it is dropped", e.what());
   }

@@ -106,6 +106,44 @@ TEST(InventoryRules, PendingLootThatFindsNoRoomKeepsWaitingInOrder) {
   EXPECT_EQ(pending[0]->type种类, "斧");
 }
 
+// However many chests wait for room, they wait as one pile per kind and grade, and every one
+// of them reaches the bag when there is room.
+TEST(InventoryRules, WaitingLootGathersIntoPilesThatEnterTheBagAsStacksOf99) {
+  const char* kinds[] = {"剑", "刀", "斧", "枪", "弓", "腰带", "盔甲", "护手", "头盔", "戒指", "靴子", "项链", "盾牌"};
+  List<DataGoods> pending;
+  for (int i = 0; i < 50000; ++i) pending.push_back(MakeChest(kinds[i % 13], i % 5));
+  pending.push_back(std::make_shared<DataGoods>("主动技能", false, 1, "旋风斩", 20, 100, "技能"));
+  pending.push_back(std::make_shared<DataGoods>("主动技能", false, 1, "旋风斩", 20, 100, "技能"));
+  StackWaiting(pending);
+  ASSERT_EQ(pending.size(), 65u + 2u) << "65 piles of chests; goods that do not stack stay apart";
+  long long chests = 0;
+  for (const auto& g : pending)
+    if (IsChest(*g)) chests += g->amount;
+  EXPECT_EQ(chests, 50000);
+  EXPECT_EQ(pending[0]->type种类, "剑") << "in the order each kind first came";
+
+  struct Case {
+    int pile, freeCells, inBag, stillWaiting;
+  };
+  const Case cases[] = {{250, 3, 250, 0}, {250, 1, 99, 151}, {250, 0, 0, 250}, {99, 1, 99, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.pile) + " waiting, " + std::to_string(c.freeCells) + " free cells");
+    List<DataGoods> bag = Bag({}, c.freeCells);
+    auto pile = MakeChest("刀", 2);
+    pile->amount = c.pile;
+    List<DataGoods> waiting = {pile};
+    MovePending(bag, waiting);
+    int stored = 0;
+    for (const auto& g : bag)
+      if (g) {
+        EXPECT_LE(g->amount, 99);
+        stored += g->amount;
+      }
+    EXPECT_EQ(stored, c.inBag);
+    EXPECT_EQ(waiting.empty() ? 0 : waiting[0]->amount, c.stillWaiting);
+  }
+}
+
 TEST(InventoryRules, NewEquipmentCopiesTheTemplateWithSevenEmptyPlaces) {
   DataManager dm;
   BuildCatalogue(dm, nullptr, ShippedContent());
