@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <cstring>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -210,7 +212,24 @@ void AccountClient::OnEvent(short eventCode, const net::ParameterMap& parameters
 
 std::optional<std::string> AccountClient::LoadToken() const {
   if (settings_.tokenFile.empty()) return std::nullopt;
-  std::ifstream in(settings_.tokenFile);
+  // Only a small regular file of the player's is a sign-in: a link could point anywhere, a
+  // pipe or a device would hang the start, and a huge file would fill the memory.
+  constexpr off_t kMaxTokenFile = 4096;
+  const int fd = ::open(settings_.tokenFile.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    if (errno != ENOENT) Log::Warn("{} cannot be read as a sign-in: {}", settings_.tokenFile, std::strerror(errno));
+    return std::nullopt;
+  }
+  struct stat st {};
+  char buf[kMaxTokenFile];
+  ssize_t got = -1;
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= kMaxTokenFile) got = ::read(fd, buf, sizeof buf);
+  ::close(fd);
+  if (got < 0) {
+    Log::Warn("{} is not a small regular file; it is no sign-in", settings_.tokenFile);
+    return std::nullopt;
+  }
+  std::istringstream in(std::string(buf, static_cast<std::size_t>(got)));
   std::string token;
   if (!(in >> token) || !LooksLikeToken(token)) return std::nullopt;
   return token;
