@@ -83,8 +83,37 @@ std::string TextArg(std::string_view rest, const char* what) {
   return j.get<std::string>();
 }
 
+// How deep a VALUE's lists and objects may nest: far beyond any record of the game, and
+// shallow enough that showing one in a failure cannot run out of stack.
+constexpr int kMaxNesting = 64;
+// The longest wait one command may ask for: a day of game time.
+constexpr double kMaxSeconds = 86400.0;
+constexpr long kMaxFrames = 86400L * 60;
+
+int NestingOf(std::string_view text) {
+  int depth = 0, deepest = 0;
+  bool inText = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (inText) {
+      if (c == '\\') ++i;
+      else if (c == '"') inText = false;
+    } else if (c == '"') {
+      inText = true;
+    } else if (c == '[' || c == '{') {
+      deepest = std::max(deepest, ++depth);
+    } else if (c == ']' || c == '}') {
+      --depth;
+    }
+  }
+  return deepest;
+}
+
 void CheckValue(std::string_view rest) {
   if (rest.empty()) throw ParseError{"VALUE is missing"};
+  if (const int depth = NestingOf(rest); depth > kMaxNesting)
+    throw ParseError{"VALUE nests " + std::to_string(depth) + " lists or objects deep; at most " +
+                     std::to_string(kMaxNesting) + " are allowed"};
   if (rest.front() == '"') {
     json j = json::parse(rest, nullptr, false);
     if (j.is_discarded() || !j.is_string()) throw ParseError{"VALUE starts with a quote but is not one quoted text"};
@@ -115,13 +144,17 @@ ScriptCommand ParseLine(std::string_view line) {
     end();
   } else if (v == "frames") {
     std::string n = word("a number of frames");
-    if (Number<long>(n, "N") < 0) throw ParseError{"N must not be negative"};
+    const long frames = Number<long>(n, "N");
+    if (frames < 0) throw ParseError{"N must not be negative"};
+    if (frames > kMaxFrames)
+      throw ParseError{"N must be at most " + std::to_string(kMaxFrames) + " frames (a day of game time)"};
     c.args.push_back(n);
     end();
   } else if (v == "seconds" || v == "wait") {
     std::string s = word("a number of seconds");
     double d = Number<double>(s, "S");
     if (!(d >= 0) || !std::isfinite(d)) throw ParseError{"S must be a number of seconds, 0 or more"};
+    if (d > kMaxSeconds) throw ParseError{"S must be at most 86400 seconds (a day of game time)"};
     c.args.push_back(s);
     end();
   } else if (v == "type") {

@@ -334,6 +334,9 @@ TEST(ScriptParse, MistakesAreReportedBeforeAnythingRuns) {
       {"set A", "VALUE is missing"},
       {"unset Probe.count", "unset only deletes a preference"},
       {"dump", "FILE is missing"},
+      {"seconds 1e308", "S must be at most 86400 seconds"},
+      {"wait 86400.5", "S must be at most 86400 seconds"},
+      {"frames 9223372036854775807", "N must be at most 5184000 frames"},
   };
   for (const auto& c : cases) {
     std::string error;
@@ -341,6 +344,17 @@ TEST(ScriptParse, MistakesAreReportedBeforeAnythingRuns) {
     EXPECT_FALSE(s) << c.ref;
     EXPECT_NE(error.find(c.value), std::string::npos) << c.ref << " -> " << error;
   }
+  // A value nested 100,000 deep is refused as it is read, before it could be shown.
+  const std::string deep = std::string(100000, '[') + std::string(100000, ']');
+  for (const std::string& line : {"set state.listPlayer[0].money " + deep, "expect state.listPlayer == " + deep}) {
+    std::string error;
+    EXPECT_FALSE(Script::Parse(line + "\n", "script", error));
+    EXPECT_NE(error.find("VALUE nests 100000 lists or objects deep; at most 64 are allowed"), std::string::npos)
+        << error.substr(0, 200);
+  }
+  std::string error;
+  EXPECT_TRUE(Script::Parse("set prefs.x \"[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[\"\n", "script", error))
+      << "brackets inside a text are no nesting: " << error;
 }
 
 TEST(ScriptParse, CommentsBlankLinesAndHashInsideNames) {
