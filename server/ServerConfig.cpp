@@ -1,6 +1,6 @@
 #include "ServerConfig.h"
 
-#include <toml++/toml.h>
+#include "platform/config/Toml.h"
 
 #include <algorithm>
 #include <cctype>

@@ -65,6 +65,10 @@ TEST(ConfigTest, MissingOrMalformedFileExplainsAndDefaultsApply) {
       {Config::Load(dir.path().string()), "it is a directory"},
       {Config::Load(dir.File("broken.toml")), "broken.toml: line 3"},
       {Config::FromString("[window\nwidth = 1"), "line 1"},
+      // Table headers cut short, which tripped the TOML reader's own checks.
+      {Config::FromString("["), "line 1"},
+      {Config::FromString("[[["), "line 1"},
+      {Config::FromString("[a]\n[\n"), "line 2"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.mentions);

@@ -1,6 +1,6 @@
 #include "platform/config/Config.h"
 
-#include <toml++/toml.h>
+#include "platform/config/Toml.h"
 
 #include <cmath>
 
