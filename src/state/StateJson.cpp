@@ -326,7 +326,17 @@ ListRef<DataGoods> GoodsListFromText(std::string_view text) {
   if (j.is_discarded()) throw StateFormatError("not JSON");
   Where w{nullptr, "goods", 0};
   ListRef<DataGoods> list;
-  Read(j, w, list);
+  // A damaged entry costs itself alone, as in a save being loaded.
+  std::vector<std::string> refused;
+  tRefused = &refused;
+  try {
+    Read(j, w, list);
+  } catch (...) {
+    tRefused = nullptr;
+    throw;
+  }
+  tRefused = nullptr;
+  for (const std::string& why : refused) Log::Warn("a kept item cannot be read ({}); it is dropped", why);
   return list;
 }
 
