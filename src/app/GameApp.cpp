@@ -21,6 +21,7 @@
 
 #include "app/ConfigKeys.h"
 #include "app/Script.h"
+#include "app/WindowFile.h"
 #include "battle/TrialArmy.h"
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
@@ -239,39 +240,13 @@ bool GameApp::FailConfig(const std::vector<std::string>& problems) {
   return Fail(2, message);
 }
 
-namespace {
-
-// The window as the player left it, in the data folder beside the saves: "x y width height
-// maximized". Anything unreadable is ignored (the configured size applies).
-std::optional<WindowGeometry> ReadGeometry(const std::string& path) {
-  std::ifstream in(path);
-  WindowGeometry g;
-  int maximized = 0;
-  if (!(in >> g.x >> g.y >> g.width >> g.height >> maximized)) return std::nullopt;
-  if (g.width < 320 || g.height < 180 || g.width > 16384 || g.height > 16384) return std::nullopt;
-  g.maximized = maximized != 0;
-  return g;
-}
-
-void WriteGeometry(const std::string& path, const WindowGeometry& g) {
-  const std::string temp = path + ".new";
-  {
-    std::ofstream out(temp, std::ios::trunc);
-    out << g.x << ' ' << g.y << ' ' << g.width << ' ' << g.height << ' ' << (g.maximized ? 1 : 0) << '\n';
-    if (!out) return;
-  }
-  std::error_code ec;
-  fs::rename(temp, path, ec);
-}
-
-}  // namespace
-
 WindowSettings GameApp::WindowSettingsFromConfig() const {
   WindowSettings ws;
   ws.width = config_.GetInt("window.width", ws.width);
   ws.height = config_.GetInt("window.height", ws.height);
   ws.fullscreen = config_.GetBool("window.fullscreen", ws.fullscreen);
   ws.vsync = config_.GetBool("window.vsync", true);
+  // Anything unreadable there is ignored: the configured size applies.
   ws.remembered = ReadGeometry(dataDir_ + "/window.txt");
   return ws;
 }
