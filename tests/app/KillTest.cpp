@@ -65,31 +65,38 @@ std::optional<std::string> StoredPref(const std::string& data, const std::string
   return StoredText(data + "/prefs.db", "prefs", key);
 }
 
-[[noreturn]] void PlayUntilKilled(const std::string& dataDir, int reportFd) {
+std::unique_ptr<GameApp> StartGame(const std::string& dataDir) {
   GameOptions o;
   o.headless = true;
   o.dataDir = dataDir;
   o.configPath = std::string(LEGIONS_TEST_DIR) + "/support/test-config.toml";
   o.seed = 1;
   o.firstScene = "GameMain";
-  GameApp app(std::move(o));
-  if (!app.Start()) _exit(3);
-  app.Step(app.FixedStep());
+  auto app = std::make_unique<GameApp>(std::move(o));
+  if (!app->Start()) _exit(3);
+  app->Step(app->FixedStep());
+  return app;
+}
+
+void RunScript(GameApp& app, const std::string& text) {
   std::ostringstream quiet;
   ScriptRunner runner(app, quiet);
   std::string error;
-  auto script = Script::Parse(
-      "frames 2\npress 新手Panel.btSure\ntoggle BottomCtl.listToggle[4] on\nframes 20\n"
-      "press 招募Ctl.list武将[0]\npress 招募Ctl.btMoney\n",
-      "kill", error);
+  auto script = Script::Parse(text, "act", error);
   if (!script) _exit(4);
-  auto next = std::chrono::steady_clock::now();
-  for (auto& c : script->commands) {
+  for (auto& c : script->commands)
     if (!runner.Execute(c).ok) _exit(5);
-  }
+}
+
+[[noreturn]] void PlayUntilKilled(const std::string& dataDir, int reportFd) {
+  auto app = StartGame(dataDir);
+  RunScript(*app,
+            "frames 2\npress 新手Panel.btSure\ntoggle BottomCtl.listToggle[4] on\nframes 20\n"
+            "press 招募Ctl.list武将[0]\npress 招募Ctl.btMoney\n");
+  auto next = std::chrono::steady_clock::now();
   for (int money = 1;; ++money) {
     DataManager::Instance->Player().money = money;
-    app.Step(app.FixedStep());
+    app->Step(app->FixedStep());
     Report r{money, Now()};
     if (write(reportFd, &r, sizeof r) != sizeof r) _exit(6);
     next += std::chrono::milliseconds(16);
@@ -198,29 +205,6 @@ struct WalWrites {
     if (realWrite) vfs->xSetSystemCall(vfs, "write", reinterpret_cast<sqlite3_syscall_ptr>(&Write));
   }
 };
-
-std::unique_ptr<GameApp> StartGame(const std::string& dataDir) {
-  GameOptions o;
-  o.headless = true;
-  o.dataDir = dataDir;
-  o.configPath = std::string(LEGIONS_TEST_DIR) + "/support/test-config.toml";
-  o.seed = 1;
-  o.firstScene = "GameMain";
-  auto app = std::make_unique<GameApp>(std::move(o));
-  if (!app->Start()) _exit(3);
-  app->Step(app->FixedStep());
-  return app;
-}
-
-void RunScript(GameApp& app, const std::string& text) {
-  std::ostringstream quiet;
-  ScriptRunner runner(app, quiet);
-  std::string error;
-  auto script = Script::Parse(text, "act", error);
-  if (!script) _exit(4);
-  for (auto& c : script->commands)
-    if (!runner.Execute(c).ok) _exit(5);
-}
 
 constexpr int kChestsWon = 3;
 

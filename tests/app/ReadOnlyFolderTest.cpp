@@ -1,9 +1,6 @@
 // A data folder that cannot be written (a read-only mount, another user's folder) still plays
 // its saved game, and every screen says that progress cannot be saved.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <filesystem>
 #include <functional>
 #include <sstream>
@@ -12,25 +9,12 @@
 #include "app/Script.h"
 #include "state/DataManager.h"
 #include "state/StoreNotice.h"
+#include "support/OrdinaryUser.h"
 #include "support/TempDir.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-// Runs body in a child that is an ordinary user (root writes into read-only folders);
-// returns its exit code, 0 when every check in it held.
-int AsOrdinaryUser(const TempDir& dir, const std::function<int()>& body) {
-  pid_t pid = fork();
-  if (pid == 0) {
-    if (geteuid() == 0 && (chown(dir.path().c_str(), 65534, 65534) != 0 || setgid(65534) != 0 || setuid(65534) != 0))
-      _exit(90);
-    _exit(body());
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 100 + WTERMSIG(status);
-}
 
 GameOptions Options(const std::string& data, const char* scene) {
   GameOptions o;
@@ -45,7 +29,7 @@ GameOptions Options(const std::string& data, const char* scene) {
 TEST(ReadOnlyFolder, TheGameLoadsItsSaveAndSaysItCannotSave) {
   TempDir dir;
   const std::string data = dir.File("data");
-  const int code = AsOrdinaryUser(dir, [&] {
+  const int code = InChildWithoutRoot(dir, [&] {
     {
       GameApp app(Options(data, "GameMain"));
       if (!app.Start()) return 1;

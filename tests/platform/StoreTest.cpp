@@ -17,6 +17,7 @@
 #include "platform/store/SaveStore.h"
 #include "platform/store/SaveWriter.h"
 #include "platform/store/StoreTesting.h"
+#include "support/OrdinaryUser.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -206,22 +207,6 @@ TEST(SaveStoreTest, ATableOfAnotherShapeIsMovedAsideLikeADamagedFile) {
   TempDir dir;
   ASSERT_TRUE(SaveStore::Open(dir.File("save.db"))->WriteAll(kSix));
   EXPECT_EQ(SaveStore::Open(dir.File("save.db"))->MovedAside(), std::vector<std::string>{});
-}
-
-// Runs body in a child process that cannot write where it is told not to: as root, the child
-// becomes an ordinary user first, since root writes into read-only folders. Returns the
-// child's exit code (0 when every check in it held).
-int InChildWithoutRoot(const TempDir& dir, const std::function<int()>& body) {
-  pid_t pid = fork();
-  if (pid == 0) {
-    if (geteuid() == 0) {
-      if (chown(dir.path().c_str(), 65534, 65534) != 0 || setgid(65534) != 0 || setuid(65534) != 0) _exit(90);
-    }
-    _exit(body());
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 100 + WTERMSIG(status);
 }
 
 TEST(SaveStoreTest, AFolderThatCannotBeWrittenStillLoadsAndTheNextSavePointWritesOnceItCan) {
