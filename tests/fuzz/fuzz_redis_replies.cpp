@@ -1,0 +1,84 @@
+// Feeds arbitrary Redis replies (RESP, read with hiredis' own reader) to the shared ranking
+// store through a link of the fuzzer's, with no Redis: whatever Redis might answer, the store
+// either gives an answer or fails with a StoreError (the request then answers "try again
+// later"), never a crash.
+#include <hiredis/read.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "RankingStore.h"
+#include "RedisClient.h"
+
+namespace {
+
+// Hands out the replies read from the input, one per command; once they run out the link
+// breaks, as a closed connection does.
+class FuzzLink final : public lb::RedisLink {
+ public:
+  FuzzLink(const std::uint8_t* data, std::size_t size) : reader_(redisReaderCreate()) {
+    redisReaderFeed(reader_, reinterpret_cast<const char*>(data), size);
+  }
+  ~FuzzLink() override { redisReaderFree(reader_); }
+  void Open() override {
+    if (broken_) throw lb::StoreError("the fuzzer's replies ran out");
+    open_ = true;
+  }
+  std::vector<lb::ReplyPtr> Exchange(const std::vector<lb::RedisCommand>& commands) override {
+    std::vector<lb::ReplyPtr> out;
+    for (std::size_t i = 0; i < commands.size(); ++i) {
+      void* reply = nullptr;
+      if (broken_ || redisReaderGetReply(reader_, &reply) != REDIS_OK || !reply) {
+        broken_ = true;
+        open_ = false;
+        throw lb::StoreError("the fuzzer's replies ran out");
+      }
+      out.emplace_back(static_cast<redisReply*>(reply), freeReplyObject);
+    }
+    return out;
+  }
+  bool IsOpen() const override { return open_; }
+  std::string Where() const override { return "the fuzzer"; }
+
+ private:
+  redisReader* reader_;
+  bool open_ = false, broken_ = false;
+};
+
+template <class F>
+void Try(F&& call) {
+  try {
+    call();
+  } catch (const lb::StoreError&) {
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  std::unique_ptr<lb::SharedRankingStore> store;
+  try {
+    store = lb::OpenRedisStore(std::make_unique<FuzzLink>(data, size), "fuzz:");
+  } catch (const lb::StoreError&) {
+    return 0;
+  }
+  if (!store) return 0;
+  Try([&] { store->LoadAll(); });
+  Try([&] { store->Find("曹操"); });
+  Try([&] { store->Count(); });
+  Try([&] { store->Version(); });
+  Try([&] { store->Top(0, 10); });
+  Try([&] { store->Ranks("曹操"); });
+  Try([&] {
+    lb::StoredPlayer p;
+    p.name = "刘备";
+    p.level = 3;
+    p.floor = 2;
+    p.vip = 1;
+    store->InsertIfAbsent(p);
+  });
+  return 0;
+}
