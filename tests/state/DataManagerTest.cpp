@@ -315,7 +315,7 @@ TEST_F(DataManagerTest, LoadedNumbersAreHeldToTheirRangesAndTheLogSaysSo) {
     logged = logged || line.find("saved listPlayer[0].levelTeam -2147483648 is held to 1 (1 to 100)") != std::string::npos;
   EXPECT_TRUE(logged);
   // The first kill's experience: defined arithmetic (the sanitizer build aborts otherwise).
-  UpdateTeamLefel(dm.Player(), 1000);
+  UpdateTeamLefel(ShippedContent(), dm.Player(), 1000);
   EXPECT_EQ(dm.Player().levelTeam, 2);
 }
 
