@@ -22,3 +22,8 @@ bool IsNewDay(const std::optional<std::string>& storedDay, const std::optional<s
   if (!storedDay) return true;
   return *storedDay != today.dd;
 }
+
+VipRowState VipRowStateOf(int rowIndex, const DataVip& row, const DataPlayer& player) {
+  if (row.is已领取) return VipRowState::已领取;
+  return rowIndex < player.vip ? VipRowState::可领取 : VipRowState::未达到;
+}

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/services/NetDate.h"
+#include "state/Records.h"
 
 inline constexpr int kReward限制 = 20;  // paid videos per day
 inline constexpr int kRewardGem = 50;   // gems per paid video
@@ -26,3 +27,8 @@ std::optional<NetDay> NetDayOf(const std::string& httpDate);
 // a store written before the date was kept has only the day of month, which then decides.
 bool IsNewDay(const std::optional<std::string>& storedDay, const std::optional<std::string>& storedDate,
               const NetDay& today);
+
+// How a VIP row stands for the player: its level not reached yet, reached and waiting to be
+// claimed, or claimed (a claimed row stays claimed whatever the level).
+enum class VipRowState { 未达到, 可领取, 已领取 };
+VipRowState VipRowStateOf(int rowIndex, const DataVip& row, const DataPlayer& player);

@@ -10,6 +10,28 @@
 
 namespace {
 constexpr Color kReached{0, 1, 0, 1};
+
+// The three looks of a row: a level still ahead is dark and quiet, a reward waiting is bright
+// with a live button, a claimed one keeps the highlight colour with a spent button.
+struct RowLook {
+  Color background;
+  Color button;
+  const char* label;
+  bool dot;
+};
+constexpr Color kAheadBg{0.13f, 0.11f, 0.10f, 1.0f};
+constexpr Color kWaitingBg{0.36f, 0.27f, 0.12f, 1.0f};
+constexpr Color kLiveButton{0.55f, 0.33f, 0.12f, 1.0f};
+constexpr Color kSpentButton{0.30f, 0.30f, 0.30f, 1.0f};
+
+RowLook LookOf(VipRowState state, Color claimedBg) {
+  switch (state) {
+    case VipRowState::未达到: return {kAheadBg, kSpentButton, "未达到", false};
+    case VipRowState::可领取: return {kWaitingBg, kLiveButton, "领取", true};
+    case VipRowState::已领取: break;
+  }
+  return {claimedBg, kSpentButton, "已领取", false};
+}
 }  // namespace
 
 void VipItem::OnCreate() {
@@ -42,6 +64,26 @@ void VipItem::RefreshUI() {
   textAttribute->text = row->isAttribute ? kAttributeText : "";
   RefreshVipTestColor();
   if (row->is已领取 && imageBg && GameManager::Instance) imageBg->color = GameManager::Instance->colorVip;
+  RefreshState();
+}
+
+void VipItem::RefreshState() {
+  const DataVip* row = Row();
+  if (!row || !DataManager::Instance) return;
+  const VipRowState state = VipRowStateOf(index, *row, DataManager::Instance->Player());
+  if (shown_ == state) return;
+  shown_ = state;
+  const RowLook look = LookOf(state, GameManager::Instance ? GameManager::Instance->colorVip : kAheadBg);
+  if (imageBg) imageBg->color = look.background;
+  if (bt领取)
+    if (auto* img = bt领取->node().Get<Image>()) img->color = look.button;
+  if (text领取) text领取->text = look.label;
+  if (dot领取 && dot领取->activeSelf() != look.dot) dot领取->SetActive(look.dot);
+}
+
+// The level rises while the page is open (a video watched beside the rows).
+void VipItem::OnFrame(float) {
+  RefreshState();
 }
 
 void VipItem::RefreshVipTestColor() {
@@ -64,6 +106,7 @@ void VipItem::OnButton领取() {
   if (!granted_) return;
   row->is已领取 = true;
   if (imageBg) imageBg->color = gm->colorVip;
+  RefreshState();
   if (AudioManager::Instance) AudioManager::Instance->UI_Equip();
 }
 
@@ -89,5 +132,5 @@ void VipItem::Skill总逻辑() {
 
 void VipItem::Reflect(Fields& f) {
   f("textVip", textVip)("textCount", textCount)("textEquip", textEquip)("textAttribute", textAttribute)(
-      "imageBg", imageBg)("bt领取", bt领取)("index", index);
+      "imageBg", imageBg)("bt领取", bt领取)("text领取", text领取)("dot领取", dot领取)("index", index);
 }

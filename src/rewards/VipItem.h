@@ -2,7 +2,10 @@
 // bonus text on every second level, and the claim button.
 #pragma once
 
+#include <optional>
+
 #include "platform/core/Component.h"
+#include "rewards/RewardRules.h"
 #include "state/Records.h"
 
 class Text;
@@ -20,6 +23,8 @@ class VipItem : public Component {
   Text* textAttribute = nullptr;
   Image* imageBg = nullptr;  // takes GameManager.colorVip once claimed
   Button* bt领取 = nullptr;
+  Text* text领取 = nullptr;  // the claim button's label
+  Node* dot领取 = nullptr;   // the red dot on the claim button
   int index = 0;
   ListRef<DataVip> listVip;
 
@@ -27,6 +32,9 @@ class VipItem : public Component {
   void SetData(int tempIndex);
   void RefreshUI();
   void RefreshVipTestColor();
+  // Draws the row as not reached, claimable or claimed: background, claim button and dot.
+  void RefreshState();
+  void OnFrame(float dt) override;
   void OnButton领取();
   void Equip总逻辑();
   void Skill总逻辑();
@@ -36,4 +44,5 @@ class VipItem : public Component {
   DataVip* Row() const;
   bool IsSkill() const;
   bool granted_ = false;  // whether the last grant reached the bag
+  std::optional<VipRowState> shown_;
 };

@@ -14,6 +14,7 @@
 #include "rewards/VipCtl.h"
 #include "rewards/VipItem.h"
 #include "shell/MainScreen.h"
+#include "shell/RedDotCtl.h"
 #include "state/GameManager.h"
 
 namespace {
@@ -34,6 +35,8 @@ void BuildVipRow(Node& row) {
   item.textAttribute = &ui::Label(row, "TextAttribute", "", {{520, 0}, {480, kRowHeight}}, 26.0f, Align::Left,
                                   ui::palette::TextDim);
   item.bt领取 = &ui::MakeButton(row, "Bt领取", "领取", {{1030, 22}, {170, 72}}, ui::palette::Button, 32.0f);
+  item.text领取 = ui::LabelOf(item.bt领取->node());
+  item.dot领取 = &AddRedDot(item.bt领取->node());
 }
 
 // The video: three scenes of the game's own, a countdown, a progress bar, skip and close.

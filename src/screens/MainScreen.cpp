@@ -12,6 +12,7 @@
 #include "roster/TeamCtl.h"
 #include "roster/军团Ctl.h"
 #include "screens/Pages.h"
+#include "screens/RedDotMarks.h"
 #include "shell/BottomCtl.h"
 #include "shell/UnlockCtl.h"
 #include "shell/新手Panel.h"
@@ -148,6 +149,7 @@ void BuildMainScreen(World& world, const Config& config, Sprites& sprites) {
   if (TeamCtl* team = gm.teamCtl) gm.onInit所有数据.push_back([team] { team->Init所有数据(); });
   if (军团Ctl* legions = gm.军团Ctl) gm.onInit所有数据.push_back([legions] { legions->Init所有数据(); });
 
+  BuildRedDots(screen, pages);
   BuildTipLine(canvas, gm);
   BuildFeedback(canvas);
   BuildTutorial(canvas);

@@ -392,6 +392,39 @@ TEST_F(RewardPages, ClaimsPayOnceAndOnlyReachedRows) {
   EXPECT_EQ(State("listVip[2].is已领取"), "false");
 }
 
+TEST_F(RewardPages, RowsLookAheadWaitingOrClaimedAndFollowTheLevelWhileOpen) {
+  Start(HttpDateServer::Mode::Date, kToday);
+  Set("state.listPlayer[0].vip", "2");
+  Set("state.listVip[1].is已领取", "true");
+  OpenVip();
+  struct Row {
+    int index;
+    const char* label;
+    bool dot;
+  };
+  auto expectRows = [&](std::initializer_list<Row> rows, const char* when) {
+    for (const Row& r : rows) {
+      const std::string row = "VipCtl.listGo[" + std::to_string(r.index) + "]";
+      EXPECT_EQ(h->text(row + ".text领取"), r.label) << when << " row " << r.index;
+      EXPECT_EQ(h->visible(row + ".bt领取/RedDot"), r.dot) << when << " row " << r.index;
+    }
+  };
+  expectRows({{0, "领取", true}, {1, "已领取", false}, {2, "未达到", false}}, "at first");
+  const std::string waiting = h->value("VipCtl.listGo[0].imageBg.color");
+  const std::string ahead = h->value("VipCtl.listGo[2].imageBg.color");
+  EXPECT_NE(waiting, ahead);
+  EXPECT_EQ(h->value("VipCtl.listGo[1].imageBg.color"), "0.055,0.353,0.067,1");
+
+  ASSERT_TRUE(h->press("VipCtl.listGo[0].bt领取"));
+  expectRows({{0, "已领取", false}}, "claimed");
+  EXPECT_EQ(h->value("VipCtl.listGo[0].imageBg.color"), "0.055,0.353,0.067,1");
+
+  Set("state.listPlayer[0].vip", "3");
+  h->frames(1);
+  expectRows({{2, "领取", true}, {3, "未达到", false}}, "one level up");
+  EXPECT_EQ(h->value("VipCtl.listGo[2].imageBg.color"), waiting);
+}
+
 TEST_F(RewardPages, AClaimWithAFullBagIsRefusedAndTheRowStaysUnclaimed) {
   Start(HttpDateServer::Mode::Date, kToday);
   Set("state.listPlayer[0].vip", "5");

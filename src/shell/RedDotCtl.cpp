@@ -1,0 +1,79 @@
+#include "shell/RedDotCtl.h"
+
+#include "platform/core/World.h"
+#include "platform/ui/Widgets.h"
+#include "roster/RecruitRules.h"
+#include "state/DataManager.h"
+#include "state/Services.h"
+
+namespace {
+
+constexpr float kDotSize = 26.0f;
+constexpr Color kDotColour{1.0f, 1.0f, 1.0f, 1.0f};
+
+}  // namespace
+
+Node& AddRedDot(Node& host) {
+  Node& dot = host.AddChild("RedDot");
+  auto& r = dot.Add<Rect>();
+  // In the host's top right corner, reaching a little over its edge, clear of a centred label.
+  r.anchor = {1.0f, 0.0f};
+  r.pivot = {0.5f, 0.5f};
+  r.position = {-kDotSize * 0.35f, kDotSize * 0.35f};
+  r.size = {kDotSize, kDotSize};
+  auto& img = dot.Add<Image>();
+  img.sprite = "红点";
+  img.color = kDotColour;
+  img.blocksInput = false;
+  dot.SetActive(false);
+  return dot;
+}
+
+Node& RedDotCtl::Mark(Node& host, Condition when) {
+  Node& dot = AddRedDot(host);
+  markers_.push_back({&dot, std::move(when)});
+  return dot;
+}
+
+void RedDotCtl::OnCreate() { seen_ = ParseGoodsCount(Prefs(*this).GetString(kBagSeenKey)); }
+
+DotState RedDotCtl::Gather() {
+  DotState s;
+  DataManager* dm = DataManager::Instance;
+  if (!dm || !dm->listPlayer || dm->listPlayer->empty() || !(*dm->listPlayer)[0]) return s;
+  s.player = &dm->Player();
+  s.generals = dm->listTeam.get();
+  s.legions = dm->list军团.get();
+  s.vipRows = dm->listVip.get();
+  PrefStore& prefs = Prefs(*this);
+  s.freeGeneralUsed = prefs.HasKey(kFirstGeneralKey);
+  s.freeLegionUsed = prefs.HasKey(kFirstLegionKey);
+  s.bagHasNew = BagHasNew();
+  return s;
+}
+
+bool RedDotCtl::BagHasNew() {
+  DataManager* dm = DataManager::Instance;
+  const List<DataGoods> noGoods;
+  const List<DataCha> noUnits;
+  GoodsCount now = OwnedGoods(dm->listInventory ? *dm->listInventory : noGoods,
+                              dm->listTeam ? *dm->listTeam : noUnits, dm->list军团 ? *dm->list军团 : noUnits);
+  if (bagPage && bagPage->ActiveInHierarchy()) {
+    if (now != seen_) {
+      seen_ = std::move(now);
+      PrefStore& prefs = Prefs(*this);
+      prefs.SetString(kBagSeenKey, GoodsCountText(seen_));
+      prefs.Flush();
+    }
+    return false;
+  }
+  return HasNewGoods(now, seen_);
+}
+
+void RedDotCtl::OnFrame(float) {
+  dots_ = ComputeRedDots(Gather());
+  for (Marker& m : markers_) {
+    const bool on = m.when(dots_);
+    if (m.dot->activeSelf() != on) m.dot->SetActive(on);
+  }
+}

@@ -1,0 +1,67 @@
+// The red dots: where something can be done right now. Each rule is a function of the state
+// only, so the tab bar and the pages merely show what these say, and a dot goes away the
+// moment the state no longer calls for it.
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "state/Records.h"
+
+// What one general or legion offers. Legions have no points to spend.
+struct UnitDots {
+  bool points = false;   // unspent stat points
+  bool levelUp = false;  // below the team level and the silver for the next level is there
+  bool gradeMoney = false;  // a legion below the top grade, grade-up payable in silver
+  bool gradeGem = false;    // ... payable in gems
+  bool Any() const { return points || levelUp || gradeMoney || gradeGem; }
+};
+
+// What the rules read, gathered by the caller so that the rules stay free of any store.
+struct DotState {
+  const DataPlayer* player = nullptr;
+  const List<DataCha>* generals = nullptr;
+  const List<DataCha>* legions = nullptr;
+  const List<DataVip>* vipRows = nullptr;
+  bool freeGeneralUsed = false;  // the first-recruit preference keys
+  bool freeLegionUsed = false;
+  bool bagHasNew = false;  // from HasNewGoods
+};
+
+struct RedDots {
+  std::vector<UnitDots> generals;  // by roster position
+  std::vector<UnitDots> legions;
+  std::vector<bool> vipRows;         // claimable, by row position
+  std::vector<bool> recruitGenerals;  // by candidate (RecruitGenerals order)
+  std::vector<bool> recruitLegions;   // by candidate (RecruitLegions order)
+  bool bag = false;
+
+  bool AnyGeneral() const;
+  bool AnyLegion() const;
+  bool AnyVip() const;
+  bool AnyRecruit() const;
+  // Whether a unit other than the one at `shown` offers anything (the paging arrows' dot).
+  static bool AnyOther(const std::vector<UnitDots>& units, int shown);
+};
+
+UnitDots GeneralDots(const DataCha& general, const DataPlayer& player);
+UnitDots LegionDots(const DataCha& legion, const DataPlayer& player);
+// Not recruited yet, and either price can be paid.
+bool RecruitAffordable(const std::string& name, const List<DataCha>& roster, int priceMoney, int priceGem,
+                       const DataPlayer& player);
+
+RedDots ComputeRedDots(const DotState& state);
+
+// --- "new in the bag since it was last opened" ------------------------------------------------
+// What the player owns, counted by name: the bag's entries (a stack counts its amount) and
+// everything worn by generals and legions, so that taking a piece off or putting it on never
+// reads as new.
+using GoodsCount = std::map<std::string, int>;
+GoodsCount OwnedGoods(const List<DataGoods>& bag, const List<DataCha>& generals, const List<DataCha>& legions);
+// True when some name is owned more often than when the bag was last seen.
+bool HasNewGoods(const GoodsCount& now, const GoodsCount& seen);
+// The seen counts as a preference text ("name\tcount" lines) and back; unreadable lines are
+// skipped, so a damaged value only shows a dot too many.
+std::string GoodsCountText(const GoodsCount& counts);
+GoodsCount ParseGoodsCount(const std::string& text);
