@@ -18,6 +18,7 @@
 #include "battle/Damage飘字.h"
 #include "battle/FightManager.h"
 #include "battle/MoTaPanel.h"
+#include "battle/MoTa战果.h"
 #include "battle/MoveAuto.h"
 #include "battle/MoveHand.h"
 #include "battle/UnitAgent.h"
@@ -236,14 +237,24 @@ void BuildStatistics(Node& canvas, Node& overlay) {
   page.node().SetActive(false);
 }
 
+// The heading and the defeat hint; the replay button's label is filled in once it exists.
+MoTa战果& BuildOutcome(Node& card, MoTaPanel& panel) {
+  auto& outcome = card.Add<MoTa战果>();
+  outcome.moTaPanel = &panel;
+  outcome.text结果 = &ui::Label(card, "Title", "", {{0, 24}, {900, 90}}, 64.0f, Align::Centre, ui::palette::Gold);
+  outcome.text提示 = &ui::Label(card, "Text提示", "", {{40, 280}, {820, 90}}, 30.0f, Align::Centre, ui::palette::TextLight);
+  return outcome;
+}
+
 void BuildResultPanel(Node& canvas, MoTaPanel& panel) {
   Image& overlay = ui::Overlay(canvas, "Panel结束", Color{0, 0, 0, 0.55f});
   // At the top: the statistics fill the lower half.
   Node& card = ui::Panel(overlay.node(), "Card", {{0, 24}, {900, 560}, {0.5f, 0.0f}, {0.5f, 0.0f}}).node();
-  ui::Label(card, "Title", "本层战斗结束", {{0, 30}, {900, 80}}, 52.0f, Align::Centre, ui::palette::Gold);
+  MoTa战果& outcome = BuildOutcome(card, panel);
   panel.textCountdown = &Line(card, "TextCountdown", {{0, 130}, {900, 60}}, 34.0f, ui::palette::TextLight, Align::Centre);
   ui::Label(card, "Hint", "战斗中获得的奖励已全部发放", {{0, 210}, {900, 50}}, 28.0f, Align::Centre, ui::palette::TextDim);
   panel.bt继续本层 = &ui::MakeButton(card, "Bt继续本层", "重玩本层", {{60, 400}, {240, 90}}, ui::palette::ButtonAlt, 34.0f);
+  outcome.text继续本层 = ui::LabelOf(panel.bt继续本层->node());
   panel.bt下一层 = &ui::MakeButton(card, "Bt下一层", "下一层", {{330, 400}, {240, 90}}, ui::palette::Button, 34.0f);
   panel.btBack = &ui::MakeButton(card, "BtBack", "返回主城", {{600, 400}, {240, 90}}, ui::palette::ButtonAlt, 34.0f);
   panel.panel结束 = &overlay.node();

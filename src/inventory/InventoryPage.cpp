@@ -66,6 +66,8 @@ void BuildChestEffect(Node& root, int grade) {
   burst.blocksInput = false;
   ui::Label(root, "Text", kGradeNames[grade], {{0, 300}, {600, 90}, {0.5f, 0.5f}, {0.5f, 0.5f}}, 72.0f,
             Align::Centre, kGradeGlow[grade]);
+  ui::Label(root, "TextGoods", "", {{0, 390}, {1000, 70}, {0.5f, 0.5f}, {0.5f, 0.5f}}, 48.0f, Align::Centre,
+            ui::palette::TextLight);
 }
 
 void BuildFilter(Node& side, InventoryManager& im) {
@@ -114,7 +116,7 @@ void BuildSide(Node& page, InventoryManager& im) {
   all.AddListener([&im](bool on) { im.open全部 = on; });
   im.toggle全部打开 = &all;
   Button& chances = ui::MakeButton(side, "Bt几率", "开箱几率", {{0, 690}, {250, 70}}, ui::palette::ButtonAlt, 30.0f);
-  Image& panel = ui::Panel(side, "Panel几率", {{-880, 120}, {1380, 420}}, Color{0.05f, 0.04f, 0.03f, 0.97f});
+  Image& panel = ui::Panel(side, "Panel几率", {{-880, 120}, {1380, 420}}, Color{0.05f, 0.04f, 0.03f, 1.0f});
   Text& text = ui::Label(panel.node(), "Text", "", {{30, 20}, {1320, 380}}, 30.0f, Align::Left);
   Button& close = ui::MakeButton(panel.node(), "BtClose", "X", {{-10, 10}, {64, 64}, {1, 0}, {1, 0}},
                                  ui::palette::ButtonAlt, 36.0f);

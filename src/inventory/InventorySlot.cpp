@@ -72,16 +72,20 @@ void InventorySlot::OnButtonClick() {
 }
 
 bool InventorySlot::ChestOpen逻辑() {
-  if (!获得技能还是装备()) return false;
-  StartRoutine(Effect(result品阶));
+  std::string won;
+  if (!获得技能还是装备(&won)) return false;
+  StartRoutine(Effect(result品阶, won));
   return true;
 }
 
-Routine InventorySlot::Effect(int grade) {
+Routine InventorySlot::Effect(int grade, std::string won) {
   InventoryManager* im = InventoryManager::Instance;
   Node* effect = nullptr;
   if (im && grade >= 0 && grade < static_cast<int>(im->list宝箱Effect.size()) && im->panelChestEffect)
     effect = &world().Spawn(im->list宝箱Effect[grade], im->panelChestEffect);
+  // The grade alone says little: the effect also names the piece or book the chest gave.
+  if (Node* line = effect ? effect->Find("TextGoods") : nullptr)
+    if (auto* t = line->Get<Text>()) t->text = "获得 " + won;
   if (im && im->panelChestEffect) im->panelChestEffect->SetActive(true);
   co_await wait(kChestEffectSeconds);
   if (effect) world().Destroy(*effect);

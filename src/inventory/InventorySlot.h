@@ -46,5 +46,5 @@ class InventorySlot : public Component {
   // Gives one chest's result: the last chest of a stack frees its entry for it. Uses the
   // chest up only when the result was stored.
   bool GiveForChest(const Ref<DataGoods>& result);
-  Routine Effect(int grade);
+  Routine Effect(int grade, std::string won);
 };

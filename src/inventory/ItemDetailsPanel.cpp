@@ -136,10 +136,11 @@ void BuildSplit(Node& card, GoodsCtl& ctl) {
   Node& s = ui::Box(card, "Panel分离", {{0, 0}, {kCardW, kCardH}});
   auto& split = s.Add<分离>();
   split.textName = &ui::Label(s, "TextName", "", {{40, 40}, {740, 64}}, 44.0f, Align::Left, ui::palette::Gold);
-  ui::Label(s, "Hint", "分离出一件后才能强化、精铸、附魔或穿戴", {{40, 130}, {740, 50}}, 28.0f, Align::Left,
+  split.textStats = &ui::Label(s, "TextStats", "", {{40, 130}, {740, 300}}, 32.0f, Align::Left);
+  ui::Label(s, "Hint", "分离出一件后才能强化、精铸、附魔或穿戴", {{40, 470}, {740, 50}}, 28.0f, Align::Left,
             ui::palette::TextDim);
-  split.bt分离 = &ui::MakeButton(s, "Bt分离", "分离一件", {{120, 300}, {260, 90}}, ui::palette::Button, 34.0f);
-  split.bt销毁 = &ui::MakeButton(s, "Bt销毁", "全部销毁", {{440, 300}, {260, 90}}, Color{0.6f, 0.15f, 0.12f, 1}, 34.0f);
+  split.bt分离 = &ui::MakeButton(s, "Bt分离", "分离一件", {{120, 600}, {260, 90}}, ui::palette::Button, 34.0f);
+  split.bt销毁 = &ui::MakeButton(s, "Bt销毁", "全部销毁", {{440, 600}, {260, 90}}, Color{0.6f, 0.15f, 0.12f, 1}, 34.0f);
   split.details = &ctl;
   ctl.panel分离 = &split;
   s.SetActive(false);

@@ -11,6 +11,8 @@
 #include "inventory/附魔.h"
 #include "platform/core/Random.h"
 #include "platform/ui/Layout.h"
+#include "roster/AttributeRules.h"
+#include "state/Catalogue.h"
 #include "state/Game.h"
 
 namespace {
@@ -50,7 +52,8 @@ void QiangHua::OnButtonMoney() {
   if (!game::SpendMoney(upgradeMoney)) return;
   ++g->level;
   UpdateMoney();
-  if (EquipInfo* card = Card(details)) card->UpdateAttribute();
+  // The level line and the extra attributes (which grow with the level) change with it.
+  if (EquipInfo* card = Card(details)) card->SetData(card->index, card->list);
   AfterChange(details);
   game::ChangedSound();
 }
@@ -158,11 +161,30 @@ void 分离::OnCreate() {
   Wire(bt销毁, [this] { OnButton销毁(); });
 }
 
+namespace {
+
+// What every piece of a stack is: a stack holds untouched copies of one template.
+std::string StackStatsText(const DataGoods& g) {
+  static const char* kGrades[] = {"D", "C", "B", "A", "S"};
+  std::string out = "等级: " + std::to_string(g.level) + "\n";
+  out += AttributeName(*DataManager::Instance, g.attributeIndex) + ": " + std::to_string(inventory::ItemAttribute(g));
+  out += std::string("\n品阶: ") + kGrades[inventory::GradeIndex(g.品阶)] + "    品质: " +
+         kGrades[inventory::GradeIndex(g.品质)];
+  if (inventory::IsWeapon(g))
+    out += "\n攻击速度: " + ShortFloat(g.attackSpeed) + "    攻击距离: " + ShortFloat(g.attackDistance) + "\n特殊: " +
+           g.attribute特殊Type.value_or("") + " +" + ShortFloat(g.attribute特殊);
+  return out;
+}
+
+}  // namespace
+
 void 分离::SetData(int tempIndex, ListRef<DataGoods> tempList) {
   index = tempIndex;
   list = std::move(tempList);
-  if (const DataGoods* g = game::ItemAt(list, index))
-    ui::SetText(textName, g->name.value_or("") + " ×" + std::to_string(g->amount));
+  const DataGoods* g = game::ItemAt(list, index);
+  if (!g) return;
+  ui::SetText(textName, g->name.value_or("") + " ×" + std::to_string(g->amount));
+  ui::SetText(textStats, StackStatsText(*g));
 }
 
 void 分离::OnButton分离() {
@@ -199,4 +221,4 @@ void 分离::OnButton销毁() {
   }
 }
 
-void 分离::Reflect(Fields& f) { f("textName", textName)("bt分离", bt分离)("bt销毁", bt销毁)("index", index); }
+void 分离::Reflect(Fields& f) { f("textName", textName)("textStats", textStats)("bt分离", bt分离)("bt销毁", bt销毁)("index", index); }

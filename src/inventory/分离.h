@@ -13,6 +13,7 @@ class 分离 : public Component {
  public:
   GoodsCtl* details = nullptr;  // the item details panel it sits in (set by the builder)
   Text* textName = nullptr;
+  Text* textStats = nullptr;  // what each piece of the stack is
   Button* bt分离 = nullptr;
   Button* bt销毁 = nullptr;
   int index = 0;

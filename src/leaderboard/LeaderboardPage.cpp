@@ -41,6 +41,7 @@ void BuildRowTemplate(Node& row) {
   row.Add<Image>().color = kRowColour;
   for (const Column& c : kColumns)
     ui::Label(row, c.child, "", {{c.x, 0}, {c.width, kRowHeight}}, 30.0f, c.align);
+  row.Find("TextName")->Get<Text>()->ellipsis = true;
   // The medal of ranks 1 to 3; hidden on the other rows.
   Image& icon = ui::Picture(row, "Icon", "", {{184, 6}, {48, 48}});
   icon.blocksInput = false;

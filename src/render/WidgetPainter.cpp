@@ -176,7 +176,8 @@ class Painter {
     const float px = t.fontSize * c_.box.scale;
     if (px < 1.0f) return;
     const ImFont* face = FaceFor(*c_.fonts, t.text, px);
-    auto lines = WrapLines(*face, px, t.text, win.w);
+    const std::string fitted = t.ellipsis ? FitOneLine(*face, px, t.text, win.w) : std::string();
+    auto lines = t.ellipsis ? std::vector<std::string_view>{fitted} : WrapLines(*face, px, t.text, win.w);
     ScreenRect own = TextClip(win, clip, px, static_cast<int>(lines.size()));
     if (Empty(own)) return;
     c_.list->PushClipRect(Min(own), Max(own), false);
@@ -286,6 +287,22 @@ std::vector<std::string_view> WrapLines(const ImFont& face, float pixelSize, std
     start = nl + 1;
   }
   return lines;
+}
+
+std::string FitOneLine(const ImFont& face, float pixelSize, std::string_view text, float width) {
+  auto widthOf = [&](const char* b, const char* e) { return face.CalcTextSizeA(pixelSize, FLT_MAX, 0.0f, b, e).x; };
+  const char* b = text.data();
+  const char* e = b + text.size();
+  if (b == e || width <= 0.0f || widthOf(b, e) <= width) return std::string(text);
+  static constexpr std::string_view kEllipsis = "…";
+  const float room = width - widthOf(kEllipsis.data(), kEllipsis.data() + kEllipsis.size());
+  const char* cut = NextChar(b, e);  // at least one character shows
+  while (cut < e) {
+    const char* next = NextChar(cut, e);
+    if (widthOf(b, next) > room) break;
+    cut = next;
+  }
+  return std::string(b, cut) + std::string(kEllipsis);
 }
 
 namespace {

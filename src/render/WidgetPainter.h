@@ -57,5 +57,9 @@ void CollectMissingGlyphs(const World& world, const GameFonts& fonts, const Spri
 // spaces (Chinese text has none). Views point into `text`.
 std::vector<std::string_view> WrapLines(const ImFont& face, float pixelSize, std::string_view text, float width);
 
+// `text` as one line within `width`: whole when it fits, otherwise its longest start that
+// fits followed by "…" (at least the first character). Explicit newlines are kept as text.
+std::string FitOneLine(const ImFont& face, float pixelSize, std::string_view text, float width);
+
 // How much darker a control that cannot be used is drawn.
 constexpr float kDisabledShade = 0.5f;

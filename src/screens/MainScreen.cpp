@@ -34,6 +34,7 @@ void BuildTopBar(Node& canvas, GameManager& gm) {
   gm.topInfo = &top;
   ui::Picture(bar, "Portrait", "头像", {{24, 14}, {92, 92}});
   top.textName = &ui::Label(bar, "TextName", "", {{132, 14}, {360, 48}}, 34.0f, Align::Left, ui::palette::Gold);
+  top.textName->ellipsis = true;
   top.textLevel = &ui::Label(bar, "TextLevel", "", {{132, 66}, {160, 40}}, 26.0f);
   top.textExp = &ui::Label(bar, "TextExp", "", {{300, 66}, {260, 40}}, 26.0f);
   ui::Picture(bar, "IconMoney", "银两", {{620, 34}, {52, 52}});
@@ -50,7 +51,7 @@ std::string CoverText(const std::string& type) {
 }
 
 void AddCover(Node& page, const std::string& type) {
-  Image& cover = ui::Overlay(page, "Unlock", Color{0.05f, 0.04f, 0.03f, 0.92f});
+  Image& cover = ui::Overlay(page, "Unlock", Color{0.05f, 0.04f, 0.03f, 1.0f});
   auto& lock = cover.node().Add<UnlockCtl>();
   lock.type = type;
   ui::Picture(cover.node(), "Lock", "锁", {{0, -80}, {120, 120}, {0.5f, 0.5f}, {0.5f, 0.5f}});

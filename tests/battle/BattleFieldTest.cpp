@@ -18,6 +18,7 @@
 #include "battle/MoveAuto.h"
 #include "battle/MoveHand.h"
 #include "battle/CombatRules.h"
+#include "battle/DefeatHint.h"
 #include "battle/TrialArmy.h"
 #include "battle/UnitAgent.h"
 #include "battle/魔塔Ctl.h"
@@ -359,6 +360,60 @@ TEST_F(BattleField, DefeatHidesTheNextFloorAndRestartsTheFloorFought) {
   ASSERT_TRUE(h.press("MoTaPanel.bt继续本层"));
   h.frames(1);
   EXPECT_EQ(DataManager::Instance->层数, 5) << "replay starts the current floor";
+}
+
+TEST_F(BattleField, TheEndPanelNamesTheOutcomeTheFloorReplayedAndAfterADefeatWhatToDo) {
+  Enter({1, 1, false}, 12, 12);
+  while (!Fm().list敌军.empty()) Ally(0).chaAttack->Death逻辑(Enemy(0));
+  h.seconds(5.1);
+  h.frames(1);
+  EXPECT_EQ(h.text("MoTa战果.text结果"), "胜利");
+  EXPECT_EQ(h.text("MoTa战果.text提示"), "");
+  EXPECT_EQ(h.text("MoTaPanel.bt继续本层/Text"), "重玩第 12 层");
+
+  // Lost on floor 12 with the current floor at 5: the replay button says where it goes.
+  Player().moTa当前层 = 5;
+  ASSERT_TRUE(h.run("scene BattleField").ok);
+  h.frames(1);
+  for (auto& g : *DataManager::Instance->listTeam) g->剩余点数 = 3;
+  while (!Fm().list我军.empty()) Enemy(0).chaAttack->Death逻辑(Ally(0));
+  h.seconds(5.1);
+  h.frames(1);
+  EXPECT_EQ(h.text("MoTa战果.text结果"), "失败");
+  EXPECT_EQ(h.text("MoTa战果.text提示"), kHintPoints);
+  EXPECT_EQ(h.text("MoTaPanel.bt继续本层/Text"), "回到第 5 层");
+}
+
+TEST(DefeatHint, NamesTheMostImmediateWayToGetStronger) {
+  auto unit = [](int level, int points, int grade) {
+    auto c = std::make_shared<DataCha>();
+    c->name = "某";
+    c->level = level;
+    c->剩余点数 = points;
+    c->品阶 = grade;
+    return c;
+  };
+  struct Case {
+    int generalLevel, points, legionGrade, money, gem, levelTeam;
+    bool chests;
+    const char* hint;
+  };
+  const Case cases[] = {
+      {1, 2, 4, 0, 0, 1, true, kHintPoints},            // points come before everything
+      {1, 0, 4, 0, 0, 1, true, kHintChests},
+      {1, 0, 4, 1000, 0, 5, false, kHintGeneralLevel},  // below the team level, payable
+      {5, 0, 0, 0, 100, 5, false, kHintLegion},         // the legion's grade-up in gems
+      {5, 0, 4, 1000000, 0, 5, false, kHintLowerFloors},
+  };
+  for (const Case& c : cases) {
+    DataPlayer p;
+    p.money = c.money;
+    p.gem = c.gem;
+    p.levelTeam = c.levelTeam;
+    List<DataCha> generals{unit(c.generalLevel, c.points, 0)};
+    List<DataCha> legions{unit(c.levelTeam, 0, c.legionGrade)};
+    EXPECT_EQ(DefeatHint({&p, &generals, &legions, c.chests}), c.hint) << c.hint;
+  }
 }
 
 TEST_F(BattleField, BackReturnsToTheMainScreenKeepingTheRewards) {

@@ -105,6 +105,8 @@ TEST_F(InventoryPages, OpeningAChestGivesAPieceOfItsKindAndUsesOneUp) {
   EXPECT_EQ(State("listInventory[1].listAttribute附加.length"), "7");
   EXPECT_EQ(h.value("InventoryContainer.listGo[0].result品阶"), "4");
   EXPECT_TRUE(h.visible("InventoryManager.panelChestEffect"));
+  EXPECT_EQ(h.text("InventoryManager.panelChestEffect/宝箱Effect4/Text"), "S级");
+  EXPECT_EQ(h.text("InventoryManager.panelChestEffect/宝箱Effect4/TextGoods"), "获得 黄金剑") << "what was won";
   EXPECT_FALSE(Slot(0)) << "presses wait while a chest opens";
   h.seconds(1.3);
   EXPECT_FALSE(h.visible("InventoryManager.panelChestEffect"));
@@ -209,6 +211,12 @@ TEST_F(InventoryPages, DetailsShowWhatFitsTheItemAndWhereItWasOpened) {
   ASSERT_TRUE(Slot(2));
   EXPECT_TRUE(h.visible("GoodsCtl.panel分离"));
   EXPECT_FALSE(h.visible("GoodsCtl.panelInfo"));
+  // A stack still says what each of its pieces is.
+  const std::string stats = h.text("GoodsCtl.panel分离.textStats");
+  EXPECT_EQ(stats.substr(0, stats.find('\n')), "等级: 1") << stats;
+  EXPECT_NE(stats.find(AttributeName(*DataManager::Instance, Bag()[2]->attributeIndex) + ": "), std::string::npos)
+      << stats;
+  EXPECT_NE(stats.find("品阶: D"), std::string::npos) << stats;
   ASSERT_TRUE(h.press("GoodsCtl.btClose"));
 
   Put(3, (*DataManager::Instance->listSkill)[0]);
@@ -238,6 +246,7 @@ TEST_F(InventoryPages, EnhanceStopsAtTheTeamLevelAndMakesThePieceUnique) {
   EXPECT_EQ(h.text("GoodsCtl.panel强化.textMoney"), "需银两: 10");
   EXPECT_EQ(State("listInventory[0].attribute"), "60");
   EXPECT_EQ(h.text("GoodsCtl.panelEquipInfo.textAttribute"), "60");
+  EXPECT_EQ(h.text("GoodsCtl.panelEquipInfo.textLevel"), "5") << "the card's level follows at once";
   EXPECT_EQ(State("listInventory[0].isStackable"), "false");
   EXPECT_FALSE(h.visible("InventoryContainer.listGo[0].item.textAmount")) << "a unique piece shows no count";
   EXPECT_EQ(Sound(), "change");

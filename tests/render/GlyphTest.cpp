@@ -133,6 +133,19 @@ TEST_F(GameAtlas, TitlesUseTheLargeFaceOnlyWhenItHasEveryCharacter) {
   EXPECT_EQ(FaceFor(*fonts_, "A" + Utf8(nameOnly), big), fonts_->body);
 }
 
+TEST_F(GameAtlas, ANameTooLongForItsBoxEndsInAnEllipsisOnOneLine) {
+  const ImFont& face = *fonts_->body;
+  const float px = 30.0f;
+  auto width = [&](const std::string& s) { return face.CalcTextSizeA(px, FLT_MAX, 0.0f, s.data(), s.data() + s.size()).x; };
+  const std::string name = "诸葛孔明卧龙先生天下奇才";
+  EXPECT_EQ(FitOneLine(face, px, name, width(name)), name) << "a name that fits stays whole";
+  const std::string cut = FitOneLine(face, px, name, width("诸葛孔明…") + 1);
+  EXPECT_EQ(cut, "诸葛孔明…");
+  EXPECT_EQ(FitOneLine(face, px, "Zhuge Kongming", width("Zhuge…") + 0.5f), "Zhuge…");
+  EXPECT_EQ(FitOneLine(face, px, name, 3), "诸…") << "at least one character";
+  EXPECT_EQ(FitOneLine(face, px, "", 10), "");
+}
+
 TEST_F(GameAtlas, LongTextWrapsWithoutLosingCharacters) {
   const ImFont& face = *fonts_->body;
   const float px = 30.0f;

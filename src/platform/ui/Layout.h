@@ -14,8 +14,9 @@
 namespace ui {
 
 namespace palette {
-inline constexpr Color Page{0.10f, 0.09f, 0.08f, 0.96f};
-inline constexpr Color Panel{0.18f, 0.15f, 0.12f, 0.98f};
+// Pages and panels are opaque: a panel over the bag grid or a page never lets it show through.
+inline constexpr Color Page{0.10f, 0.09f, 0.08f, 1.0f};
+inline constexpr Color Panel{0.18f, 0.15f, 0.12f, 1.0f};
 inline constexpr Color PanelLight{0.26f, 0.22f, 0.17f, 1.0f};
 inline constexpr Color Button{0.55f, 0.33f, 0.12f, 1.0f};
 inline constexpr Color ButtonAlt{0.22f, 0.36f, 0.52f, 1.0f};

@@ -87,7 +87,10 @@ class Text : public Component {
   Color color = Colors::White;
   float fontSize = 28.0f;
   Align align = Align::Centre;
-  void Reflect(Fields& f) override { f("text", text); }
+  // One line only: a text wider than its box is cut and ends in "…" instead of wrapping
+  // (names, which must not run over what is beside them).
+  bool ellipsis = false;
+  void Reflect(Fields& f) override { f("text", text)("ellipsis", ellipsis); }
 };
 
 class Image : public Component {

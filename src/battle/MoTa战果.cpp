@@ -1,0 +1,44 @@
+#include "battle/MoTa战果.h"
+
+#include "battle/DefeatHint.h"
+#include "battle/MoTaPanel.h"
+#include "platform/core/Node.h"
+#include "state/DataManager.h"
+
+namespace {
+constexpr Color kVictoryColour{1.0f, 0.84f, 0.35f, 1.0f};
+constexpr Color kDefeatColour{1.0f, 0.36f, 0.30f, 1.0f};
+}  // namespace
+
+std::string MoTa战果::ReplayLabel(int replayFloor, int foughtFloor) {
+  return (replayFloor == foughtFloor ? "重玩第 " : "回到第 ") + std::to_string(replayFloor) + " 层";
+}
+
+// Runs only while the end panel is shown; the next-floor button is settled in the frame the
+// panel appears, so the first frame after decides.
+void MoTa战果::OnFrame(float) {
+  if (!moTaPanel || !moTaPanel->bt下一层) return;
+  const bool victory = moTaPanel->bt下一层->node().activeSelf();
+  if (shown_ == static_cast<int>(victory)) return;
+  shown_ = static_cast<int>(victory);
+  Show(victory);
+}
+
+void MoTa战果::Show(bool victory) {
+  DataManager* dm = DataManager::Instance;
+  if (text结果) {
+    text结果->text = victory ? kVictory : kDefeat;
+    text结果->color = victory ? kVictoryColour : kDefeatColour;
+  }
+  if (text提示) {
+    text提示->text.clear();
+    if (!victory && dm) {
+      DefeatFacts facts{&dm->Player(), dm->listTeam.get(), dm->list军团.get(),
+                        moTaPanel->chest > 0 || (dm->listDataGoods临时 && !dm->listDataGoods临时->empty())};
+      text提示->text = DefeatHint(facts);
+    }
+  }
+  if (text继续本层 && dm) text继续本层->text = ReplayLabel(dm->Player().moTa当前层, dm->层数);
+}
+
+void MoTa战果::Reflect(Fields& f) { f("text结果", text结果)("text提示", text提示)("text继续本层", text继续本层); }
