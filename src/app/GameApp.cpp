@@ -30,6 +30,7 @@
 #include "render/Presenter.h"
 #include "render/SdlClipboard.h"
 #include "screens/Screens.h"
+#include "shell/SettingsCtl.h"
 #include "state/DataManager.h"
 #include "state/GamePrefs.h"
 
@@ -245,6 +246,8 @@ WindowSettings GameApp::WindowSettingsFromConfig() const {
   ws.width = config_.GetInt("window.width", ws.width);
   ws.height = config_.GetInt("window.height", ws.height);
   ws.fullscreen = config_.GetBool("window.fullscreen", ws.fullscreen);
+  // The player's own choice in the settings wins over the configured start.
+  if (prefs_->HasKey(SettingsCtl::kFullscreenKey)) ws.fullscreen = prefs_->GetInt(SettingsCtl::kFullscreenKey, 0) != 0;
   ws.vsync = config_.GetBool("window.vsync", true);
   // Anything unreadable there is ignored: the configured size applies.
   ws.remembered = ReadGeometry(dataDir_ + "/window.txt");
@@ -394,6 +397,11 @@ bool GameApp::Start() {
   graphics_.Choose(ParseQuality(options_.graphics ? *options_.graphics : prefs_->GetString(GraphicsSettings::kPref)));
   world_.Provide<GraphicsSettings>(&graphics_);
   world_.Provide<AudioBackend>(presenter_ ? &presenter_->Audio() : static_cast<AudioBackend*>(&silentAudio_));
+  if (Presenter* p = presenter_.get())
+    windowMode_.Attach([p] { return p->Fullscreen(); }, [p](bool on) { p->SetFullscreen(on); });
+  else if (prefs_->HasKey(SettingsCtl::kFullscreenKey))
+    windowMode_.SetFullscreen(prefs_->GetInt(SettingsCtl::kFullscreenKey, 0) != 0);
+  world_.Provide<WindowMode>(&windowMode_);
   if (!StartServices()) return false;
 
   GenerateSprites(sprites_, content_);

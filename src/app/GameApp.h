@@ -17,6 +17,7 @@
 #include "platform/services/Clipboard.h"
 #include "platform/services/NetDate.h"
 #include "platform/services/RewardedVideo.h"
+#include "platform/services/WindowMode.h"
 #include "platform/core/World.h"
 #include "platform/scene/Graphics.h"
 #include "platform/store/PrefStore.h"
@@ -157,6 +158,7 @@ class GameApp {
   void WriteFrameStats();
   long drawnFrames_ = 0;
   std::chrono::steady_clock::time_point statsStart_{}, statsLast_{};
+  WindowMode windowMode_;  // switches the window when there is one
   std::unique_ptr<Presenter> presenter_;
   // Outside services; declared after the world's stores so they go before them.
   std::unique_ptr<RewardedVideo> rewardedVideo_;

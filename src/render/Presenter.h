@@ -56,6 +56,9 @@ class Presenter {
   virtual bool SaveScreenshot(const std::string& path, std::string& error) = 0;
   // The sound backend that belongs to this window (a silent one when no device opens).
   virtual AudioBackend& Audio() = 0;
+  // Whether the window covers the desktop, and the switch (as F11 does).
+  virtual bool Fullscreen() const = 0;
+  virtual void SetFullscreen(bool on) = 0;
 };
 
 // Opens the SDL2 + OpenGL 3.3 window; returns nullptr (and sets error) when it cannot.

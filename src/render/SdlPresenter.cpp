@@ -245,9 +245,7 @@ class SdlPresenter final : public Presenter {
               break;
             }
             if (k == SDLK_F11) {
-              const bool full = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP;
-              SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
-              redraw_ = true;
+              SetFullscreen(!Fullscreen());
               break;
             }
             // Enter reaches the game also when it ends the edit of a field (a name, then Enter).
@@ -372,6 +370,13 @@ class SdlPresenter final : public Presenter {
   }
 
   AudioBackend& Audio() override { return audio_ ? *audio_ : silent_; }
+
+  bool Fullscreen() const override { return (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0; }
+  void SetFullscreen(bool on) override {
+    if (on == Fullscreen()) return;
+    SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    redraw_ = true;
+  }
 
  private:
   void Close() {

@@ -14,6 +14,7 @@
 #include "screens/Pages.h"
 #include "screens/RedDotMarks.h"
 #include "shell/BottomCtl.h"
+#include "shell/SettingsPage.h"
 #include "shell/UnlockCtl.h"
 #include "shell/新手Panel.h"
 #include "state/FeedbackCtl.h"
@@ -153,5 +154,6 @@ void BuildMainScreen(World& world, const Config& config, Sprites& sprites) {
   BuildRedDots(screen, pages);
   BuildTipLine(canvas, gm);
   BuildFeedback(canvas);
+  if (Node* bar = canvas.Find("TopInfo")) BuildSettings(canvas, *bar);
   BuildTutorial(canvas);
 }

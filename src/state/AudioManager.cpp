@@ -1,5 +1,7 @@
 #include "state/AudioManager.h"
 
+#include <algorithm>
+
 #include "platform/audio/Audio.h"
 #include "platform/core/World.h"
 #include "platform/ui/Widgets.h"
@@ -27,8 +29,25 @@ void AudioManager::OnFirstFrame() {
     slider->SetValue(volume, false);
     volume = slider->Value();
   }
-  if (audioBg) audioBg->SetVolume(volume);
-  if (audioUI) audioUI->SetVolume(volume);
+  musicShare_ = std::clamp(prefs.GetFloat(kMusicKey, 1.0f), 0.0f, 1.0f);
+  effectsShare_ = std::clamp(prefs.GetFloat(kEffectsKey, 1.0f), 0.0f, 1.0f);
+  ApplyVolume(volume);
+}
+
+void AudioManager::ApplyVolume(float volume) {
+  volume_ = volume;
+  if (audioBg) audioBg->SetVolume(volume * musicShare_);
+  if (audioUI) audioUI->SetVolume(volume * effectsShare_);
+}
+
+void AudioManager::SetShares(float music, float effects) {
+  musicShare_ = std::clamp(music, 0.0f, 1.0f);
+  effectsShare_ = std::clamp(effects, 0.0f, 1.0f);
+  ApplyVolume(volume_);
+  PrefStore& prefs = Prefs(*this);
+  prefs.SetFloat(kMusicKey, musicShare_);
+  prefs.SetFloat(kEffectsKey, effectsShare_);
+  prefs.Flush();
 }
 
 void AudioManager::OnDestroy() {
@@ -36,8 +55,7 @@ void AudioManager::OnDestroy() {
 }
 
 void AudioManager::OnSlider(float value) {
-  if (audioBg) audioBg->SetVolume(value);
-  if (audioUI) audioUI->SetVolume(value);
+  ApplyVolume(value);
   PrefStore& prefs = Prefs(*this);
   prefs.SetFloat("audio", value);
   prefs.Flush();

@@ -1,5 +1,9 @@
 // The audio owner: music on its own channel, interface sounds on its child "UI", one volume
 // for both. The first one created lives for the whole run; a later copy removes itself.
+//
+// The settings panel adds a share for each channel (music, effects: 0..1, kept in the
+// preferences); a channel plays at the volume times its share, so the one volume control
+// still turns everything up and down together.
 #pragma once
 
 #include <string>
@@ -29,6 +33,12 @@ class AudioManager : public Component {
   void OnFirstFrame() override;
   void OnDestroy() override;
   void OnSlider(float value);
+  static constexpr const char* kMusicKey = "volumeMusic";
+  static constexpr const char* kEffectsKey = "volumeEffects";
+  float MusicShare() const { return musicShare_; }
+  float EffectsShare() const { return effectsShare_; }
+  // Sets and keeps the two shares (each clamped to 0..1).
+  void SetShares(float music, float effects);
 
   void Bg_Home();
   void Bg_Fight();
@@ -38,4 +48,10 @@ class AudioManager : public Component {
   void UI_角色升级();
   void UI_Equip变化();
   void Reflect(Fields& f) override;
+
+ private:
+  void ApplyVolume(float volume);
+  float volume_ = 0.5f;
+  float musicShare_ = 1.0f;
+  float effectsShare_ = 1.0f;
 };

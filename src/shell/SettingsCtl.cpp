@@ -1,0 +1,108 @@
+#include "shell/SettingsCtl.h"
+
+#include "platform/core/SimulationClock.h"
+#include "platform/core/World.h"
+#include "platform/services/AccountClient.h"
+#include "platform/services/WindowMode.h"
+#include "platform/ui/Layout.h"
+#include "platform/ui/Widgets.h"
+#include "shell/KivoLoginController.h"
+#include "shell/新手Panel.h"
+#include "state/AudioManager.h"
+#include "state/PayOrRefuse.h"
+#include "state/Services.h"
+
+namespace {
+
+constexpr const char* kSignedOutMessage = "已退出登录:登录原账号或换一个账号";
+
+void Wire(Button* b, std::function<void()> fn) {
+  if (b) b->AddListener(std::move(fn));
+}
+
+}  // namespace
+
+void SettingsCtl::OnCreate() {
+  for (Slider* s : {sliderMusic, sliderEffects})
+    if (s) s->AddListener([this](float) { OnVolumes(); });
+  for (std::size_t i = 0; i < listSpeed.size() && i < std::size(SimulationClock::kSpeeds); ++i) {
+    const int speed = SimulationClock::kSpeeds[i];
+    Wire(listSpeed[i], [this, speed] { OnButtonSpeed(speed); });
+  }
+  if (toggle全屏) toggle全屏->AddListener([this](bool on) { OnToggle全屏(on); });
+  Wire(bt退出登录, [this] { OnButton退出登录(); });
+  Wire(bt新手指引, [this] { OnButton新手指引(); });
+  Wire(btClose, [this] { OnButtonClose(); });
+  if (bt画质) bt画质->interactable = false;
+}
+
+void SettingsCtl::OnShow() { RefreshUI(); }
+
+void SettingsCtl::RefreshUI() {
+  refreshing_ = true;
+  if (AudioManager* am = AudioManager::Instance) {
+    if (sliderMusic) sliderMusic->SetValue(am->MusicShare(), false);
+    if (sliderEffects) sliderEffects->SetValue(am->EffectsShare(), false);
+  }
+  refreshing_ = false;
+  const int speed = world().Clock().Speed();
+  for (std::size_t i = 0; i < listSpeed.size() && i < std::size(SimulationClock::kSpeeds); ++i)
+    if (listSpeed[i])
+      if (auto* img = listSpeed[i]->node().Get<Image>())
+        img->color = SimulationClock::kSpeeds[i] == speed ? ui::palette::Selected : ui::palette::ButtonAlt;
+  if (toggle全屏)
+    if (WindowMode* mode = world().Service<WindowMode>()) toggle全屏->SetIsOnWithoutNotify(mode->Fullscreen());
+  if (bt退出登录) {
+    AccountClient* accounts = world().Service<AccountClient>();
+    bt退出登录->interactable = accounts && accounts->Enabled();
+  }
+}
+
+void SettingsCtl::OnVolumes() {
+  if (refreshing_ || !AudioManager::Instance) return;
+  AudioManager::Instance->SetShares(sliderMusic ? sliderMusic->Value() : 1.0f,
+                                    sliderEffects ? sliderEffects->Value() : 1.0f);
+}
+
+// The battle buttons change the same speed; the program keeps it for the next battle.
+void SettingsCtl::OnButtonSpeed(int speed) {
+  world().Clock().SetSpeed(speed);
+  sound::Click();
+  RefreshUI();
+}
+
+void SettingsCtl::OnToggle全屏(bool on) {
+  if (WindowMode* mode = world().Service<WindowMode>()) mode->SetFullscreen(on);
+  PrefStore& prefs = Prefs(*this);
+  prefs.SetInt(kFullscreenKey, on ? 1 : 0);
+  prefs.Flush();
+  sound::Click();
+}
+
+void SettingsCtl::OnButton退出登录() {
+  AccountClient* accounts = world().Service<AccountClient>();
+  if (!accounts || !accounts->Enabled()) return;
+  sound::Click();
+  accounts->SignOut();
+  KivoLoginController::BackToSignIn(world(), kSignedOutMessage);
+}
+
+// The tutorial shows again at once, and on every entry until it is confirmed again.
+void SettingsCtl::OnButton新手指引() {
+  PrefStore& prefs = Prefs(*this);
+  prefs.DeleteKey("新手引导");
+  prefs.Flush();
+  sound::Click();
+  node().SetActive(false);
+  if (auto* tutorial = world().FindComponent<新手Panel>()) tutorial->node().SetActive(true);
+}
+
+void SettingsCtl::OnButtonClose() {
+  node().SetActive(false);
+  sound::Click();
+}
+
+void SettingsCtl::Reflect(Fields& f) {
+  f("sliderMusic", sliderMusic)("sliderEffects", sliderEffects)("listSpeed", listSpeed)("toggle全屏", toggle全屏)(
+      "bt画质", bt画质)("bt退出登录", bt退出登录)("bt新手指引", bt新手指引)("btClose", btClose);
+}

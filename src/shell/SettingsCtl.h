@@ -1,0 +1,43 @@
+// The settings panel, opened from the gear in the top bar: music and effect volumes (shares
+// of the one volume control), the battle speed a battle starts at, fullscreen, graphics
+// quality (one look for now: the row is there, locked, for presets to come), signing out to
+// switch accounts, and showing the tutorial again. Every choice is kept in the preferences.
+#pragma once
+
+#include <vector>
+
+#include "platform/core/Component.h"
+
+class Button;
+class Slider;
+class Text;
+class Toggle;
+
+class SettingsCtl : public Component {
+  LEGIONS_COMPONENT(SettingsCtl)
+ public:
+  static constexpr const char* kFullscreenKey = "fullscreen";  // 1 or 0; read at start-up
+
+  Slider* sliderMusic = nullptr;
+  Slider* sliderEffects = nullptr;
+  std::vector<Button*> listSpeed;  // x1, x2, x4 in the order of SimulationClock::kSpeeds
+  Toggle* toggle全屏 = nullptr;
+  Button* bt画质 = nullptr;       // locked until there is more than one look
+  Button* bt退出登录 = nullptr;   // locked when no account service is configured
+  Button* bt新手指引 = nullptr;
+  Button* btClose = nullptr;
+
+  void OnCreate() override;
+  void OnShow() override;
+  void RefreshUI();
+  void OnButtonSpeed(int speed);
+  void OnToggle全屏(bool on);
+  void OnButton退出登录();
+  void OnButton新手指引();
+  void OnButtonClose();
+  void Reflect(Fields& f) override;
+
+ private:
+  void OnVolumes();
+  bool refreshing_ = false;  // sliders set from the state must not write it back
+};
