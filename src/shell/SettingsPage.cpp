@@ -25,7 +25,7 @@ Node& Row(Node& card, const std::string& name, const std::string& label, int ind
 void BuildSettings(Node& canvas, Node& topBar) {
   Image& overlay = ui::Overlay(canvas, "SettingsCtl", ui::palette::Overlay);
   auto& ctl = overlay.node().Add<SettingsCtl>();
-  Node& card = ui::Panel(overlay.node(), "Card", {{0, 0}, {kCardW, 900}, {0.5f, 0.5f}, {0.5f, 0.5f}}).node();
+  Node& card = ui::Panel(overlay.node(), "Card", {{0, -20}, {kCardW, 780}, {0.5f, 0.5f}, {0.5f, 0.5f}}).node();
   ui::Label(card, "Title", "设置", {{0, 30}, {kCardW, 70}}, 48.0f, Align::Centre, ui::palette::Gold);
   const float x = kLabelW + 60;
   const float w = kCardW - 80 - x;
