@@ -4,6 +4,7 @@
 #include "platform/ui/Widgets.h"
 #include "roster/RecruitRules.h"
 #include "state/DataManager.h"
+#include "state/Game.h"
 #include "state/Services.h"
 
 namespace {
@@ -35,7 +36,11 @@ Node& RedDotCtl::Mark(Node& host, Condition when) {
   return dot;
 }
 
-void RedDotCtl::OnCreate() { seen_ = ParseGoodsCount(Prefs(*this).GetString(kBagSeenKey)); }
+void RedDotCtl::OnCreate() {
+  seen_ = ParseGoodsCount(Prefs(*this).GetString(kBagSeenKey));
+  for (Change what : {Change::Unit, Change::Bag, Change::Money})
+    game::Listen(what, *this, [this](const Notice&) { changed_ = true; });
+}
 
 DotState RedDotCtl::Gather() {
   DotState s;
@@ -70,7 +75,17 @@ bool RedDotCtl::BagHasNew() {
   return HasNewGoods(now, seen_);
 }
 
-void RedDotCtl::OnFrame(float) {
+void RedDotCtl::OnFrame(float dt) {
+  sinceCheck_ += dt;
+  // While the bag is open what it shows counts as seen at once.
+  const bool bagOpen = bagPage && bagPage->ActiveInHierarchy();
+  if (!changed_ && !bagOpen && sinceCheck_ < kRecheckSeconds) return;
+  Recompute();
+}
+
+void RedDotCtl::Recompute() {
+  changed_ = false;
+  sinceCheck_ = 0.0f;
   dots_ = ComputeRedDots(Gather());
   for (Marker& m : markers_) {
     const bool on = m.when(dots_);

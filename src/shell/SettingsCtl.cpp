@@ -9,7 +9,7 @@
 #include "shell/KivoLoginController.h"
 #include "shell/新手Panel.h"
 #include "state/AudioManager.h"
-#include "state/PayOrRefuse.h"
+#include "state/Game.h"
 #include "state/Services.h"
 
 namespace {
@@ -67,7 +67,7 @@ void SettingsCtl::OnVolumes() {
 // The battle buttons change the same speed; the program keeps it for the next battle.
 void SettingsCtl::OnButtonSpeed(int speed) {
   world().Clock().SetSpeed(speed);
-  sound::Click();
+  game::Click();
   RefreshUI();
 }
 
@@ -76,13 +76,13 @@ void SettingsCtl::OnToggle全屏(bool on) {
   PrefStore& prefs = Prefs(*this);
   prefs.SetInt(kFullscreenKey, on ? 1 : 0);
   prefs.Flush();
-  sound::Click();
+  game::Click();
 }
 
 void SettingsCtl::OnButton退出登录() {
   AccountClient* accounts = world().Service<AccountClient>();
   if (!accounts || !accounts->Enabled()) return;
-  sound::Click();
+  game::Click();
   accounts->SignOut();
   KivoLoginController::BackToSignIn(world(), kSignedOutMessage);
 }
@@ -92,14 +92,14 @@ void SettingsCtl::OnButton新手指引() {
   PrefStore& prefs = Prefs(*this);
   prefs.DeleteKey("新手引导");
   prefs.Flush();
-  sound::Click();
+  game::Click();
   node().SetActive(false);
   if (auto* tutorial = world().FindComponent<新手Panel>()) tutorial->node().SetActive(true);
 }
 
 void SettingsCtl::OnButtonClose() {
   node().SetActive(false);
-  sound::Click();
+  game::Click();
 }
 
 void SettingsCtl::Reflect(Fields& f) {

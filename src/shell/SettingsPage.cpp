@@ -5,7 +5,7 @@
 #include "platform/core/Node.h"
 #include "platform/ui/Layout.h"
 #include "shell/SettingsCtl.h"
-#include "state/PayOrRefuse.h"
+#include "state/Game.h"
 
 namespace {
 
@@ -60,6 +60,6 @@ void BuildSettings(Node& canvas, Node& topBar) {
                                 28.0f);
   gear.AddListener([panel] {
     panel->SetActive(true);
-    sound::Click();
+    game::Click();
   });
 }

@@ -172,11 +172,11 @@ TEST_F(RedDotScreen, RecruitPointsAndLevelUpDotsComeAndGoWithWhatCanBeDone) {
   EXPECT_FALSE(TabDot("队伍"));
   Tab("招募");
   EXPECT_TRUE(Dot("招募Ctl.list武将[0]"));
-  Run("press 招募Ctl.list武将[0]\npress 招募Ctl.btMoney\nframes 1");
+  Run("press 招募Ctl.list武将[0]\npress 招募Ctl.btMoney\nseconds 0.3");
   EXPECT_FALSE(Dot("招募Ctl.list武将[0]"));
   EXPECT_FALSE(Dot("招募Ctl.list武将[1]")) << "the next general costs 500000 silver or 500 gems";
   EXPECT_TRUE(TabDot("招募")) << "the free legion is still there";
-  Run("press 招募Ctl.list军团[0]\npress 招募Ctl.btMoney\nframes 1");
+  Run("press 招募Ctl.list军团[0]\npress 招募Ctl.btMoney\nseconds 0.3");
   // 10000 silver and 100 gems: the new legion's grade-up (100 gems) is affordable, the
   // ordinary legions (300000 silver or 200 gems) are not.
   EXPECT_FALSE(TabDot("招募"));
@@ -187,20 +187,20 @@ TEST_F(RedDotScreen, RecruitPointsAndLevelUpDotsComeAndGoWithWhatCanBeDone) {
   Tab("队伍");
   EXPECT_TRUE(Dot("TeamCtl.teamUpgrade.list点数分配[0]/Add"));
   EXPECT_FALSE(Dot("TeamCtl.teamUpgrade.btMoney")) << "level 1 at team level 1";
-  Run("press TeamCtl.teamUpgrade.list点数分配[0]/Add\nframes 1");
+  Run("press TeamCtl.teamUpgrade.list点数分配[0]/Add\nseconds 0.3");
   EXPECT_TRUE(TabDot("队伍")) << "points are spent only on confirming";
   for (int i = 0; i < 4; ++i) Run("press TeamCtl.teamUpgrade.list点数分配[1]/Add");
-  Run("press TeamCtl.teamUpgrade.bt点数分配确认\nframes 1");
+  Run("press TeamCtl.teamUpgrade.bt点数分配确认\nframes 1");  // the unit's notice: at once
   EXPECT_FALSE(Dot("TeamCtl.teamUpgrade.list点数分配[0]/Add"));
   EXPECT_FALSE(TabDot("队伍"));
 
   // A higher team level makes the level-up payable; levelling up to it takes the dot away.
-  Run("set state.listPlayer[0].levelTeam 3\nframes 1");
+  Run("set state.listPlayer[0].levelTeam 3\nseconds 0.3");
   EXPECT_TRUE(TabDot("队伍"));
   EXPECT_TRUE(Dot("TeamCtl.teamUpgrade.btMoney"));
-  Run("press TeamCtl.teamUpgrade.btMoney\nframes 1");
+  Run("press TeamCtl.teamUpgrade.btMoney\nseconds 0.3");
   EXPECT_TRUE(TabDot("队伍")) << "five new points with the level";
-  Run("press TeamCtl.teamUpgrade.btMoney\nframes 1");
+  Run("press TeamCtl.teamUpgrade.btMoney\nseconds 0.3");
   EXPECT_FALSE(Dot("TeamCtl.teamUpgrade.btMoney")) << "level 3 at team level 3";
 
   // The legion's grade-up in gems.
@@ -213,16 +213,16 @@ TEST_F(RedDotScreen, RecruitPointsAndLevelUpDotsComeAndGoWithWhatCanBeDone) {
 
 TEST_F(RedDotScreen, AClaimableVipRowDotsTheTab) {
   EXPECT_FALSE(TabDot("VIP"));
-  Run("set state.listPlayer[0].vip 1\nframes 1");
+  Run("set state.listPlayer[0].vip 1\nseconds 0.3");
   EXPECT_TRUE(TabDot("VIP"));
-  Run("set state.listVip[0].is已领取 true\nframes 1");
+  Run("set state.listVip[0].is已领取 true\nseconds 0.3");
   EXPECT_FALSE(TabDot("VIP"));
 }
 
 TEST_F(RedDotScreen, NewGoodsDotTheBagUntilItIsOpenedAcrossRestarts) {
   EXPECT_FALSE(TabDot("背包"));
   (*DataManager::Instance->listInventory)[0] = inventory::MakeChest("剑", 0);
-  h.frames(1);
+  h.seconds(0.3);  // no notice for a change made behind the game's back: the periodic check
   EXPECT_TRUE(TabDot("背包"));
 
   h.restart();
