@@ -1,6 +1,6 @@
 #include "battle/DefeatHint.h"
 
-#include "shell/RedDotRules.h"
+#include "roster/UpgradeRules.h"
 
 namespace {
 

@@ -83,3 +83,20 @@ std::string PointRowText(int row, int value) {
 
 std::string RemainingPointsText(int points) { return "剩余点数:" + std::to_string(points); }
 std::string LevelUpMoneyText(int price) { return "需银两: " + std::to_string(price); }
+
+UnitDots GeneralDots(const DataCha& general, const DataPlayer& player) {
+  UnitDots d;
+  d.points = general.剩余点数 > 0;
+  d.levelUp = CanLevelUp(general.level, player.levelTeam) && player.money >= LevelUpPrice(general.level);
+  return d;
+}
+
+UnitDots LegionDots(const DataCha& legion, const DataPlayer& player) {
+  UnitDots d;
+  d.levelUp = CanLevelUp(legion.level, player.levelTeam) && player.money >= LevelUpPrice(legion.level);
+  if (CanGradeUp(legion.品阶)) {
+    d.gradeMoney = player.money >= GradeUpMoney(legion.品阶);
+    d.gradeGem = player.gem >= GradeUpGem(legion.品阶);
+  }
+  return d;
+}

@@ -56,3 +56,14 @@ int CommittedPoints(const DataCha& general, int row);
 std::string PointRowText(int row, int value);
 std::string RemainingPointsText(int points);  // 剩余点数:5
 std::string LevelUpMoneyText(int price);       // 需银两: 50
+
+// What one general or legion offers the player right now. Legions have no points to spend.
+struct UnitDots {
+  bool points = false;      // unspent stat points
+  bool levelUp = false;     // below the team level, and the silver for the next level is there
+  bool gradeMoney = false;  // a legion below the top grade, its grade-up payable in silver
+  bool gradeGem = false;    // ... payable in gems
+  bool Any() const { return points || levelUp || gradeMoney || gradeGem; }
+};
+UnitDots GeneralDots(const DataCha& general, const DataPlayer& player);
+UnitDots LegionDots(const DataCha& legion, const DataPlayer& player);

@@ -43,23 +43,6 @@ bool RedDots::AnyOther(const std::vector<UnitDots>& units, int shown) {
   return false;
 }
 
-UnitDots GeneralDots(const DataCha& general, const DataPlayer& player) {
-  UnitDots d;
-  d.points = general.剩余点数 > 0;
-  d.levelUp = CanLevelUp(general.level, player.levelTeam) && player.money >= LevelUpPrice(general.level);
-  return d;
-}
-
-UnitDots LegionDots(const DataCha& legion, const DataPlayer& player) {
-  UnitDots d;
-  d.levelUp = CanLevelUp(legion.level, player.levelTeam) && player.money >= LevelUpPrice(legion.level);
-  if (CanGradeUp(legion.品阶)) {
-    d.gradeMoney = player.money >= GradeUpMoney(legion.品阶);
-    d.gradeGem = player.gem >= GradeUpGem(legion.品阶);
-  }
-  return d;
-}
-
 bool RecruitAffordable(const std::string& name, const List<DataCha>& roster, int priceMoney, int priceGem,
                        const DataPlayer& player) {
   if (RosterHas(roster, name)) return false;

@@ -7,16 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "roster/UpgradeRules.h"
 #include "state/Records.h"
 
-// What one general or legion offers. Legions have no points to spend.
-struct UnitDots {
-  bool points = false;   // unspent stat points
-  bool levelUp = false;  // below the team level and the silver for the next level is there
-  bool gradeMoney = false;  // a legion below the top grade, grade-up payable in silver
-  bool gradeGem = false;    // ... payable in gems
-  bool Any() const { return points || levelUp || gradeMoney || gradeGem; }
-};
 
 // What the rules read, gathered by the caller so that the rules stay free of any store.
 struct DotState {
@@ -45,8 +38,6 @@ struct RedDots {
   static bool AnyOther(const std::vector<UnitDots>& units, int shown);
 };
 
-UnitDots GeneralDots(const DataCha& general, const DataPlayer& player);
-UnitDots LegionDots(const DataCha& legion, const DataPlayer& player);
 // Not recruited yet, and either price can be paid.
 bool RecruitAffordable(const std::string& name, const List<DataCha>& roster, int priceMoney, int priceGem,
                        const DataPlayer& player);
