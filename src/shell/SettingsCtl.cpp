@@ -1,6 +1,7 @@
 #include "shell/SettingsCtl.h"
 
 #include "platform/core/SimulationClock.h"
+#include "platform/scene/Graphics.h"
 #include "platform/core/World.h"
 #include "platform/services/AccountClient.h"
 #include "platform/services/WindowMode.h"
@@ -20,6 +21,10 @@ void Wire(Button* b, std::function<void()> fn) {
   if (b) b->AddListener(std::move(fn));
 }
 
+void MarkChosen(Button* b, bool chosen) {
+  if (auto* img = b ? b->node().Get<Image>() : nullptr) img->color = chosen ? ui::palette::Selected : ui::palette::ButtonAlt;
+}
+
 }  // namespace
 
 void SettingsCtl::OnCreate() {
@@ -33,7 +38,7 @@ void SettingsCtl::OnCreate() {
   Wire(bt退出登录, [this] { OnButton退出登录(); });
   Wire(bt新手指引, [this] { OnButton新手指引(); });
   Wire(btClose, [this] { OnButtonClose(); });
-  if (bt画质) bt画质->interactable = false;
+  for (std::size_t i = 0; i < list画质.size(); ++i) Wire(list画质[i], [this, i] { OnButton画质(static_cast<int>(i)); });
 }
 
 void SettingsCtl::OnShow() { RefreshUI(); }
@@ -47,9 +52,11 @@ void SettingsCtl::RefreshUI() {
   refreshing_ = false;
   const int speed = world().Clock().Speed();
   for (std::size_t i = 0; i < listSpeed.size() && i < std::size(SimulationClock::kSpeeds); ++i)
-    if (listSpeed[i])
-      if (auto* img = listSpeed[i]->node().Get<Image>())
-        img->color = SimulationClock::kSpeeds[i] == speed ? ui::palette::Selected : ui::palette::ButtonAlt;
+    MarkChosen(listSpeed[i], SimulationClock::kSpeeds[i] == speed);
+  if (GraphicsSettings* graphics = world().Service<GraphicsSettings>()) {
+    const int chosen = graphics->Chosen() ? static_cast<int>(*graphics->Chosen()) + 1 : 0;
+    for (std::size_t i = 0; i < list画质.size(); ++i) MarkChosen(list画质[i], static_cast<int>(i) == chosen);
+  }
   if (toggle全屏)
     if (WindowMode* mode = world().Service<WindowMode>()) toggle全屏->SetIsOnWithoutNotify(mode->Fullscreen());
   if (bt退出登录) {
@@ -67,6 +74,21 @@ void SettingsCtl::OnVolumes() {
 // The battle buttons change the same speed; the program keeps it for the next battle.
 void SettingsCtl::OnButtonSpeed(int speed) {
   world().Clock().SetSpeed(speed);
+  game::Click();
+  RefreshUI();
+}
+
+// The world pass and the painter read the preset every frame: the change shows at once.
+void SettingsCtl::OnButton画质(int choice) {
+  GraphicsSettings* graphics = world().Service<GraphicsSettings>();
+  if (!graphics) return;
+  constexpr GraphicsQuality kQualities[] = {GraphicsQuality::Low, GraphicsQuality::Medium, GraphicsQuality::High};
+  std::optional<GraphicsQuality> quality;
+  if (choice >= 1 && choice <= 3) quality = kQualities[choice - 1];
+  graphics->Choose(quality);
+  PrefStore& prefs = Prefs(*this);
+  prefs.SetString(GraphicsSettings::kPref, quality ? QualityName(*quality) : "auto");
+  prefs.Flush();
   game::Click();
   RefreshUI();
 }
@@ -104,5 +126,5 @@ void SettingsCtl::OnButtonClose() {
 
 void SettingsCtl::Reflect(Fields& f) {
   f("sliderMusic", sliderMusic)("sliderEffects", sliderEffects)("listSpeed", listSpeed)("toggle全屏", toggle全屏)(
-      "bt画质", bt画质)("bt退出登录", bt退出登录)("bt新手指引", bt新手指引)("btClose", btClose);
+      "list画质", list画质)("bt退出登录", bt退出登录)("bt新手指引", bt新手指引)("btClose", btClose);
 }

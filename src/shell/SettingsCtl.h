@@ -1,7 +1,7 @@
 // The settings panel, opened from the gear in the top bar: music and effect volumes (shares
-// of the one volume control), the battle speed a battle starts at, fullscreen, graphics
-// quality (one look for now: the row is there, locked, for presets to come), signing out to
-// switch accounts, and showing the tutorial again. Every choice is kept in the preferences.
+// of the one volume control), the battle speed a battle starts at, fullscreen, the graphics
+// preset (auto, low, medium, high), signing out to switch accounts, and showing the tutorial
+// again. Every choice is kept in the preferences.
 #pragma once
 
 #include <vector>
@@ -22,7 +22,7 @@ class SettingsCtl : public Component {
   Slider* sliderEffects = nullptr;
   std::vector<Button*> listSpeed;  // x1, x2, x4 in the order of SimulationClock::kSpeeds
   Toggle* toggle全屏 = nullptr;
-  Button* bt画质 = nullptr;       // locked until there is more than one look
+  std::vector<Button*> list画质;   // auto, low, medium, high
   Button* bt退出登录 = nullptr;   // locked when no account service is configured
   Button* bt新手指引 = nullptr;
   Button* btClose = nullptr;
@@ -31,6 +31,8 @@ class SettingsCtl : public Component {
   void OnShow() override;
   void RefreshUI();
   void OnButtonSpeed(int speed);
+  // 0: auto (by the renderer), 1 to 3: low, medium, high.
+  void OnButton画质(int choice);
   void OnToggle全屏(bool on);
   void OnButton退出登录();
   void OnButton新手指引();

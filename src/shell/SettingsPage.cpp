@@ -43,9 +43,10 @@ void BuildSettings(Node& canvas, Node& topBar) {
                                   nullptr, 32.0f);
 
   Node& quality = Row(card, "Row画质", "画质", 4);
-  ctl.bt画质 = &ui::MakeButton(quality, "Bt画质", "标准", {{x, 4}, {200, 72}}, ui::palette::ButtonAlt, 32.0f);
-  ui::Label(quality, "Note", "暂无其他画质", {{x + 220, 0}, {w - 220, kRowH - 12}}, 28.0f, Align::Left,
-            ui::palette::TextDim);
+  const char* qualities[] = {"自动", "低", "中", "高"};
+  for (int i = 0; i < 4; ++i)
+    ctl.list画质.push_back(&ui::MakeButton(quality, "Bt画质" + std::to_string(i), qualities[i],
+                                          {{x + i * 150.0f, 4}, {130, 72}}, ui::palette::ButtonAlt, 32.0f));
 
   ctl.bt退出登录 = &ui::MakeButton(Row(card, "Row账号", "账号", 5), "Bt退出登录", "退出登录 / 切换账号",
                                   {{x, 4}, {400, 72}}, ui::palette::Button, 32.0f);

@@ -3,6 +3,7 @@
 
 #include "platform/audio/Audio.h"
 #include "platform/core/World.h"
+#include "platform/scene/Graphics.h"
 #include "platform/services/WindowMode.h"
 #include "state/AudioManager.h"
 #include "support/Harness.h"
@@ -46,7 +47,12 @@ TEST_F(Settings, VolumesSpeedAndFullscreenApplyAtOnceAndSurviveARestart) {
   ASSERT_TRUE(h.toggle("SettingsCtl.toggle全屏", true));
   EXPECT_TRUE(h.world().Service<WindowMode>()->Fullscreen());
   EXPECT_EQ(h.value("prefs.fullscreen"), "1");
-  EXPECT_EQ(h.value("SettingsCtl.bt画质.interactable"), "false") << "one look only, for now";
+  ASSERT_TRUE(h.press("SettingsCtl.list画质[1]"));
+  EXPECT_EQ(h.world().Service<GraphicsSettings>()->Effective(), GraphicsQuality::Low);
+  EXPECT_EQ(h.value("prefs.graphicsQuality"), "low");
+  ASSERT_TRUE(h.press("SettingsCtl.list画质[0]"));
+  EXPECT_FALSE(h.world().Service<GraphicsSettings>()->Chosen()) << "auto";
+  ASSERT_TRUE(h.press("SettingsCtl.list画质[3]"));
   EXPECT_EQ(h.value("SettingsCtl.bt退出登录.interactable"), "false") << "no account service configured";
   ASSERT_TRUE(h.press("SettingsCtl.btClose"));
   EXPECT_FALSE(h.visible("SettingsCtl"));
@@ -58,6 +64,7 @@ TEST_F(Settings, VolumesSpeedAndFullscreenApplyAtOnceAndSurviveARestart) {
   EXPECT_EQ(h.value("SettingsCtl.sliderMusic.value"), "0.5");
   EXPECT_EQ(h.world().Clock().Speed(), 4);
   EXPECT_EQ(h.value("SettingsCtl.toggle全屏.isOn"), "true");
+  EXPECT_EQ(h.world().Service<GraphicsSettings>()->Chosen(), GraphicsQuality::High);
 }
 
 TEST_F(Settings, TheTutorialCanBeShownAgain) {
