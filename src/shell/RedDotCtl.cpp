@@ -1,5 +1,6 @@
 #include "shell/RedDotCtl.h"
 
+#include "platform/config/Config.h"
 #include "platform/core/World.h"
 #include "platform/ui/Widgets.h"
 #include "roster/RecruitRules.h"
@@ -50,6 +51,8 @@ DotState RedDotCtl::Gather() {
   s.generals = dm->listTeam.get();
   s.legions = dm->list军团.get();
   s.vipRows = dm->listVip.get();
+  s.content = world().Service<Content>();
+  if (const Config* config = world().Service<Config>()) s.developer = config->GetBool("developer.developer_keys", false);
   PrefStore& prefs = Prefs(*this);
   s.freeGeneralUsed = prefs.HasKey(kFirstGeneralKey);
   s.freeLegionUsed = prefs.HasKey(kFirstLegionKey);

@@ -63,12 +63,14 @@ RedDots ComputeRedDots(const DotState& s) {
   const List<DataCha> none;
   const List<DataCha>& generals = s.generals ? *s.generals : none;
   const List<DataCha>& legions = s.legions ? *s.legions : none;
-  const RecruitPrice general = GeneralPrice(s.freeGeneralUsed);
-  for (const auto& c : RecruitGenerals())
-    dots.recruitGenerals.push_back(RecruitAffordable(c.name, generals, general.money, general.gem, p));
-  for (const auto& c : RecruitLegions()) {
-    const RecruitPrice price = LegionPrice(c.name, s.freeLegionUsed);
-    dots.recruitLegions.push_back(RecruitAffordable(c.name, legions, price.money, price.gem, p));
+  if (s.content) {
+    const RecruitPrice general = GeneralPrice(s.freeGeneralUsed);
+    for (const GeneralKind& c : s.content->generals)
+      dots.recruitGenerals.push_back(RecruitAffordable(c.name, generals, general.money, general.gem, p));
+    for (const LegionKind* c : s.content->RecruitableLegions(s.developer)) {
+      const RecruitPrice price = LegionPrice(*c, s.freeLegionUsed);
+      dots.recruitLegions.push_back(RecruitAffordable(c->name, legions, price.money, price.gem, p));
+    }
   }
   dots.bag = s.bagHasNew;
   return dots;

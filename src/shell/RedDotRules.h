@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "roster/UpgradeRules.h"
+#include "state/Content.h"
 #include "state/Records.h"
 
 
@@ -17,6 +18,8 @@ struct DotState {
   const List<DataCha>* generals = nullptr;
   const List<DataCha>* legions = nullptr;
   const List<DataVip>* vipRows = nullptr;
+  const Content* content = nullptr;  // who can be recruited
+  bool developer = false;            // developer keys on: the developers' legions too
   bool freeGeneralUsed = false;  // the first-recruit preference keys
   bool freeLegionUsed = false;
   bool bagHasNew = false;  // from HasNewGoods
@@ -26,8 +29,8 @@ struct RedDots {
   std::vector<UnitDots> generals;  // by roster position
   std::vector<UnitDots> legions;
   std::vector<bool> vipRows;         // claimable, by row position
-  std::vector<bool> recruitGenerals;  // by candidate (RecruitGenerals order)
-  std::vector<bool> recruitLegions;   // by candidate (RecruitLegions order)
+  std::vector<bool> recruitGenerals;  // by candidate, in the content's order
+  std::vector<bool> recruitLegions;   // by candidate, in Content::RecruitableLegions order
   bool bag = false;
 
   bool AnyGeneral() const;

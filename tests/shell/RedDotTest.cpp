@@ -10,6 +10,7 @@
 #include "shell/RedDotRules.h"
 #include "state/DataManager.h"
 #include "support/Harness.h"
+#include "support/ShippedContent.h"
 
 namespace {
 
@@ -83,17 +84,18 @@ TEST(RedDotRules, VipRowsAndRecruitsAndTheTabsThatSumThemUp) {
   for (int i = 0; i < 4; ++i) rows->push_back(std::make_shared<DataVip>(i + 1, i * 5 + 1, "盔甲", false, false));
   (*rows)[1]->is已领取 = true;
   auto generals = MakeList<DataCha>();
-  DotState s{.player = &p, .generals = generals.get(), .vipRows = rows.get()};
+  const Content& content = ShippedContent();
+  DotState s{.player = &p, .generals = generals.get(), .vipRows = rows.get(), .content = &content};
 
   RedDots d = ComputeRedDots(s);
   EXPECT_EQ(d.vipRows, (std::vector<bool>{true, false, false, false})) << "reached, claimed, ahead, ahead";
   EXPECT_TRUE(d.AnyVip());
   // The first general is free; each next one costs 500000 silver or 500 gems.
-  EXPECT_EQ(d.recruitGenerals, std::vector<bool>(RecruitGenerals().size(), true));
-  generals->push_back(NewGeneral(RecruitGenerals()[0].name));
+  EXPECT_EQ(d.recruitGenerals, std::vector<bool>(content.generals.size(), true));
+  generals->push_back(NewGeneral(content.generals[0].name));
   s.freeGeneralUsed = true;
   d = ComputeRedDots(s);
-  EXPECT_EQ(d.recruitGenerals, std::vector<bool>(RecruitGenerals().size(), false));
+  EXPECT_EQ(d.recruitGenerals, std::vector<bool>(content.generals.size(), false));
   EXPECT_TRUE(d.AnyGeneral()) << "the recruit's five points";
   p.gem = 500;
   d = ComputeRedDots(s);
