@@ -1,6 +1,7 @@
 #include "state/GamePrefs.h"
 
 #include <array>
+#include <cmath>
 #include <limits>
 #include <string_view>
 
@@ -89,6 +90,12 @@ void GamePrefs::SetInt(const std::string& key, int value) {
 }
 
 void GamePrefs::SetFloat(const std::string& key, float value) {
+  // A file keeps no NaN or infinity (SQLite stores NaN as NULL): such a value is refused and
+  // the key keeps what it held, in memory and on disk alike.
+  if (!std::isfinite(value)) {
+    Log::Warn("preference {} is not changed: {} is not a number it can keep", key, value);
+    return;
+  }
   if (IsSetting(key)) return settings_.SetFloat(key, value);
   SetState(key, static_cast<double>(value));
 }

@@ -4,6 +4,7 @@
 // with a save read back from the file exactly.
 #include <unistd.h>
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -71,7 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         float v = 0;
         if (end - p >= 4) std::memcpy(&v, p, 4), p += 4;
         prefs.SetFloat(key, v);
-        model[key] = static_cast<double>(v);
+        if (std::isfinite(v)) model[key] = static_cast<double>(v);  // refused otherwise: the key keeps its value
         break;
       }
       default:

@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "Upload.h"
-#include "platform/net/Frame.h"
+#include "platform/core/Utf8.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
@@ -14,8 +14,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (p.upload.has_value() == !p.error.empty()) std::abort();
   if (!p.upload) return 0;
   const lb::Upload& u = *p.upload;
-  const std::size_t chars = net::Utf8CodePoints(u.name);
-  if (!net::IsValidUtf8(u.name) || chars < 1 || chars > static_cast<std::size_t>(lb::kMaxNameChars)) std::abort();
+  const std::size_t chars = utf8::Length(u.name);
+  if (!utf8::Valid(u.name) || chars < 1 || chars > static_cast<std::size_t>(lb::kMaxNameChars)) std::abort();
   if (u.level < lb::kMinLevel || u.level > lb::kMaxLevel || u.floor < lb::kMinFloor || u.vip < lb::kMinVip ||
       u.vip > lb::kMaxVip)
     std::abort();

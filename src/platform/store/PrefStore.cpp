@@ -1,5 +1,6 @@
 #include "platform/store/PrefStore.h"
 
+#include <cmath>
 #include <limits>
 
 #include "platform/core/Log.h"
@@ -98,6 +99,11 @@ class SqlitePrefStore final : public PrefStore {
     Write(key, [&](sqlite3_stmt* st) { sqlite3_bind_int64(st, 2, value); });
   }
   void SetFloat(const std::string& key, float value) override {
+    // SQLite would keep a NaN as NULL, which reads back as another type: refused instead.
+    if (!std::isfinite(value)) {
+      Log::Warn("preference {} is not changed: {} is not a number it can keep", key, value);
+      return;
+    }
     Write(key, [&](sqlite3_stmt* st) { sqlite3_bind_double(st, 2, static_cast<double>(value)); });
   }
 
