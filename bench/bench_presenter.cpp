@@ -49,6 +49,26 @@ void BM_BuildFontAtlas(benchmark::State& state) {
 // 14: the smallest window; 30: a 1080p window; 44: the largest size built.
 BENCHMARK(BM_BuildFontAtlas)->Arg(14)->Arg(30)->Arg(44)->Unit(benchmark::kMillisecond);
 
+// An ImGui context of a 1080p window with the game's fonts, for painting without a window.
+struct PaintTarget {
+  PaintTarget() {
+    ctx = ImGui::CreateContext();
+    ImGuiIO& io = ImGui::GetIO();
+    io.IniFilename = nullptr;
+    io.DisplaySize = {1920, 1080};
+    io.DeltaTime = 1.0f / 60;
+    std::vector<unsigned char> bytes;
+    if (!ReadFontFile(WindowSettings{}.fontPath, bytes, error) || !BuildGameFonts(*io.Fonts, bytes, 30, fonts, error))
+      if (error.empty()) error = "the fonts could not be built";
+  }
+  ~PaintTarget() { ImGui::DestroyContext(ctx); }
+  PaintTarget(const PaintTarget&) = delete;
+  PaintTarget& operator=(const PaintTarget&) = delete;
+  ImGuiContext* ctx = nullptr;
+  GameFonts fonts;
+  std::string error;
+};
+
 void BM_PaintMainScreen(benchmark::State& state) {
   GameOptions o = MainScreenBenchOptions("paint");
   const std::filesystem::path dir = o.dataDir;
@@ -59,19 +79,12 @@ void BM_PaintMainScreen(benchmark::State& state) {
   }
   for (int i = 0; i < 3; ++i) app.Step();
 
-  ImGuiContext* ctx = ImGui::CreateContext();
-  ImGuiIO& io = ImGui::GetIO();
-  io.IniFilename = nullptr;
-  io.DisplaySize = {1920, 1080};
-  io.DeltaTime = 1.0f / 60;
-  std::vector<unsigned char> bytes;
-  std::string error;
-  GameFonts fonts;
-  if (!ReadFontFile(WindowSettings{}.fontPath, bytes, error) || !BuildGameFonts(*io.Fonts, bytes, 30, fonts, error)) {
-    state.SkipWithError(error.c_str());
-    ImGui::DestroyContext(ctx);
+  PaintTarget target;
+  if (!target.error.empty()) {
+    state.SkipWithError(target.error.c_str());
     return;
   }
+  GameFonts& fonts = target.fonts;
   int vertices = 0;
   std::set<ImWchar> missing;
   for (auto _ : state) {
@@ -89,7 +102,6 @@ void BM_PaintMainScreen(benchmark::State& state) {
     vertices = ImGui::GetDrawData()->TotalVtxCount;
   }
   state.counters["vertices"] = vertices;
-  ImGui::DestroyContext(ctx);
   app.Quit();
   std::filesystem::remove_all(dir);
 }
@@ -120,19 +132,12 @@ void BM_BattleFrameMainThread(benchmark::State& state) {
   };
   enter();
 
-  ImGuiContext* ctx = ImGui::CreateContext();
-  ImGuiIO& io = ImGui::GetIO();
-  io.IniFilename = nullptr;
-  io.DisplaySize = {1920, 1080};
-  io.DeltaTime = 1.0f / 60;
-  std::vector<unsigned char> bytes;
-  std::string error;
-  GameFonts fonts;
-  if (!ReadFontFile(WindowSettings{}.fontPath, bytes, error) || !BuildGameFonts(*io.Fonts, bytes, 30, fonts, error)) {
-    state.SkipWithError(error.c_str());
-    ImGui::DestroyContext(ctx);
+  PaintTarget target;
+  if (!target.error.empty()) {
+    state.SkipWithError(target.error.c_str());
     return;
   }
+  GameFonts& fonts = target.fonts;
   const GraphicsPreset preset = PresetFor(quality);
   MeshLibrary library;
   WorldFrameBuilder builder(library);
@@ -166,7 +171,6 @@ void BM_BattleFrameMainThread(benchmark::State& state) {
   state.counters["units"] = units;
   state.counters["ui_vertices"] = vertices;
   state.counters["instances"] = frame.instances;
-  ImGui::DestroyContext(ctx);
   app.Quit();
   std::filesystem::remove_all(dir);
 }

@@ -14,19 +14,10 @@
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-bin="${1:-}"
+source "$root/scripts/xvfb-display.sh"
+find_legions measure-battle-presets "$root" "${1:-}"
 seconds="${2:-10}"
 threads="${3:-4}"
-if [ -z "$bin" ]; then
-  for candidate in "$root/build/release/legions" "$root/build/rel/legions" "$root/build/test/legions"; do
-    if [ -x "$candidate" ]; then bin="$candidate"; break; fi
-  done
-fi
-if [ -z "$bin" ] || [ ! -x "$bin" ]; then
-  echo "measure-battle-presets: no legions program found (build it first, or give its path)" >&2
-  exit 2
-fi
-command -v Xvfb >/dev/null || { echo "measure-battle-presets: Xvfb is missing (scripts/install-deps.sh --test)" >&2; exit 2; }
 
 out="$(mktemp -d "${TMPDIR:-/tmp}/legions-presets-XXXXXX")"
 xvfb_pid=""
@@ -39,7 +30,6 @@ cleanup() {
 }
 trap cleanup EXIT
 
-source "$root/scripts/xvfb-display.sh"
 start_xvfb 151 190 "$out/xvfb.log" || true
 [ -n "$display" ] || { echo "measure-battle-presets: could not start Xvfb" >&2; exit 1; }
 

@@ -10,18 +10,9 @@
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-bin="${1:-}"
+source "$root/scripts/xvfb-display.sh"
+find_legions measure-idle-cpu "$root" "${1:-}"
 seconds="${2:-10}"
-if [ -z "$bin" ]; then
-  for candidate in "$root/build/release/legions" "$root/build/rel/legions" "$root/build/test/legions"; do
-    if [ -x "$candidate" ]; then bin="$candidate"; break; fi
-  done
-fi
-if [ -z "$bin" ] || [ ! -x "$bin" ]; then
-  echo "measure-idle-cpu: no legions program found (build it first, or give its path)" >&2
-  exit 2
-fi
-command -v Xvfb >/dev/null || { echo "measure-idle-cpu: Xvfb is missing (scripts/install-deps.sh --test)" >&2; exit 2; }
 
 out="$(mktemp -d "${TMPDIR:-/tmp}/legions-idle-XXXXXX")"
 xvfb_pid=""
@@ -36,7 +27,6 @@ cleanup() {
 }
 trap cleanup EXIT
 
-source "$root/scripts/xvfb-display.sh"
 start_xvfb 141 180 "$out/xvfb.log" || true
 [ -n "$display" ] || { echo "measure-idle-cpu: could not start Xvfb" >&2; exit 1; }
 

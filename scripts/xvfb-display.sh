@@ -26,3 +26,23 @@ start_xvfb() {
   done
   return 1
 }
+
+# Sets `bin` to the game program a measuring script runs: the one given, else the first
+# built one of the usual build folders; exits 2 with a message (naming SCRIPT) when none is
+# found, or when Xvfb is missing.
+#
+#   find_legions SCRIPT ROOT [GIVEN]
+find_legions() {
+  local script="$1" root="$2" candidate
+  bin="${3:-}"
+  if [ -z "$bin" ]; then
+    for candidate in "$root/build/release/legions" "$root/build/rel/legions" "$root/build/test/legions"; do
+      if [ -x "$candidate" ]; then bin="$candidate"; break; fi
+    done
+  fi
+  if [ -z "$bin" ] || [ ! -x "$bin" ]; then
+    echo "$script: no legions program found (build it first, or give its path)" >&2
+    exit 2
+  fi
+  command -v Xvfb >/dev/null || { echo "$script: Xvfb is missing (scripts/install-deps.sh --test)" >&2; exit 2; }
+}
