@@ -62,6 +62,15 @@ struct PaintTarget {
       if (error.empty()) error = "the fonts could not be built";
   }
   ~PaintTarget() { ImGui::DestroyContext(ctx); }
+  // What the painter needs for one frame of the game's widgets; call after ImGui::NewFrame.
+  PaintContext Frame(GameApp& app) {
+    PaintContext pc;
+    pc.list = ImGui::GetBackgroundDrawList();
+    pc.box = Letterbox::Fit(1920, 1080);
+    pc.fonts = &fonts;
+    pc.sprites = &app.sprites();
+    return pc;
+  }
   PaintTarget(const PaintTarget&) = delete;
   PaintTarget& operator=(const PaintTarget&) = delete;
   ImGuiContext* ctx = nullptr;
@@ -92,11 +101,7 @@ void BM_PaintMainScreen(benchmark::State& state) {
     missing.clear();
     CollectMissingGlyphs(app.world(), fonts, &app.sprites(), missing);
     ImGui::NewFrame();
-    PaintContext pc;
-    pc.list = ImGui::GetBackgroundDrawList();
-    pc.box = Letterbox::Fit(1920, 1080);
-    pc.fonts = &fonts;
-    pc.sprites = &app.sprites();
+    PaintContext pc = target.Frame(app);
     PaintWidgets(app.world(), pc);
     ImGui::Render();
     vertices = ImGui::GetDrawData()->TotalVtxCount;
@@ -137,7 +142,6 @@ void BM_BattleFrameMainThread(benchmark::State& state) {
     state.SkipWithError(target.error.c_str());
     return;
   }
-  GameFonts& fonts = target.fonts;
   const GraphicsPreset preset = PresetFor(quality);
   MeshLibrary library;
   WorldFrameBuilder builder(library);
@@ -156,11 +160,7 @@ void BM_BattleFrameMainThread(benchmark::State& state) {
     if (simulationOnly) continue;
     app.ui().Layout();
     ImGui::NewFrame();
-    PaintContext pc;
-    pc.list = ImGui::GetBackgroundDrawList();
-    pc.box = Letterbox::Fit(1920, 1080);
-    pc.fonts = &fonts;
-    pc.sprites = &app.sprites();
+    PaintContext pc = target.Frame(app);
     pc.anchoredTexts = preset.floatingNumbers;
     PaintWidgets(app.world(), pc);
     ImGui::Render();
