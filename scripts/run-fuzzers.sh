@@ -4,6 +4,8 @@
 # Each target also checks what it can (a save that loads writes back to the same text, an
 # accepted frame encodes back to itself, ...); tests/fuzz/NAME.cpp says what.
 # A crash leaves its input as build/fuzz/crash-* and makes the script fail.
+# The mutations start from FUZZ_SEED (1 unless set), so a finding in CI shows up again here;
+# set FUZZ_SEED=0 for a fresh random start when hunting.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 seconds="${1:-10}"
@@ -30,6 +32,6 @@ for target in "${targets[@]}"; do
   [ -d "$root/tests/fuzz/seeds/$target" ] && seeds=("$root/tests/fuzz/seeds/$target")
   echo "== $target for ${seconds}s"
   (cd "$build" && "./$target" -max_total_time="$seconds" -max_len=4096 -timeout=10 -rss_limit_mb=2048 \
-    -print_final_stats=1 "$corpus" "${seeds[@]}") 2>&1 | tail -n 12 || status=1
+    -print_final_stats=1 -seed="${FUZZ_SEED:-1}" "$corpus" "${seeds[@]}") 2>&1 | tail -n 12 || status=1
 done
 exit $status

@@ -7,7 +7,7 @@
 #include <set>
 #include <sstream>
 
-#include <toml++/toml.h>
+#include "platform/config/Toml.h"
 
 namespace {
 

@@ -69,6 +69,9 @@ TEST(ConfigTest, MissingOrMalformedFileExplainsAndDefaultsApply) {
       {Config::FromString("["), "line 1"},
       {Config::FromString("[[["), "line 1"},
       {Config::FromString("[a]\n[\n"), "line 2"},
+      // Letters the reader's blank test wrongly held could never reach it.
+      {Config::FromString("\xd1\x81"), "line 1"},
+      {Config::FromString("[window]\nwidth = 1 \xe3\x80\x82\n"), "line 2"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.mentions);
