@@ -20,6 +20,17 @@ namespace {
 class FuzzLink final : public lb::RedisLink {
  public:
   FuzzLink(const std::uint8_t* data, std::size_t size) : reader_(redisReaderCreate()) {
+    // The reader sizes an array by the count its header claims ("*2000000000"), as it must
+    // for a real Redis. An input cannot hold more elements than it has bytes, so a larger
+    // claim is refused here; otherwise the fuzzer reports the reader's allocation, not ours.
+    functions_ = *reader_->fn;
+    defaultArray_ = functions_.createArray;
+    functions_.createArray = [](const redisReadTask* task, int elements) -> void* {
+      if (elements < 0 || static_cast<std::size_t>(elements) > inputSize_) return nullptr;
+      return defaultArray_(task, elements);
+    };
+    reader_->fn = &functions_;
+    inputSize_ = size;
     redisReaderFeed(reader_, reinterpret_cast<const char*>(data), size);
   }
   ~FuzzLink() override { redisReaderFree(reader_); }
@@ -45,6 +56,9 @@ class FuzzLink final : public lb::RedisLink {
 
  private:
   redisReader* reader_;
+  redisReplyObjectFunctions functions_{};
+  static inline void* (*defaultArray_)(const redisReadTask*, int) = nullptr;
+  static inline std::size_t inputSize_ = 0;
   bool open_ = false, broken_ = false;
 };
 
