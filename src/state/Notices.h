@@ -1,7 +1,8 @@
 // Change notices: whoever changes the game state says what changed; the panels that show it
 // listen, so no page calls into another to keep it current.
 //
-//   game::Send(Notice::Money());                       // after silver, gems or VIP changed
+//   game::Send(Notice::Money());                       // after silver, gems, VIP, team level
+//                                                      // or experience changed
 //   game::Send(Notice::Bag(index));                    // bag entry index changed (-1: any)
 //   game::Send(Notice::Unit(general));                 // a general's or legion's items, level,
 //                                                      // points, grade or formation changed
@@ -25,7 +26,7 @@ struct DataCha;
 enum class Change {
   Unit,   // one general or legion: its worn items, level, points, grade or formation place
   Bag,    // one entry of the bag, or any
-  Money,  // silver, gems or the VIP level of the player
+  Money,  // the player's figures: silver, gems, VIP level, team level or experience
 };
 
 struct Notice {

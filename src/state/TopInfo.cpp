@@ -22,22 +22,29 @@ int ExpForNextLevel(int levelTeam) {
 
 void TopInfo::OnCreate() {
   PrefStore& prefs = Prefs(*this);
-  const DataPlayer& player = DataManager::Instance->Player();
   if (textName) textName->text = prefs.HasKey("Name") ? prefs.GetString("Name") : "呆狗瞪目";
-  if (textLevel) textLevel->text = "等级:" + std::to_string(player.levelTeam);
-  if (textExp)
-    textExp->text = "经验:" + std::to_string(player.exp) + "/" + std::to_string(ExpForNextLevel(player.levelTeam));
+  RefreshLevel();
   RefreshMoney();
   RefreshGem();
   RefreshVip();
 }
 
 void TopInfo::ListenForChanges() {
+  // A sweep pays silver and experience on this screen, and the reviewer's code sets the team
+  // level: every figure of the player record is shown afresh, not only the currencies.
   game::Listen(Change::Money, *this, [this](const Notice&) {
+    RefreshLevel();
     RefreshMoney();
     RefreshGem();
     RefreshVip();
   });
+}
+
+void TopInfo::RefreshLevel() {
+  const DataPlayer& player = DataManager::Instance->Player();
+  if (textLevel) textLevel->text = "等级:" + std::to_string(player.levelTeam);
+  if (textExp)
+    textExp->text = "经验:" + std::to_string(player.exp) + "/" + std::to_string(ExpForNextLevel(player.levelTeam));
 }
 
 void TopInfo::RefreshMoney() {

@@ -24,6 +24,7 @@ class TopInfo : public Component {
   // panel on a hidden page is not created until the page is first shown.
   void ListenForChanges();
   // fills the bar when the main screen is loaded
+  void RefreshLevel();  // team level and experience
   void RefreshMoney();
   void RefreshGem();
   void RefreshVip();

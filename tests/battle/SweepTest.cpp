@@ -13,6 +13,7 @@
 #include "battle/扫荡Ctl.h"
 #include "platform/core/World.h"
 #include "state/DataManager.h"
+#include "state/TopInfo.h"
 #include "support/Harness.h"
 
 namespace {
@@ -80,6 +81,16 @@ TEST_F(Sweep, PaysWhatTheSameFightsWithTheSameSeedsPay) {
   EXPECT_EQ(s.sweepChests, static_cast<int>(chests->size()));
   EXPECT_EQ(h.text("扫荡Ctl.textProgress"), "扫荡完成: 第 1 层 10 场");
   EXPECT_TRUE(h.visible("扫荡Ctl.bt扫荡"));
+
+  // The top bar stays on screen through the sweep and shows every figure as paid.
+  const DataPlayer& p = Player();
+  EXPECT_GT(p.levelTeam, before.player->levelTeam) << "the sweep should level the team for this check";
+  EXPECT_EQ(h.text("TopInfo.textLevel"), "等级:" + std::to_string(p.levelTeam));
+  EXPECT_EQ(h.text("TopInfo.textExp"),
+            "经验:" + std::to_string(p.exp) + "/" + std::to_string(ExpForNextLevel(p.levelTeam)));
+  EXPECT_EQ(h.text("TopInfo.textMoney"), h.world().FindComponent<TopInfo>()->GetMoney(p.money));
+  EXPECT_EQ(h.text("TopInfo.textGem"), std::to_string(p.gem));
+  EXPECT_EQ(h.text("TopInfo.textVip"), "VIP " + std::to_string(p.vip));
 }
 
 TEST_F(Sweep, OnlyBelowTheHighestFloorAndCancelPaysNoMore) {

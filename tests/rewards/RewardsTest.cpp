@@ -516,6 +516,7 @@ TEST_F(RewardPages, TheReviewerCodeOpensEveryRow) {
   EXPECT_EQ(State("listPlayer[0].gem"), "100099");
   EXPECT_EQ(State("listPlayer[0].广告次数"), "0");
   EXPECT_EQ(h->text("TopInfo.textVip"), "VIP 20");
+  EXPECT_EQ(h->text("TopInfo.textLevel"), "等级:100");
   EXPECT_EQ(h->value("VipCtl.listGo[19].textVip.color"), "0,1,0,1");
   Tab(kVipTab);
   ASSERT_TRUE(h->press("VipCtl.listGo[6].bt领取"));
