@@ -83,8 +83,9 @@ void Build魔塔Page(Node& page, MainScreen& screen) {
   screen.bottom.on魔塔Tab = [&ctl] { ctl.Refresh控制(); };
 }
 
-void Build布阵Page(Node& page, MainScreen&) {
+void Build布阵Page(Node& page, MainScreen& screen) {
   auto& formation = page.Add<布阵>();
+  screen.pages.formation = &formation;
   formation.ListenForChanges();
   ui::Label(page, "Title", "布阵", {{60, 20}, {600, 70}}, 48.0f, Align::Left, ui::palette::Gold);
   Node& grid = ui::Panel(page, "Grid", {{60, 100}, {1120, 690}}, ui::palette::Panel).node();

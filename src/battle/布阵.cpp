@@ -1,9 +1,7 @@
 #include "battle/布阵.h"
 
 #include "platform/ui/Layout.h"
-#include "roster/TeamCtl.h"
 #include "state/Game.h"
-#include "state/GameManager.h"
 
 void 布阵::OnCreate() {
   for (int s = 0; s < static_cast<int>(list布阵.size()); ++s) list布阵[s]->AddListener([this, s] { OnButton布阵(s); });
@@ -45,10 +43,8 @@ void 布阵::OnButton布阵(int s) {
     formation[s].reset();
     RefreshUI();
     if (removed) game::Send(Notice::Unit(*removed));
-  } else if (GameManager::Instance && GameManager::Instance->teamCtl) {
-    TeamCtl& team = *GameManager::Instance->teamCtl;
-    team.Show();
-    team.Refresh添加Panel("布阵", s);
+  } else if (onOpenAdd) {
+    onOpenAdd(s);
   }
   game::Click();
 }

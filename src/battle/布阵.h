@@ -3,6 +3,7 @@
 // stay locked.
 #pragma once
 
+#include <functional>
 #include <vector>
 
 #include "platform/core/Component.h"
@@ -14,6 +15,8 @@ class 布阵 : public Component {
   std::vector<Button*> list布阵;  // slot s is button s; its child "Text" shows the general
   std::vector<Button*> list伏兵;
   std::vector<Button*> list突袭;
+  // Opens the general page to pick a general for an empty slot; the main screen links it.
+  std::function<void(int slot)> onOpenAdd;
 
   void OnCreate() override;
   // Starts hearing the changes it shows (state/Notices.h). Called by the page builder, since a

@@ -15,13 +15,8 @@
 #include "platform/core/World.h"
 #include "platform/ui/Layout.h"
 #include "platform/ui/Sprites.h"
-#include "roster/TeamCtl.h"
-#include "roster/TeamEquipSkill.h"
-#include "roster/军团Ctl.h"
-#include "roster/军团EquipSkill.h"
 #include "shell/MainScreen.h"
 #include "state/DataManager.h"
-#include "state/GameManager.h"
 
 namespace {
 
@@ -179,13 +174,10 @@ void Build背包Page(Node& page, MainScreen& screen) {
   BuildOpenSummary(screen.canvas, im);
   BuildChestOverlay(screen.canvas, screen.world, im);
 
-  // One details panel for the bag and the wearers' slots.
-  GoodsCtl& details = BuildGoodsCtl(screen.canvas, screen.gameManager);
-  auto open = [&details](ListRef<DataGoods> list, int index, const std::string& from) {
+  // One details panel for the bag and the wearers' slots (the main screen links those).
+  GoodsCtl& details = BuildGoodsCtl(screen.canvas);
+  screen.pages.itemDetails = &details;
+  im.onOpenItem = [&details](ListRef<DataGoods> list, int index, const std::string& from) {
     details.Open(std::move(list), index, from);
   };
-  im.onOpenItem = open;
-  GameManager& gm = screen.gameManager;
-  if (gm.teamCtl && gm.teamCtl->teamEquipSKill) gm.teamCtl->teamEquipSKill->onOpenItem = open;
-  if (gm.军团Ctl && gm.军团Ctl->equipSkill军团) gm.军团Ctl->equipSkill军团->onOpenItem = open;
 }

@@ -14,7 +14,6 @@
 #include "state/Catalogue.h"
 #include "state/DataManager.h"
 #include "state/Game.h"
-#include "state/GameManager.h"
 
 namespace {
 
@@ -133,7 +132,7 @@ bool InventorySlot::获得技能还是装备(std::string* gotName) {
   const bool kindKnown = DataManager::Instance && chest->type种类 &&
                          CatalogueEquip(*DataManager::Instance, 0, *chest->type种类) != nullptr;
   if (!inventory::ChestOpenable(chest->品阶, chest->amount, kindKnown)) {
-    if (GameManager::Instance) GameManager::Instance->Refuse(kBrokenChestTip);
+    game::Refuse(kBrokenChestTip);
     return false;
   }
   return inventory::RollSkill(chest->品阶, Rng::Engine()) ? Skill总逻辑(gotName) : Equip总逻辑(gotName);

@@ -12,7 +12,6 @@
 #include "platform/ui/Layout.h"
 #include "roster/分配军团.h"
 #include "roster/分配武将.h"
-#include "state/GameManager.h"
 #include "state/PriceTint.h"
 
 namespace {
@@ -158,10 +157,9 @@ void BuildConfirm(Node& root, GoodsCtl& ctl) {
 
 }  // namespace
 
-GoodsCtl& BuildGoodsCtl(Node& canvas, GameManager& gm) {
+GoodsCtl& BuildGoodsCtl(Node& canvas) {
   Image& root = ui::Overlay(canvas, "GoodsCtl", Color{0, 0, 0, 0.55f});
   auto& ctl = root.node().Add<GoodsCtl>();
-  gm.goodsCtl = &ctl;
 
   Node& card = ui::Panel(root.node(), "Card", {{kCardX, kCardY}, {kCardW, kCardH}}).node();
   Node& info = ui::Box(card, "PanelInfo", {{0, 0}, {kCardW, kCardH}});

@@ -4,6 +4,5 @@
 
 class Node;
 class GoodsCtl;
-class GameManager;
 
-GoodsCtl& BuildGoodsCtl(Node& canvas, GameManager& gm);
+GoodsCtl& BuildGoodsCtl(Node& canvas);

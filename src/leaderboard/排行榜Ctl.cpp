@@ -4,6 +4,7 @@
 #include "leaderboard/排行榜Rules.h"
 #include "platform/core/World.h"
 #include "state/AudioManager.h"
+#include "state/Game.h"
 #include "state/GameManager.h"
 #include "state/Services.h"
 
@@ -121,7 +122,7 @@ void 排行榜Ctl::RefreshUI() {
 void 排行榜Ctl::Set名字被占用(bool taken) {
   name被占用_ = taken;
   if (text名字已被使用) text名字已被使用->node().SetActive(taken);
-  if (taken && GameManager::Instance) GameManager::Instance->TipsText("名字已被使用");
+  if (taken) game::Tip("名字已被使用");
 }
 
 void 排行榜Ctl::ShowLoading() {
@@ -131,7 +132,7 @@ void 排行榜Ctl::ShowLoading() {
 
 void 排行榜Ctl::ShowOffline(bool canRetry) {
   if (panelLoad && !panelLoad->activeSelf()) {
-    if (GameManager::Instance) GameManager::Instance->TipsText("排行榜无法连接");
+    game::Tip("排行榜无法连接");
     return;
   }
   if (textLoad) textLoad->text = canRetry ? "排行榜无法连接,恢复后自动刷新" : "排行榜无法连接:未设置服务器";

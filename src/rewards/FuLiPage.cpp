@@ -5,12 +5,11 @@
 #include "platform/ui/Layout.h"
 #include "rewards/VipFuLi.h"
 #include "shell/MainScreen.h"
-#include "state/GameManager.h"
 
 void Build福利Page(Node& page, MainScreen& screen) {
   const Config& config = screen.config;
   auto& fuli = page.Add<VipFuLi>();
-  fuli.vipCtl = screen.gameManager.vipCtl;
+  fuli.vipCtl = screen.pages.vip;  // the VIP page is built first
   fuli.codes = {config.GetString("gift_codes.gems_50", "5807396"), config.GetString("gift_codes.gems_100", "9160847"),
                 config.GetString("gift_codes.reviewer", "青松岭"), config.GetString("gift_codes.gems_1000", "春风十里"),
                 config.GetString("gift_codes.ad_free", "bkfr790268")};

@@ -5,6 +5,7 @@
 #include "state/AudioManager.h"
 #include "state/Catalogue.h"
 #include "state/DataManager.h"
+#include "state/Game.h"
 #include "state/GameManager.h"
 #include "rewards/VipGrant.h"
 
@@ -117,7 +118,7 @@ void VipItem::Equip总逻辑() {
   if (!tmpl) return;
   if (!VipGrant(NewVipEquip(*tmpl))) return;
   granted_ = true;
-  GameManager::Instance->TipsText("获得: S级" + kind + " ,请去仓库查询");
+  game::Tip("获得: S级" + kind + " ,请去仓库查询");
 }
 
 void VipItem::Skill总逻辑() {
@@ -127,7 +128,7 @@ void VipItem::Skill总逻辑() {
   if (!skill) return;
   if (!VipGrant(skill)) return;
   granted_ = true;
-  GameManager::Instance->TipsText("获得技能:" + name + " ,请去仓库查询");
+  game::Tip("获得技能:" + name + " ,请去仓库查询");
 }
 
 void VipItem::Reflect(Fields& f) {

@@ -15,7 +15,6 @@
 #include "rewards/VipItem.h"
 #include "shell/MainScreen.h"
 #include "shell/RedDotCtl.h"
-#include "state/GameManager.h"
 
 namespace {
 
@@ -139,5 +138,5 @@ void BuildVipPage(Node& page, MainScreen& screen) {
   rows.padding = 10.0f;
   auto& vip = page.Add<VipCtl>();
   vip.tfVip = &list;
-  screen.gameManager.vipCtl = &vip;
+  screen.pages.vip = &vip;
 }

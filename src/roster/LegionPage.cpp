@@ -10,7 +10,6 @@
 #include "roster/军团Upgrade.h"
 #include "roster/军团品阶.h"
 #include "shell/MainScreen.h"
-#include "state/GameManager.h"
 #include "state/PriceTint.h"
 
 namespace {
@@ -48,7 +47,8 @@ void BuildUpgrade(Node& panel, 军团Upgrade& up) {
 
 void Build军团Page(Node& page, MainScreen& screen) {
   auto& ctl = page.Add<军团Ctl>();
-  screen.gameManager.军团Ctl = &ctl;
+  screen.pages.legions = &ctl;
+  rosterui::FollowTabBar(screen.bottom, ctl, "军团");
   ctl.listSprite军团 = screen.sprites.Collection("Portraits");
 
   rosterui::PortraitColumn portrait;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/ui/Layout.h"
+#include "shell/BottomCtl.h"
 
 namespace rosterui {
 
@@ -18,6 +19,18 @@ struct PortraitColumn {
 };
 // The name, picture and paging arrows, in a panel of 440 x 760 at x.
 PortraitColumn BuildPortraitColumn(Node& parent, float x);
+
+// A roster page and the tab bar: its own tab opens it without its mode strip (the add or
+// choice strip another page asked for); any other tab leaves it.
+template <class Ctl>
+void FollowTabBar(BottomCtl& bottom, Ctl& ctl, const std::string& ownTab) {
+  bottom.onTabOn.push_back([&ctl, ownTab](const std::string& tab) {
+    if (tab == ownTab)
+      ctl.Refresh添加Panel(ownTab, 0);
+    else
+      ctl.Hide();
+  });
+}
 
 // The frame of a roster page: an opaque background (in legion-choice mode the legion page
 // stands over the general page), the content node the controller hides when its roster is

@@ -10,7 +10,6 @@
 #include "roster/TeamUpgrade.h"
 #include "roster/Team军团Chose.h"
 #include "shell/MainScreen.h"
-#include "state/GameManager.h"
 #include "state/PriceTint.h"
 
 namespace {
@@ -60,12 +59,14 @@ void BuildEquipSkill(Node& parent, TeamEquipSkill& equip) {
 
 void Build队伍Page(Node& page, MainScreen& screen) {
   auto& ctl = page.Add<TeamCtl>();
-  screen.gameManager.teamCtl = &ctl;
+  screen.pages.team = &ctl;
+  rosterui::FollowTabBar(screen.bottom, ctl, "队伍");
   ctl.listSpriteCha = screen.sprites.Collection("Portraits");
 
   rosterui::PortraitColumn portrait;
   Node& content = rosterui::BuildRosterPageFrame(page, ctl, portrait);
   ctl.team军团Chose = &portrait.panel->Add<Team军团Chose>();
+  ctl.team军团Chose->ListenForChanges();
   BuildLegionChoice(*portrait.panel, *ctl.team军团Chose);
   BuildAddStrip(*portrait.panel, ctl);
 

@@ -2,9 +2,7 @@
 
 #include "platform/ui/Layout.h"
 #include "roster/RosterRules.h"
-#include "roster/军团Ctl.h"
 #include "state/Game.h"
-#include "state/GameManager.h"
 
 namespace {
 constexpr int kLegionTeamLevel = 5;  // the team level from which generals lead legions
@@ -12,6 +10,12 @@ constexpr int kLegionTeamLevel = 5;  // the team level from which generals lead 
 
 void Team军团Chose::OnCreate() {
   if (bt军团选择) bt军团选择->AddListener([this] { OnButton军团选择(); });
+}
+
+void Team军团Chose::ListenForChanges() {
+  game::Listen(Change::Unit, *this, [this](const Notice& n) {
+    if (n.unit && n.unit == game::GeneralAt(indexTeam)) RefreshUI();
+  });
 }
 
 void Team军团Chose::SetData(int tempIndex) {
@@ -37,10 +41,7 @@ void Team军团Chose::OnButton军团选择() {
     game::Refuse("当前还未招募军团");
     return;
   }
-  if (auto* legions = GameManager::Instance ? GameManager::Instance->军团Ctl : nullptr) {
-    legions->Show();
-    legions->Refresh添加Panel("军团添加", indexTeam);
-  }
+  if (onChooseLegion) onChooseLegion(indexTeam);
   game::Click();
 }
 

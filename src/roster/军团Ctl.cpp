@@ -3,14 +3,11 @@
 #include "platform/core/Node.h"
 #include "platform/ui/Layout.h"
 #include "roster/RosterRules.h"
-#include "roster/TeamCtl.h"
-#include "roster/Team军团Chose.h"
 #include "roster/军团Attribute.h"
 #include "roster/军团EquipSkill.h"
 #include "roster/军团Upgrade.h"
 #include "roster/军团品阶.h"
 #include "state/Game.h"
-#include "state/GameManager.h"
 
 void 军团Ctl::OnCreate() {
   if (btLeft) btLeft->AddListener([this] { OnButtonChose("left"); });
@@ -88,10 +85,7 @@ void 军团Ctl::OnButton选择军团() {
   ui::SetActive(panel军团添加, false);
   Hide();
   HandLegionTo(*general, *legion, *game::Legions());
-  if (GameManager::Instance && GameManager::Instance->teamCtl && GameManager::Instance->teamCtl->team军团Chose) {
-    auto* chose = GameManager::Instance->teamCtl->team军团Chose;
-    chose->SetData(currentIndex武将);
-  }
+  game::Send(Notice::Unit(*general));  // the general page shows the legion it now leads
   game::Click();
 }
 

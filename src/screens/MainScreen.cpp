@@ -9,8 +9,7 @@
 #include "platform/core/World.h"
 #include "platform/ui/Layout.h"
 #include "platform/ui/Sprites.h"
-#include "roster/TeamCtl.h"
-#include "roster/军团Ctl.h"
+#include "screens/PageLinks.h"
 #include "screens/Pages.h"
 #include "screens/RedDotMarks.h"
 #include "shell/BottomCtl.h"
@@ -121,7 +120,7 @@ void BuildMainScreen(World& world, const Config& config, Sprites& sprites) {
   auto& bottom = tabBar.Add<BottomCtl>();
   auto& group = tabBar.Add<ToggleGroup>();
 
-  MainScreen screen{world, config, sprites, gm, bottom, canvas};
+  MainScreen screen{world, config, sprites, gm, bottom, canvas, {}};
   constexpr int kTabs = static_cast<int>(std::size(kTabNames));
   const float tabWidth = (kReferenceWidth - 40.0f) / kTabs;
   for (int i = 0; i < kTabs; ++i) {
@@ -146,11 +145,7 @@ void BuildMainScreen(World& world, const Config& config, Sprites& sprites) {
     page.SetActive(first);
   }
 
-  // The coordinator brings every stored total up to date at the first frame; it knows the
-  // pages only through what is wired here.
-  if (TeamCtl* team = gm.teamCtl) gm.onInit所有数据.push_back([team] { team->Init所有数据(); });
-  if (军团Ctl* legions = gm.军团Ctl) gm.onInit所有数据.push_back([legions] { legions->Init所有数据(); });
-
+  LinkPages(screen);
   BuildRedDots(screen, pages);
   BuildTipLine(canvas, gm);
   BuildFeedback(canvas);

@@ -81,8 +81,8 @@ void BuildRedDots(MainScreen& screen, Node& pages) {
   for (Toggle* tab : screen.bottom.listToggle)
     if (tab)
       if (auto when = TabCondition(tab->node().name)) dots.Mark(tab->node(), std::move(when));
-  if (TeamCtl* team = screen.gameManager.teamCtl) MarkTeam(dots, *team);
-  if (军团Ctl* legions = screen.gameManager.军团Ctl) MarkLegions(dots, *legions);
+  if (TeamCtl* team = screen.pages.team) MarkTeam(dots, *team);
+  if (军团Ctl* legions = screen.pages.legions) MarkLegions(dots, *legions);
   if (Node* page = pages.Find("招募"))
     if (auto* recruit = page->Get<招募Ctl>()) {
       MarkRecruits(dots, recruit->list武将, &RedDots::recruitGenerals);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "platform/core/Component.h"
@@ -15,6 +16,9 @@ class BottomCtl : public Component {
  public:
   class 魔塔Ctl* 魔塔Ctl = nullptr;
   std::vector<Toggle*> listToggle;
+  // What a page does when any tab is switched on, given that tab's name, in the order the
+  // pages were built (the general page, then the legion page); each page adds its own.
+  std::vector<std::function<void(const std::string& tab)>> onTabOn;
   // The leaderboard upload, supplied by the leaderboard page (it owns the connection).
   std::function<void()> on排行榜Tab;
   // The tower panel's refresh of its general choice, supplied by the tower page.

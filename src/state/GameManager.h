@@ -1,5 +1,6 @@
-// The main-screen coordinator: silver and gem changes, the tip line, and the references
-// through which the pages reach each other. One per main screen.
+// The main-screen coordinator: silver and gem changes, the tip line, and references to the
+// main pages for scripts and the VIP check. One per main screen. Pages do not reach each
+// other through it: the main screen joins their hooks (screens/PageLinks.h).
 #pragma once
 
 #include <functional>
@@ -10,7 +11,7 @@
 #include "platform/ui/Widgets.h"
 
 // The pages are only named here: the coordinator never calls into them, so the state layer
-// does not depend on the roster or the shell.
+// does not depend on the roster or the shell. The page links set these references.
 class TipsTextCtl;
 class TopInfo;
 class TeamCtl;
