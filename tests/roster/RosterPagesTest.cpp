@@ -12,10 +12,12 @@
 #include "roster/军团Upgrade.h"
 #include "roster/招募Ctl.h"
 #include "state/Catalogue.h"
+#include "state/GameManager.h"
 #include "support/Harness.h"
 
 namespace {
 
+constexpr int kFormationTab = 1;
 constexpr int kTeamTab = 2;
 constexpr int kLegionTab = 3;
 constexpr int kRecruitTab = 4;
@@ -311,6 +313,38 @@ TEST_F(RosterPages, AddButtonPlacesTheGeneralInTheFormationSlot) {
   team->Refresh添加Panel("布阵", 3);
   h.frames(1);
   EXPECT_FALSE(h.visible("TeamCtl.bt添加武将")) << "a placed general cannot be placed twice";
+}
+
+// Pages open one another through the links the main screen made, never through the
+// coordinator's page references: with those gone the formation, the general page and the
+// legion page still lead to each other.
+TEST_F(RosterPages, PagesOpenEachOtherWithoutTheCoordinatorsReferences) {
+  GameManager& gm = *GameManager::Instance;
+  gm.teamCtl = nullptr;
+  gm.军团Ctl = nullptr;
+  gm.goodsCtl = nullptr;
+  gm.vipCtl = nullptr;
+  Tab(kRecruitTab);
+  Set("state.listPlayer[0].levelTeam", "5");
+  Recruit("list武将[0]");
+  Recruit("list军团[0]");
+
+  Tab(kFormationTab);
+  ASSERT_TRUE(h.press("布阵.list布阵[7]"));
+  EXPECT_TRUE(h.visible("TeamCtl.panel添加")) << "an empty slot opens the general page's add mode";
+  ASSERT_TRUE(h.press("TeamCtl.bt添加武将"));
+  EXPECT_EQ(State("list布阵[7]"), "关羽");
+  EXPECT_EQ(h.text("布阵.list布阵[7]/Text"), "关羽");
+
+  Tab(kTeamTab);
+  EXPECT_FALSE(h.visible("TeamCtl.panel添加")) << "its own tab closes the add strip";
+  ASSERT_TRUE(h.press("TeamCtl.team军团Chose.bt军团选择"));
+  EXPECT_TRUE(h.visible("军团Ctl.panel军团添加"));
+  ASSERT_TRUE(h.press("军团Ctl.bt选择军团"));
+  EXPECT_EQ(h.text("TeamCtl.team军团Chose.text当前军团"), "当前军团:尖刺龟");
+
+  Tab(kRecruitTab);
+  EXPECT_FALSE(h.visible("TeamCtl")) << "another tab leaves the general page";
 }
 
 constexpr const char* kGoldSword =
