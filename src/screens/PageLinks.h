@@ -6,5 +6,5 @@
 struct MainScreen;
 
 // Joins the hooks of the pages in screen.pages, wires the start-up totals, and gives the
-// coordinator its references to the pages (for scripts and the VIP check).
+// coordinator its references to the pages (the VIP check after a paid video uses one).
 void LinkPages(MainScreen& screen);

@@ -1,5 +1,5 @@
 // The main-screen coordinator: silver and gem changes, the tip line, and references to the
-// main pages for scripts and the VIP check. One per main screen. Pages do not reach each
+// main pages (the VIP check after a paid video uses vipCtl). One per main screen. Pages do not reach each
 // other through it: the main screen joins their hooks (screens/PageLinks.h).
 #pragma once
 
