@@ -325,21 +325,28 @@ UploadOutcome Board::ApplyShared(const Upload& upload, std::string_view token, b
   throw StoreError("the row of \"" + upload.name + "\" came and went");
 }
 
-void Board::CommitShared() {
-  std::vector<StoredPlayer> batch;
-  batch.swap(sharedBatch_);
+Board::SharedBatch Board::TakeSharedBatch() {
+  SharedBatch batch;
+  batch.players.swap(sharedBatch_);
+  batch.knownTopVersion = compactKnown_ ? compactVersion_ : ~std::uint64_t{0};
+  return batch;
+}
+
+void Board::RecordShared(asio::io_context& io, const SharedBatch& batch, SharedRankingStore::Recorded done) {
+  shared_->RecordAllAsync(io, batch.players, batch.knownTopVersion, kCompactRows, std::move(done));
+}
+
+void Board::FinishShared(SharedBatch& batch, const SharedRecords& r) {
   sharedRanks_.clear();
-  if (batch.empty()) return;
-  const SharedRecords r = shared_->RecordAll(batch, compactKnown_ ? compactVersion_ : ~std::uint64_t{0}, kCompactRows);
   if (r.hasTop) SetSharedTop(r.top, r.topVersion);
-  for (std::size_t i = 0; i < batch.size() && i < r.each.size(); ++i) {
+  for (std::size_t i = 0; i < batch.players.size() && i < r.each.size(); ++i) {
     const SharedRecords::One& one = r.each[i];
-    if (!one.present) throw StoreError("the row of \"" + batch[i].name + "\" is not in the store");
-    sharedRanks_[batch[i].name] = one.ranks;
+    StoredPlayer& p = batch.players[i];
+    if (!one.present) throw StoreError("the row of \"" + p.name + "\" is not in the store");
+    sharedRanks_[p.name] = one.ranks;
     // Our own copy (kept for whole-board answers) sees our own changes at once.
     if (one.changed && loaded_) {
-      if (const std::ptrdiff_t row = FindRow(batch[i].name); row >= 0)
-        MemoryUpdate(static_cast<std::size_t>(row), std::move(batch[i]));
+      if (const std::ptrdiff_t row = FindRow(p.name); row >= 0) MemoryUpdate(static_cast<std::size_t>(row), std::move(p));
     }
   }
 }
@@ -397,7 +404,11 @@ void Board::RefreshShared() {
 bool Board::Commit(std::string* error) {
   if (shared_) {
     try {
-      CommitShared();
+      SharedBatch batch = TakeSharedBatch();
+      if (!batch.players.empty())
+        FinishShared(batch, shared_->RecordAll(batch.players, batch.knownTopVersion, kCompactRows));
+      else
+        sharedRanks_.clear();
       return true;
     } catch (const StoreError& e) {
       if (error) *error = e.what();

@@ -76,6 +76,21 @@ class Board {
   // again from the store and false is returned (with the reason in *error).
   bool Commit(std::string* error = nullptr);
 
+  // With a shared store, a batch of uploads goes to the store while this thread goes on:
+  // TakeSharedBatch() takes the uploads staged since the last batch, RecordShared() sends
+  // them (done is called on io's thread when the store answered, see
+  // SharedRankingStore::RecordAllAsync) and FinishShared() keeps what the store answered for
+  // the compact answers that follow (throws StoreError when a row was not in the store).
+  // Commit() does the three in a row, waiting.
+  struct SharedBatch {
+    std::vector<StoredPlayer> players;
+    std::uint64_t knownTopVersion = 0;
+  };
+  bool RecordsAsync() const { return shared_ && shared_->RecordsAsync(); }
+  SharedBatch TakeSharedBatch();
+  void RecordShared(asio::io_context& io, const SharedBatch& batch, SharedRankingStore::Recorded done);
+  void FinishShared(SharedBatch& batch, const SharedRecords& records);
+
   // The response to an upload with the whole ranking as parameter 1 (and the reason as
   // parameter 2 when it is not empty). Built again only after a row changed.
   std::shared_ptr<const Message> RankingMessage(std::int16_t returnCode, const std::string& reason = "");
@@ -127,9 +142,6 @@ class Board {
   void MemoryUpdate(std::size_t index, StoredPlayer changed);
   void MemoryAdd(StoredPlayer p);
   UploadOutcome ApplyShared(const Upload& upload, std::string_view token, bool allowNew, bool* created);
-  // Sends the batch's uploads to the shared store together; keeps what it answered for the
-  // compact answers that follow.
-  void CommitShared();
   void SetSharedTop(const std::array<std::vector<StoredPlayer>, 3>& top, std::uint64_t version);
   // With a shared store, reads the whole board again when another server changed it (at most
   // once per kSharedReload: whole-board answers may lag the other servers by that much).

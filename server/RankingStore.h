@@ -18,6 +18,10 @@
 
 #include "platform/net/Frame.h"
 
+namespace asio {
+class io_context;
+}
+
 namespace lb {
 
 struct StoredPlayer {
@@ -79,6 +83,14 @@ class SharedRankingStore : public RankingStore {
   // built of the calls below. Each row's change is atomic on its own.
   virtual SharedRecords RecordAll(const std::vector<StoredPlayer>& players, std::uint64_t knownTopVersion,
                                   std::size_t topRows);
+  // RecordAll without waiting, on io's thread: done gets the records, or nothing and the
+  // reason. Several batches may be under way at once; they are done in the order they came.
+  // This one does RecordAll at once (and answers right after).
+  using Recorded = std::function<void(std::optional<SharedRecords> records, const std::string& error)>;
+  virtual void RecordAllAsync(asio::io_context& io, const std::vector<StoredPlayer>& players,
+                              std::uint64_t knownTopVersion, std::size_t topRows, Recorded done);
+  // Whether RecordAllAsync really does not wait (it then goes through a connection of its own).
+  virtual bool RecordsAsync() const { return false; }
   // The rows changed since the version `since` (in id order) and the version now; nothing
   // when the store cannot tell, and everything must be read again.
   virtual std::optional<std::vector<StoredPlayer>> ChangedSince(std::uint64_t since, std::uint64_t* version) {

@@ -156,8 +156,6 @@ std::vector<ReplyPtr> RedisClient::Pipeline(const std::vector<RedisCommand>& com
   return replies;
 }
 
-namespace {
-
 RedisCommand EvalCommand(const RedisClient::Call& c, bool byText) {
   RedisCommand command;
   command.reserve(3 + c.keys.size() + c.args.size());
@@ -172,8 +170,6 @@ RedisCommand EvalCommand(const RedisClient::Call& c, bool byText) {
 bool NoScript(const redisReply& r) {
   return r.type == REDIS_REPLY_ERROR && std::string_view(r.str, r.len).starts_with("NOSCRIPT");
 }
-
-}  // namespace
 
 ReplyPtr RedisClient::Eval(const RedisScript& script, const std::vector<std::string>& keys,
                            const std::vector<std::string>& args) {

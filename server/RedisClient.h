@@ -85,6 +85,11 @@ class RedisClient {
   std::string lastFailure_;
 };
 
+// The command of a script call: by its SHA-1, or with its text.
+RedisCommand EvalCommand(const RedisClient::Call& call, bool byText);
+// Whether Redis did not know the script (restarted, or its script cache flushed).
+bool NoScript(const redisReply& reply);
+
 // The text of an error reply, or of a reply of another type than expected.
 std::string Describe(const redisReply& reply);
 

@@ -13,13 +13,14 @@
 // The order key is 99999999999999 - id, written with 14 digits. Redis ranks members of
 // equal score by their bytes, and in reverse for a descending range, so among equal values
 // the smaller id (the earlier first upload) comes first: the board's tie rule, kept by
-// Redis itself. Every change is one Lua script, so it is atomic across servers; an upload
-// of a known name is one script call (one round trip) that also answers with the row's
-// ranks and, when they moved, the top rows.
+// Redis itself. Every change is in a Lua script, so it is atomic across servers; the uploads
+// of known names that arrive together are one script call, in one round trip with the top
+// rows when they moved, and each upload is answered with its row's ranks.
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
 
+#include "AsyncRedis.h"
 #include "RankingStore.h"
 #include "RedisClient.h"
 
@@ -143,18 +144,60 @@ update(old)
 return 1
 )lua";
 
-// The same keys and arguments. Answers {present, changed, rank by level, by floor, by VIP}.
-const std::string kRecordScript = std::string(kUpdateRow) + R"lua(
-local old = redis.call('HGET', KEYS[1], ARGV[1])
-if not old then return {0} end
-local changed = 0
-local ranks = {}
-if old ~= ARGV[5] then
-  ranks = update(old)
-  changed = 1
+// A batch of uploads in one call. KEYS: rows, by_level, by_floor, by_vip, version,
+// top_version, changes. ARGV: the top rows, then for each upload id, level, floor, vip,
+// record, member. Answers for each upload 0 when its row is not there, else {changed, rank
+// by level, by floor, by VIP} (0-based, just after it).
+//
+// Whether a moved row was among the first rows before is told from the last of them (read
+// once per key and batch) instead of a rank of its own: that row stays the same until a
+// change reaches the first rows, and from then on the batch bumps top_version anyway. The
+// version is bumped once for the batch: its rows share one place in `changes`.
+constexpr const char* kRecordBatchScript = R"lua(
+local n = tonumber(ARGV[1])
+local top = false
+local version = nil
+local edge = {}
+local function wasTop(k, score, member)
+  if edge[k] == nil then
+    local e = redis.call('ZREVRANGE', KEYS[k], n - 1, n - 1, 'WITHSCORES')
+    edge[k] = e[1] and {tonumber(e[2]), e[1]} or false
+  end
+  local e = edge[k]
+  if not e or not score then return true end
+  return score > e[1] or (score == e[1] and member >= e[2])
 end
-local out = {1, changed}
-for k = 2, 4 do out[#out + 1] = ranks[k] or redis.call('ZREVRANK', KEYS[k], ARGV[6]) end
+local out = {}
+for i = 2, #ARGV, 6 do
+  local id, record, member = ARGV[i], ARGV[i + 4], ARGV[i + 5]
+  local old = redis.call('HGET', KEYS[1], id)
+  if not old then
+    out[#out + 1] = 0
+  else
+    local changed = 0
+    local ranks = {}
+    if old ~= record then
+      changed = 1
+      redis.call('HSET', KEYS[1], id, record)
+      local before = {string.match(old, '^(%-?%d+)|(%-?%d+)|(%-?%d+)|')}
+      for k = 2, 4 do
+        local value = ARGV[i + k - 1]
+        if before[k - 1] ~= value then
+          if not top and wasTop(k, tonumber(before[k - 1]), member) then top = true end
+          redis.call('ZADD', KEYS[k], value, member)
+          ranks[k] = redis.call('ZREVRANK', KEYS[k], member)
+          if ranks[k] < n then top = true end
+        end
+      end
+      if not version then version = redis.call('INCR', KEYS[5]) end
+      redis.call('ZADD', KEYS[7], version, id)
+    end
+    local one = {changed}
+    for k = 2, 4 do one[k] = ranks[k] or redis.call('ZREVRANK', KEYS[k], member) end
+    out[#out + 1] = one
+  end
+end
+if top then redis.call('INCR', KEYS[6]) end
 return out
 )lua";
 
@@ -207,7 +250,7 @@ end
 return out
 )lua";
 
-const RedisScript kFind(kFindScript), kInsert(kInsertScript), kUpdate(kUpdateScript), kRecord(kRecordScript),
+const RedisScript kFind(kFindScript), kInsert(kInsertScript), kUpdate(kUpdateScript), kRecordBatch(kRecordBatchScript),
     kTopIfMoved(kTopIfMovedScript), kChanged(kChangedScript), kRanks(kRanksScript), kTop(kTopScript);
 
 std::string_view Text(const redisReply& r) {
@@ -229,7 +272,10 @@ std::vector<StoredPlayer> RowsOf(const redisReply& r, std::size_t from = 0) {
 
 class RedisStore final : public SharedRankingStore {
  public:
-  RedisStore(std::unique_ptr<RedisLink> link, const std::string& p) : redis_(std::move(link)) {
+  // options: where the batches' connection of RecordAllAsync goes (none: RecordAllAsync waits
+  // for RecordAll on the link).
+  RedisStore(std::unique_ptr<RedisLink> link, const std::string& p, std::optional<RedisOptions> options = std::nullopt)
+      : redis_(std::move(link)), options_(std::move(options)) {
     names_ = p + "names";
     rows_ = p + "rows";
     zsets_[0] = p + "by_level";
@@ -273,42 +319,42 @@ class RedisStore final : public SharedRankingStore {
       throw StoreError("cannot update a player: row " + std::to_string(p.id) + " is not there");
   }
 
-  // One pipeline: a script call per upload, then the top rows if they moved.
+  // One pipeline: a script call per chunk of uploads, then the top rows if they moved.
   SharedRecords RecordAll(const std::vector<StoredPlayer>& players, std::uint64_t knownTopVersion,
                           std::size_t topRows) override {
-    std::vector<RedisClient::Call> calls;
-    calls.reserve(players.size() + 1);
-    for (const StoredPlayer& p : players) calls.push_back({&kRecord, UpdateKeys(), UpdateArgs(p, topRows)});
-    calls.push_back({&kTopIfMoved, {topVersion_, zsets_[0], zsets_[1], zsets_[2], rows_},
-                     {std::to_string(knownTopVersion), std::to_string(topRows)}});
-    std::vector<ReplyPtr> replies = redis_.EvalAll(calls);
-    SharedRecords out;
-    out.each.resize(players.size());
-    for (std::size_t i = 0; i < players.size(); ++i) {
-      const redisReply& r = *replies[i];
-      if (r.type != REDIS_REPLY_ARRAY || r.elements < 1 || r.element[0]->type != REDIS_REPLY_INTEGER)
-        throw StoreError("unexpected reply for an upload: " + Describe(r));
-      if (r.element[0]->integer == 0) continue;
-      if (r.elements != 5) throw StoreError("unexpected reply for an upload");
-      SharedRecords::One& one = out.each[i];
-      one.present = true;
-      one.changed = r.element[1]->integer == 1;
-      for (std::size_t k = 0; k < 3; ++k) {
-        if (r.element[2 + k]->type != REDIS_REPLY_INTEGER)
-          throw StoreError("the row of \"" + players[i].name + "\" has no rank");
-        one.ranks[k] = static_cast<std::uint64_t>(r.element[2 + k]->integer) + 1;
-      }
-    }
-    const redisReply& top = *replies.back();
-    if (top.type != REDIS_REPLY_ARRAY || (top.elements != 1 && top.elements != 4))
-      throw StoreError("unexpected reply for the top rows: " + Describe(top));
-    out.topVersion = static_cast<std::uint64_t>(ToInt(Text(*top.element[0])));
-    if (top.elements == 4) {
-      out.hasTop = true;
-      for (std::size_t k = 0; k < 3; ++k) out.top[k] = RowsOf(*top.element[1 + k]);
-    }
-    return out;
+    return ReadRecords(redis_.EvalAll(RecordCalls(players, knownTopVersion, topRows)), players.size());
   }
+
+  void RecordAllAsync(asio::io_context& io, const std::vector<StoredPlayer>& players, std::uint64_t knownTopVersion,
+                      std::size_t topRows, Recorded done) override {
+    if (!options_) return SharedRankingStore::RecordAllAsync(io, players, knownTopVersion, topRows, std::move(done));
+    if (!async_) async_ = std::make_unique<AsyncRedis>(io, *options_);
+    auto calls = std::make_shared<std::vector<RedisClient::Call>>(RecordCalls(players, knownTopVersion, topRows));
+    std::vector<RedisCommand> commands;
+    commands.reserve(calls->size());
+    for (const RedisClient::Call& c : *calls) commands.push_back(EvalCommand(c, false));
+    const std::size_t count = players.size();
+    async_->Exchange(commands, [this, calls, count, done = std::move(done)](std::vector<ReplyPtr> replies,
+                                                                            const std::string& error) {
+      if (!error.empty()) return done(std::nullopt, error);
+      // Redis restarted or its script cache was flushed: the calls it did not know go again
+      // with their text (which also teaches Redis the script for the next time).
+      std::vector<std::size_t> again;
+      for (std::size_t i = 0; i < replies.size(); ++i)
+        if (NoScript(*replies[i])) again.push_back(i);
+      if (again.empty()) return Deliver(replies, count, done);
+      std::vector<RedisCommand> retry;
+      for (std::size_t i : again) retry.push_back(EvalCommand((*calls)[i], true));
+      auto first = std::make_shared<std::vector<ReplyPtr>>(std::move(replies));
+      async_->Exchange(retry, [this, first, again, count, done](std::vector<ReplyPtr> second, const std::string& error) {
+        if (!error.empty()) return done(std::nullopt, error);
+        for (std::size_t j = 0; j < again.size(); ++j) (*first)[again[j]] = std::move(second[j]);
+        Deliver(*first, count, done);
+      });
+    });
+  }
+
+  bool RecordsAsync() const override { return options_.has_value(); }
 
   std::optional<std::vector<StoredPlayer>> ChangedSince(std::uint64_t since, std::uint64_t* version) override {
     ReplyPtr r = redis_.Eval(kChanged, {version_, changes_, rows_}, {std::to_string(since)});
@@ -371,9 +417,20 @@ class RedisStore final : public SharedRankingStore {
   std::vector<std::string> UpdateKeys() const {
     return {rows_, zsets_[0], zsets_[1], zsets_[2], version_, topVersion_, changes_};
   }
-  static std::vector<std::string> UpdateArgs(const StoredPlayer& p, std::size_t topRows = kTopRows) {
-    return {std::to_string(p.id), std::to_string(p.level), std::to_string(p.floor), std::to_string(p.vip),
-            RowText(p), OrderKey(p.id), std::to_string(topRows)};
+  // id, level, floor, vip, record, member
+  static void AppendRowArgs(const StoredPlayer& p, std::vector<std::string>& args) {
+    args.push_back(std::to_string(p.id));
+    args.push_back(std::to_string(p.level));
+    args.push_back(std::to_string(p.floor));
+    args.push_back(std::to_string(p.vip));
+    args.push_back(RowText(p));
+    args.push_back(OrderKey(p.id));
+  }
+  static std::vector<std::string> UpdateArgs(const StoredPlayer& p) {
+    std::vector<std::string> args;
+    AppendRowArgs(p, args);
+    args.push_back(std::to_string(kTopRows));
+    return args;
   }
 
   std::uint64_t Counter(const std::string& key) {
@@ -382,7 +439,74 @@ class RedisStore final : public SharedRankingStore {
     return static_cast<std::uint64_t>(ToInt(Text(*r)));
   }
 
+  std::vector<RedisClient::Call> RecordCalls(const std::vector<StoredPlayer>& players, std::uint64_t knownTopVersion,
+                                             std::size_t topRows) const {
+    std::vector<RedisClient::Call> calls;
+    calls.reserve(players.size() / kChunk + 2);
+    const std::string top = std::to_string(topRows);
+    for (std::size_t from = 0; from < players.size(); from += kChunk) {
+      RedisClient::Call& call = calls.emplace_back(RedisClient::Call{&kRecordBatch, UpdateKeys(), {top}});
+      const std::size_t end = std::min(players.size(), from + kChunk);
+      call.args.reserve(1 + 6 * (end - from));
+      for (std::size_t i = from; i < end; ++i) AppendRowArgs(players[i], call.args);
+    }
+    calls.push_back({&kTopIfMoved, {topVersion_, zsets_[0], zsets_[1], zsets_[2], rows_},
+                     {std::to_string(knownTopVersion), top}});
+    return calls;
+  }
+
+  // The replies to RecordCalls of count uploads. Throws StoreError.
+  static SharedRecords ReadRecords(const std::vector<ReplyPtr>& replies, std::size_t count) {
+    SharedRecords out;
+    out.each.resize(count);
+    if (replies.size() != (count + kChunk - 1) / kChunk + 1) throw StoreError("replies went missing");
+    for (const ReplyPtr& r : replies)
+      if (r->type == REDIS_REPLY_ERROR) throw StoreError("Redis: " + Describe(*r));
+    for (std::size_t i = 0; i < count; ++i) {
+      const redisReply& chunk = *replies[i / kChunk];
+      const std::size_t at = i % kChunk;
+      if (chunk.type != REDIS_REPLY_ARRAY || chunk.elements != std::min(kChunk, count - (i - at)))
+        throw StoreError("unexpected reply for the uploads: " + Describe(chunk));
+      const redisReply& r = *chunk.element[at];
+      if (r.type == REDIS_REPLY_INTEGER && r.integer == 0) continue;
+      if (r.type != REDIS_REPLY_ARRAY || r.elements != 4 || r.element[0]->type != REDIS_REPLY_INTEGER)
+        throw StoreError("unexpected reply for an upload: " + Describe(r));
+      SharedRecords::One& one = out.each[i];
+      one.present = true;
+      one.changed = r.element[0]->integer == 1;
+      for (std::size_t k = 0; k < 3; ++k) {
+        if (r.element[1 + k]->type != REDIS_REPLY_INTEGER) throw StoreError("an uploaded row has no rank");
+        one.ranks[k] = static_cast<std::uint64_t>(r.element[1 + k]->integer) + 1;
+      }
+    }
+    const redisReply& topReply = *replies.back();
+    if (topReply.type != REDIS_REPLY_ARRAY || (topReply.elements != 1 && topReply.elements != 4))
+      throw StoreError("unexpected reply for the top rows: " + Describe(topReply));
+    out.topVersion = static_cast<std::uint64_t>(ToInt(Text(*topReply.element[0])));
+    if (topReply.elements == 4) {
+      out.hasTop = true;
+      for (std::size_t k = 0; k < 3; ++k) out.top[k] = RowsOf(*topReply.element[1 + k]);
+    }
+    return out;
+  }
+
+  static void Deliver(const std::vector<ReplyPtr>& replies, std::size_t count, const Recorded& done) {
+    std::optional<SharedRecords> records;
+    std::string error;
+    try {
+      records = ReadRecords(replies, count);
+    } catch (const StoreError& e) {
+      error = e.what();
+    }
+    done(std::move(records), error);
+  }
+
+  // Uploads per script call: a big batch must not hold Redis (and the other servers) for long.
+  static constexpr std::size_t kChunk = 128;
+
   RedisClient redis_;
+  std::optional<RedisOptions> options_;
+  std::unique_ptr<AsyncRedis> async_;  // made on the first batch, on its io_context
   std::string names_, rows_, nextId_, version_, topVersion_, changes_;
   std::array<std::string, 3> zsets_;
 };
@@ -390,7 +514,7 @@ class RedisStore final : public SharedRankingStore {
 }  // namespace
 
 std::unique_ptr<SharedRankingStore> OpenRedisStore(const RedisOptions& options) {
-  return std::make_unique<RedisStore>(MakeRedisLink(options), options.prefix);
+  return std::make_unique<RedisStore>(MakeRedisLink(options), options.prefix, options);
 }
 
 std::unique_ptr<SharedRankingStore> OpenRedisStore(std::unique_ptr<RedisLink> link, const std::string& prefix) {
@@ -415,6 +539,18 @@ SharedRecords SharedRankingStore::RecordAll(const std::vector<StoredPlayer>& pla
     for (int k = 0; k < 3; ++k) out.top[static_cast<std::size_t>(k)] = Top(k, topRows);
   }
   return out;
+}
+
+void SharedRankingStore::RecordAllAsync(asio::io_context&, const std::vector<StoredPlayer>& players,
+                                        std::uint64_t knownTopVersion, std::size_t topRows, Recorded done) {
+  std::optional<SharedRecords> records;
+  std::string error;
+  try {
+    records = RecordAll(players, knownTopVersion, topRows);
+  } catch (const StoreError& e) {
+    error = e.what();
+  }
+  done(std::move(records), error);
 }
 
 }  // namespace lb

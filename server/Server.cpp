@@ -105,6 +105,9 @@ class Server::Session : public std::enable_shared_from_this<Session> {
 
   bool Closed() const { return closed_; }
 
+  // Reads nothing more (for shutdown), while the answers still due go out.
+  void StopReading() { stopReading_ = true; }
+
   // Requests received whose responses have not gone out yet.
   int awaiting = 0;
   std::string peer;
@@ -167,7 +170,7 @@ class Server::Session : public std::enable_shared_from_this<Session> {
   }
 
   void OnRead(std::error_code ec, std::size_t n) {
-    if (closed_ || closing_) return;  // while shutting down, what comes in is not read
+    if (closed_ || closing_ || stopReading_) return;  // while shutting down, what comes in is not read
     if (ec) {
       if (ec == asio::ssl::error::stream_truncated) ec = asio::error::eof;  // closed without a TLS goodbye
       if (ec == asio::error::eof && reader_.InFrame())
@@ -274,6 +277,7 @@ class Server::Session : public std::enable_shared_from_this<Session> {
   std::vector<asio::const_buffer> buffers_;  // the front message, while it is being written
   bool writing_ = false;
   bool closing_ = false;
+  bool stopReading_ = false;
   bool closed_ = false;
   double tokens_;
   Clock::time_point lastRefill_;
@@ -458,12 +462,52 @@ void Server::Queue(Pending p) {
 
 void Server::Flush() {
   flushPosted_ = false;
+  // With the store full of batches the next one gathers; it goes when one is back.
+  if (inStore_ >= kMaxBatchesInStore) return;
   std::vector<Pending> batch;
   batch.swap(batch_);
   if (batch.empty()) return;
+  if (board_.RecordsAsync()) {
+    Board::SharedBatch uploads = board_.TakeSharedBatch();
+    if (!uploads.players.empty()) return CommitAsync(std::move(batch), std::move(uploads));
+  }
   std::string error;
   const bool committed = board_.Commit(&error);
   if (!committed) spdlog::error("committing {} uploads failed: {}", batch.size(), error);
+  AnswerBatch(batch, committed);
+}
+
+void Server::CommitAsync(std::vector<Pending> batch, Board::SharedBatch uploads) {
+  ++inStore_;
+  // Answers that do not wait for the store go now, each in its place among its connection's.
+  auto waiting = std::make_shared<std::vector<Pending>>();
+  for (Pending& p : batch) {
+    if (p.ranking)
+      waiting->push_back(std::move(p));
+    else if (!p.session->Closed())
+      p.session->Answer(p.ticket, std::move(p.frame));
+  }
+  auto sent = std::make_shared<Board::SharedBatch>(std::move(uploads));
+  board_.RecordShared(io_, *sent, [this, waiting, sent](std::optional<SharedRecords> records, const std::string& why) {
+    --inStore_;
+    std::string error = why;
+    bool committed = records.has_value();
+    if (committed) {
+      try {
+        board_.FinishShared(*sent, *records);
+      } catch (const StoreError& e) {
+        committed = false;
+        error = e.what();
+      }
+    }
+    if (!committed) spdlog::error("committing {} uploads failed: {}", sent->players.size(), error);
+    AnswerBatch(*waiting, committed);
+    Flush();
+    if (stopping_ && inStore_ == 0) CloseAll();
+  });
+}
+
+void Server::AnswerBatch(std::vector<Pending>& batch, bool committed) {
   std::shared_ptr<const Message> failed;
   auto fail = [&] {
     if (!failed) failed = FixedResponse(proto::kOpUpload, proto::kServerError, "the server could not store the upload");
@@ -643,7 +687,13 @@ void Server::StopNow() {
   acceptor_.close(ignored);
   tlsAcceptor_.close(ignored);
   sweep_.cancel();
+  for (auto& [raw, s] : sessions_) s->StopReading();
   Flush();
+  // Batches still in the store are answered first.
+  if (inStore_ == 0) CloseAll();
+}
+
+void Server::CloseAll() {
   std::vector<std::shared_ptr<Session>> open;
   for (auto& [raw, s] : sessions_) open.push_back(s);
   for (auto& s : open) s->CloseAfterWrites();

@@ -19,6 +19,11 @@
 //
 // Each connection's answers go out in the order of its requests, also when a sign-in's
 // password hash finishes after an upload sent behind it.
+//
+// With a shared store, a batch of uploads goes to the store without waiting for it: this thread
+// goes on reading and answering meanwhile. A few batches may be in the store at once (it does
+// them in order); beyond that what arrives gathers into the next, so batches grow with the
+// load. An upload is answered only once the store has acknowledged its batch.
 #pragma once
 
 #include <asio.hpp>
@@ -116,6 +121,12 @@ class Server {
   void NameCheckRequest(const std::shared_ptr<Session>& s, std::uint64_t ticket, const net::Frame& request);
   void Queue(Pending p);
   void Flush();
+  // Sends the batch's uploads to the store; answers when it acknowledged them.
+  void CommitAsync(std::vector<Pending> batch, Board::SharedBatch uploads);
+  // The batch's answers, once its uploads are committed (or not).
+  void AnswerBatch(std::vector<Pending>& batch, bool committed);
+  // Closes every connection once the last answers have gone (for Stop).
+  void CloseAll();
   void Remove(Session* s);
   void StopNow();
   // Whether the address may add a new name now (its allowance refilled to this moment);
@@ -140,6 +151,8 @@ class Server {
   bool sweeping_ = false;
   std::vector<Pending> batch_;
   bool flushPosted_ = false;
+  static constexpr int kMaxBatchesInStore = 2;
+  int inStore_ = 0;  // batches sent to the store and not yet acknowledged
   std::unordered_map<std::string, int> perAddress_;  // open connections by address
   struct Allowance {
     double names;

@@ -32,6 +32,14 @@ class RedisProcess {
   bool ok() const { return pid_ > 0; }
   int port() const { return port_; }
 
+  // Gone at once, as in a crash: nothing answered, nothing flushed.
+  void Kill() {
+    if (pid_ <= 0) return;
+    ::kill(pid_, SIGKILL);
+    ::waitpid(pid_, nullptr, 0);
+    pid_ = -1;
+  }
+
   void Stop() {
     if (pid_ <= 0) return;
     ::kill(pid_, SIGTERM);

@@ -11,6 +11,8 @@
 #include <thread>
 #include <atomic>
 #include <optional>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "AccountStore.h"
 #include "Accounts.h"
@@ -245,24 +247,194 @@ TEST(RedisStore, ASecondServerOnTheSameRedisServesTheSameBoard) {
   EXPECT_EQ(two.host.board().Size(), 3u);
 }
 
+namespace {
+
+// Holds Redis busy for a while with a script of its own (Redis runs one command at a time), as
+// a slow moment or another server's long call would.
+class BusyRedis {
+ public:
+  BusyRedis(int port, std::chrono::milliseconds hold) {
+    started_ = std::chrono::steady_clock::now();
+    thread_ = std::thread([port, hold] {
+      redisContext* c = redisConnect("127.0.0.1", port);
+      if (!c || c->err) {
+        if (c) redisFree(c);
+        return;
+      }
+      const char* spin =
+          "local t = redis.call('TIME') local from = t[1] * 1000000 + t[2] "
+          "repeat t = redis.call('TIME') until t[1] * 1000000 + t[2] - from >= tonumber(ARGV[1])";
+      if (void* r = redisCommand(c, "EVAL %s 0 %lld", spin, static_cast<long long>(hold.count()) * 1000))
+        freeReplyObject(r);
+      redisFree(c);
+    });
+    // The script is sent at once; give Redis a moment to begin it.
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  ~BusyRedis() { thread_.join(); }
+  // Before Redis began the script: it is busy at least until this plus the hold.
+  std::chrono::steady_clock::time_point started() const { return started_; }
+
+ private:
+  std::chrono::steady_clock::time_point started_;
+  std::thread thread_;
+};
+
+net::Bytes NameCheck(const std::string& name, const std::string& token) {
+  return net::Encode(net::MakeRequest(leaderboard::kOpNameCheck, {{1, name}, {2, token}}));
+}
+
+}  // namespace
+
+// Redis going away between requests, or while a batch of uploads is in it, fails those
+// uploads with "try again later"; the server stays up.
 TEST(RedisStore, WithRedisGoneUploadsFailCleanlyAndTheServerStaysUp) {
-  RedisProcess redis;
-  NEED_REDIS(redis);
-  spdlog::level::level_enum before = spdlog::get_level();
+  QuietLog quiet;
   spdlog::set_level(spdlog::level::off);
-  {
+  for (const bool midBatch : {false, true}) {
+    SCOPED_TRACE(midBatch ? "in the middle of a batch" : "between requests");
+    RedisProcess redis;
+    NEED_REDIS(redis);
     SharedServer server(redis);
     RawClient a(server.port());
     ASSERT_FALSE(Ranking(a, Upload("甲|5|10|1", kTokenA)).is_null());
-    redis.Stop();
     std::int16_t rc = -1;
+    if (midBatch) {
+      BusyRedis busy(redis.port(), std::chrono::milliseconds(3000));
+      ASSERT_TRUE(a.Send(Upload("甲|6|10|1", kTokenA)));
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      redis.Kill();
+      std::optional<net::Frame> f = a.ReadFrame(std::chrono::milliseconds(2500));
+      ASSERT_TRUE(f) << "answered when Redis went, not after the timeout";
+      EXPECT_EQ(f->returnCode, leaderboard::kServerError);
+    } else {
+      redis.Stop();
+    }
     Ranking(a, Upload("甲|6|10|1", kTokenA), &rc);
     EXPECT_EQ(rc, leaderboard::kServerError);
     RawClient again(server.port());
     Ranking(again, Upload("乙|1|1|0", kTokenB), &rc);
     EXPECT_EQ(rc, leaderboard::kServerError);
   }
-  spdlog::set_level(before);
+}
+
+// While a batch of uploads waits in a busy Redis, the server goes on reading; what comes in
+// meanwhile gathers into the next batch. Every answer still comes in its request's place, and
+// an upload is answered only once Redis holds it.
+TEST(RedisStore, AnswersWaitForRedisAndKeepTheirRequestsOrder) {
+  RedisProcess redis;
+  NEED_REDIS(redis);
+  SharedServer server(redis);
+  RawClient a(server.port()), b(server.port());
+  ASSERT_EQ(Ranking(a, Upload("甲|5|10|1", kTokenA))["myRanks"], nlohmann::json::parse("[1,1,1]"));
+  ASSERT_EQ(Ranking(b, Upload("乙|4|20|0", kTokenB))["myRanks"], nlohmann::json::parse("[2,1,2]"));
+  const auto hold = std::chrono::milliseconds(600);
+  BusyRedis busy(redis.port(), hold);
+  ASSERT_TRUE(a.Send(Upload("甲|6|30|1", kTokenA)));  // into Redis, behind the busy script
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  ASSERT_TRUE(a.Send(NameCheck("乙", kTokenA)));       // answered without Redis
+  ASSERT_TRUE(a.Send(Upload("甲|7|30|1", kTokenA)));   // the next batch
+  ASSERT_TRUE(a.Send(Upload("no bars", kTokenA)));     // refused without Redis
+  ASSERT_TRUE(b.Send(Upload("乙|9|20|0", kTokenB)));   // another connection's, in the same batch
+
+  struct Expected {
+    std::int16_t op, rc;
+    const char* myRanks;  // of a compact answer
+  };
+  const Expected expected[] = {
+      {leaderboard::kOpUpload, leaderboard::kOk, "[1,1,1]"},
+      {leaderboard::kOpNameCheck, leaderboard::kNameTaken, nullptr},
+      {leaderboard::kOpUpload, leaderboard::kOk, nullptr},  // ranks depend on b's upload beside it
+      {leaderboard::kOpUpload, leaderboard::kInvalidUpload, nullptr},
+  };
+  for (const Expected& e : expected) {
+    SCOPED_TRACE(&e - expected);
+    std::optional<net::Frame> f = a.ReadFrame();
+    ASSERT_TRUE(f);
+    EXPECT_GE(std::chrono::steady_clock::now(), busy.started() + hold) << "answered before Redis had it";
+    EXPECT_EQ(f->code, e.op);
+    EXPECT_EQ(f->returnCode, e.rc);
+    if (e.myRanks)
+      EXPECT_EQ(nlohmann::json::parse(*net::TextAt(f->parameters, leaderboard::kParamText))["myRanks"],
+                nlohmann::json::parse(e.myRanks));
+  }
+  std::optional<net::Frame> other = b.ReadFrame();
+  ASSERT_TRUE(other);
+  EXPECT_EQ(other->returnCode, leaderboard::kOk);
+  // What was answered is in Redis.
+  auto store = lb::OpenRedisStore(OptionsFor(redis));
+  EXPECT_EQ(store->Find("甲")->level, 7);
+  EXPECT_EQ(store->Find("乙")->level, 9);
+}
+
+// Uploads acknowledged by a server killed in the middle of a stream of them (SIGKILL: nothing
+// finished on the way out) are all in Redis; at most the unanswered ones are not.
+TEST(RedisStore, AServerKilledMidStreamLosesNoAcknowledgedUpload) {
+  QuietLog quiet;
+  RedisProcess redis;
+  NEED_REDIS(redis);
+  int ports[2];
+  ASSERT_EQ(::pipe(ports), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::close(ports[0]);
+    lb::ServerLimits limits;
+    limits.requestsPerSecond = 1e6;
+    SharedServer server(redis, limits);
+    const int port = server.port();
+    if (::write(ports[1], &port, sizeof port) != sizeof port) ::_exit(1);
+    for (;;) ::pause();
+  }
+  ::close(ports[1]);
+  struct Reaper {  // a failed check must not leave the server running
+    pid_t pid;
+    ~Reaper() {
+      if (pid <= 0) return;
+      ::kill(pid, SIGKILL);
+      ::waitpid(pid, nullptr, 0);
+    }
+  } reaper{child};
+  int port = 0;
+  ASSERT_EQ(::read(ports[0], &port, sizeof port), static_cast<ssize_t>(sizeof port));
+  ::close(ports[0]);
+
+  // Each connection keeps four uploads of rising floors in flight.
+  constexpr int kConnections = 4, kDepth = 4;
+  std::vector<std::unique_ptr<RawClient>> clients;
+  std::vector<int> sent(kConnections, 0), acknowledged(kConnections, 0);
+  auto name = [](int c) { return "将" + std::to_string(c); };
+  auto token = [](int c) { return std::string(32, static_cast<char>('a' + c)); };
+  auto send = [&](int c) {
+    ++sent[c];
+    return clients[c]->Send(Upload(name(c) + "|1|" + std::to_string(sent[c]) + "|0", token(c)));
+  };
+  for (int c = 0; c < kConnections; ++c) {
+    clients.push_back(std::make_unique<RawClient>(port));
+    for (int d = 0; d < kDepth; ++d) ASSERT_TRUE(send(c));
+  }
+  for (int round = 0; round < 100; ++round) {
+    for (int c = 0; c < kConnections; ++c) {
+      std::optional<net::Frame> f = clients[c]->ReadFrame();
+      ASSERT_TRUE(f);
+      ASSERT_EQ(f->returnCode, leaderboard::kOk);
+      ++acknowledged[c];  // answers come in order: this is the floor of upload number acknowledged[c]
+      ASSERT_TRUE(send(c));
+    }
+  }
+  ::kill(child, SIGKILL);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  reaper.pid = -1;
+  ASSERT_TRUE(WIFSIGNALED(status));
+  auto store = lb::OpenRedisStore(OptionsFor(redis));
+  for (int c = 0; c < kConnections; ++c) {
+    SCOPED_TRACE(name(c));
+    const std::optional<lb::StoredPlayer> row = store->Find(name(c));
+    ASSERT_TRUE(row);
+    EXPECT_GE(row->floor, acknowledged[c]);
+    EXPECT_LE(row->floor, sent[c]);
+  }
 }
 
 namespace {
