@@ -286,35 +286,58 @@ net::Bytes NameCheck(const std::string& name, const std::string& token) {
 
 }  // namespace
 
-// Redis going away between requests, or while a batch of uploads is in it, fails those
-// uploads with "try again later"; the server stays up.
+// Redis going away between requests or while a batch of uploads is in it, or leaving a batch
+// unanswered for the timeout, fails those uploads with "try again later"; the server stays up
+// and serves again once Redis does.
 TEST(RedisStore, WithRedisGoneUploadsFailCleanlyAndTheServerStaysUp) {
   QuietLog quiet;
   spdlog::set_level(spdlog::level::off);
-  for (const bool midBatch : {false, true}) {
-    SCOPED_TRACE(midBatch ? "in the middle of a batch" : "between requests");
+  enum class Gone { BetweenRequests, MidBatch, Stalled };
+  for (const Gone gone : {Gone::BetweenRequests, Gone::MidBatch, Gone::Stalled}) {
+    SCOPED_TRACE(static_cast<int>(gone));
     RedisProcess redis;
     NEED_REDIS(redis);
-    SharedServer server(redis);
-    RawClient a(server.port());
+    lb::ServerSettings s;
+    s.net.port = 0;
+    s.storeEngine = "redis";
+    s.accounts.enabled = false;
+    s.redis = OptionsFor(redis);
+    s.redis.timeoutSeconds = 0.5;
+    lb::ServerHost host;
+    std::string error;
+    ASSERT_TRUE(host.Open(s, &error)) << error;
+    host.RunInBackground();
+    RawClient a(host.Port());
     ASSERT_FALSE(Ranking(a, Upload("甲|5|10|1", kTokenA)).is_null());
     std::int16_t rc = -1;
-    if (midBatch) {
-      BusyRedis busy(redis.port(), std::chrono::milliseconds(3000));
-      ASSERT_TRUE(a.Send(Upload("甲|6|10|1", kTokenA)));
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-      redis.Kill();
-      std::optional<net::Frame> f = a.ReadFrame(std::chrono::milliseconds(2500));
-      ASSERT_TRUE(f) << "answered when Redis went, not after the timeout";
-      EXPECT_EQ(f->returnCode, leaderboard::kServerError);
-    } else {
+    if (gone == Gone::BetweenRequests) {
       redis.Stop();
+    } else {
+      const auto hold = std::chrono::milliseconds(gone == Gone::MidBatch ? 3000 : 1500);
+      BusyRedis busy(redis.port(), hold);
+      ASSERT_TRUE(a.Send(Upload("甲|6|10|1", kTokenA)));
+      if (gone == Gone::MidBatch) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        redis.Kill();
+      }
+      std::optional<net::Frame> f = a.ReadFrame(std::chrono::milliseconds(1200));
+      ASSERT_TRUE(f) << "answered when Redis went or the timeout passed, not later";
+      EXPECT_EQ(f->returnCode, leaderboard::kServerError);
     }
-    Ranking(a, Upload("甲|6|10|1", kTokenA), &rc);
-    EXPECT_EQ(rc, leaderboard::kServerError);
-    RawClient again(server.port());
-    Ranking(again, Upload("乙|1|1|0", kTokenB), &rc);
-    EXPECT_EQ(rc, leaderboard::kServerError);
+    if (gone == Gone::Stalled) {
+      // Redis is free again after the hold (the busy script ended with BusyRedis).
+      std::this_thread::sleep_for(lb::RedisClient::kFirstPause);
+      Ranking(a, Upload("甲|7|10|1", kTokenA), &rc);
+      EXPECT_EQ(rc, leaderboard::kOk) << "served again";
+    } else {
+      Ranking(a, Upload("甲|6|10|1", kTokenA), &rc);
+      EXPECT_EQ(rc, leaderboard::kServerError);
+      RawClient again(host.Port());
+      Ranking(again, Upload("乙|1|1|0", kTokenB), &rc);
+      EXPECT_EQ(rc, leaderboard::kServerError);
+    }
+    host.Stop();
+    host.Join();
   }
 }
 
