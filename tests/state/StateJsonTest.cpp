@@ -5,7 +5,10 @@
 #include <cfloat>
 #include <cmath>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <limits>
+#include <map>
 #include <set>
 
 #include <algorithm>
@@ -348,3 +351,101 @@ TEST(StateJsonTest, StoredTextThatIsNotTheRecordsIsRefused) {
 }
 
 }  // namespace
+
+namespace {
+
+// FillState with the far ends of every value: the widest integers, awkward floats, texts
+// outside the basic plane and empty texts, an empty roster and empty lists inside records.
+void FillFarEnds(DataManager& dm) {
+  FillState(dm);
+  constexpr int kMax = std::numeric_limits<int>::max(), kMin = std::numeric_limits<int>::min();
+  dm.Player() = DataPlayer(kMax, kMin, 0, -1, kMin, kMax, 2147483647, -2147483647);
+
+  auto odd = std::make_shared<DataGoods>("武器", "剑", true, kMax, "𠮷野家の剑", kMin, 4, 2, 20, 10, 1, 210,
+                                         FLT_MAX, FLT_TRUE_MIN, "", -0.0f, MakeList<DataAttribute>());
+  odd->price = kMin;
+  odd->描述 = "";
+  (*dm.listInventory)[2] = odd;
+  const float floats[] = {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                          -std::numeric_limits<float>::infinity(), 1e20f, 16777216.0f, 0.1f, 1e-7f, FLT_MIN,
+                          123456.79f, 1.0f / 3.0f};
+  for (std::size_t i = 0; i < std::size(floats); ++i) {
+    auto g = std::make_shared<DataGoods>("盔甲", "盔甲", false, 1, "铂金盔甲", 21, 3, 2, 8, 3, 1, 231, Attributes(2));
+    g->attackSpeed = floats[i];
+    g->attackDistance = -floats[i];
+    g->attribute特殊 = floats[(i + 1) % std::size(floats)];
+    (*dm.listInventory)[10 + i] = g;
+  }
+
+  dm.list军团 = MakeList<DataCha>();  // no legion recruited yet
+  (*dm.listTeam)[0]->name = "诸葛亮🀄";
+  (*dm.listTeam)[0]->x = kMin;
+  (*dm.listTeam)[0]->z = kMax;
+  (*dm.list布阵)[0] = "";
+  (*dm.list布阵)[14] = "赵云";
+}
+
+std::map<std::string, std::string> PinnedTexts() {
+  std::ifstream in(LEGIONS_TEST_DIR "/state/saved-records.txt", std::ios::binary);
+  std::map<std::string, std::string> texts;
+  for (std::string line; std::getline(in, line);) {
+    auto tab = line.find('\t');
+    if (tab != std::string::npos) texts[line.substr(0, tab)] = line.substr(tab + 1);
+  }
+  return texts;
+}
+
+}  // namespace
+
+// The stored text is what older saves hold: it must stay byte for byte what it was, and
+// every form older versions wrote must still read to the same lists.
+TEST(StateJsonTest, StoredTextStaysAsSavesHoldIt) {
+  DataManager dm;
+  FillFarEnds(dm);
+  const auto pinned = PinnedTexts();
+  ASSERT_EQ(pinned.size(), DataManager::SaveKeys().size());
+  for (const std::string& key : DataManager::SaveKeys()) {
+    SCOPED_TRACE(key);
+    const std::string& text = pinned.at(key);
+    EXPECT_EQ(KeyToText(dm, key), text);
+
+    DataManager loaded;
+    std::vector<std::string> refused;
+    KeyFromText(loaded, key, text, &refused);
+    EXPECT_TRUE(refused.empty());
+    EXPECT_EQ(KeyToText(loaded, key), text);
+
+    // The same records as a general JSON writer puts them: members in name order, spaced,
+    // every character outside ASCII escaped (the far plane as surrogate pairs).
+    DataManager fromTree;
+    KeyFromText(fromTree, key, json::parse(text).dump(2, ' ', true));
+    EXPECT_EQ(KeyToText(fromTree, key), text);
+  }
+  // A float written the short way round still reads to the same bits.
+  DataManager loaded;
+  KeyFromText(loaded, "listInventory", pinned.at("listInventory"));
+  EXPECT_TRUE(std::isnan((*loaded.listInventory)[10]->attackSpeed));
+  EXPECT_TRUE(std::signbit((*loaded.listInventory)[2]->attribute特殊));
+  EXPECT_EQ((*loaded.listInventory)[2]->attackDistance, FLT_TRUE_MIN);
+  EXPECT_EQ((*loaded.listInventory)[2]->name, "𠮷野家の剑");
+  ASSERT_NE((*loaded.listInventory)[2]->listAttribute附加, nullptr);
+  EXPECT_TRUE((*loaded.listInventory)[2]->listAttribute附加->empty());
+}
+
+// The loot that waits for room in the bag, as older versions kept it beside the saves.
+TEST(StateJsonTest, WaitingLootKeptByOlderVersionsStillReads) {
+  const char* kept =
+      R"([{"amount":3,"attackDistance":0.0,"attackSpeed":0.0,"attribute":0,"attributeBase品质":0,)"
+      R"("attributeBase品阶":0,"attributeIndex":0,"attribute特殊":0.0,"attribute特殊Type":null,"isStackable":true,)"
+      R"("level":0,"listAttribute附加":null,"name":"宝箱2","price":0,"type种类":"弓","type类型":"宝箱",)"
+      R"("伤害百分比":0,"品质":0,"品阶":2,"描述":null,"触发百分比":0},null])";
+  ListRef<DataGoods> loot = GoodsListFromText(kept);
+  ASSERT_EQ(loot->size(), 2u);
+  ASSERT_NE((*loot)[0], nullptr);
+  EXPECT_EQ((*loot)[0]->amount, 3);
+  EXPECT_EQ((*loot)[0]->name, "宝箱2");
+  EXPECT_EQ((*loot)[0]->type种类, "弓");
+  EXPECT_EQ((*loot)[0]->品阶, 2);
+  EXPECT_TRUE((*loot)[0]->isStackable);
+  EXPECT_EQ((*loot)[1], nullptr);
+}
