@@ -3,7 +3,8 @@
 // The state: 130 bag cells all holding equipment with seven filled enchant places, five
 // generals each wearing nine items and a skill, nine legions each wearing nine items.
 // Save = the six lists to JSON text + one transaction on the file; Load = reading the six
-// texts + parsing them into the data owner. Goal: under 5 ms each (median) on one core.
+// texts + parsing them into the data owner. Goal: under 5 ms each (median) on one core. The
+// load's reference reads the same texts into a general JSON library's tree.
 //
 // A save of bytes the file already holds costs SQLite no page write and no disk sync, so it
 // is measured apart from a changed save (each iteration changes the state, as play does);
@@ -14,6 +15,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <nlohmann/json.hpp>
 #include <stdexcept>
 
 #include "inventory/InventoryRules.h"
@@ -199,6 +201,16 @@ void BM_LoadFullState(benchmark::State& state) {
   if (game.dm->listTeam->size() != 5 || !(*game.dm->listInventory)[129]) state.SkipWithError("the state did not load");
 }
 
+// The reference for the load: the same six texts read from the file and parsed by a general
+// JSON library into its tree, which is not yet records.
+void BM_LoadTreeReference(benchmark::State& state) {
+  Game game;
+  game.dm->Save();
+  for (auto _ : state)
+    for (const std::string& key : DataManager::SaveKeys())
+      benchmark::DoNotOptimize(nlohmann::json::parse(game.save->Get(key).value_or("null")));
+}
+
 BENCHMARK(BM_SaveChangedState)->Unit(benchmark::kMillisecond)->Repetitions(7)->ReportAggregatesOnly(true);
 BENCHMARK(BM_SaveIdenticalBytes)->Unit(benchmark::kMillisecond)->Repetitions(7)->ReportAggregatesOnly(true);
 BENCHMARK(BM_SaveUnchangedState)->Unit(benchmark::kMillisecond)->Repetitions(7)->ReportAggregatesOnly(true);
@@ -211,6 +223,7 @@ BENCHMARK(BM_SavePointWithWaitingLoot)
     ->ReportAggregatesOnly(true);
 BENCHMARK(BM_WaitingLootOneByOneReference)->Arg(50000)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_LoadFullState)->Unit(benchmark::kMillisecond)->Repetitions(7)->ReportAggregatesOnly(true);
+BENCHMARK(BM_LoadTreeReference)->Unit(benchmark::kMillisecond)->Repetitions(7)->ReportAggregatesOnly(true);
 
 }  // namespace
 

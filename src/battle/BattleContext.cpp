@@ -25,9 +25,9 @@ BattleRecords Snapshot(const BattleRecords& r) {
   s.type征途魔塔 = r.type征途魔塔;
   s.层数 = r.层数;
   s.camera跟随哪个武将 = r.camera跟随哪个武将;
-  // Through the records' JSON form: every list and entry is fresh, as a load makes them.
-  s.listTeam = CharsFromJson(CharsToJson(r.listTeam));
-  s.list军团 = CharsFromJson(CharsToJson(r.list军团));
+  // Through the records' text: every list and entry is fresh, as a load makes them.
+  s.listTeam = CharsFromText(CharsToText(r.listTeam));
+  s.list军团 = CharsFromText(CharsToText(r.list军团));
   s.player = std::make_shared<DataPlayer>(*r.player);
   s.listEquipType种类 = r.listEquipType种类;
   s.content = r.content;

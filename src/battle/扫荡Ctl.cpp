@@ -116,8 +116,8 @@ std::string 扫荡Ctl::FormationKey() const {
   if (!dm) return "";
   const DataPlayer& p = dm->Player();
   // Everything the fight reads: the floor, the highest floor (the enemy count), the roster.
-  return std::to_string(p.moTa当前层) + "/" + std::to_string(p.moTa最高层) + "/" + CharsToJson(dm->listTeam).dump() +
-         CharsToJson(dm->list军团).dump();
+  return std::to_string(p.moTa当前层) + "/" + std::to_string(p.moTa最高层) + "/" + CharsToText(dm->listTeam) +
+         CharsToText(dm->list军团);
 }
 
 std::vector<FightOrder> 扫荡Ctl::Orders(int floor, int n) const {

@@ -38,7 +38,7 @@ TEST(BattleThreads, TwoBattlesAtOnceGiveWhatTheyGiveOneAfterTheOther) {
   const Order orders[2] = {{{1, 10, true}, 3, 11}, {{2, 20, true}, 8, 12}};
   DataManager owners[2];
   BattleRecords records[2] = {RecordsFor(orders[0], owners[0]), RecordsFor(orders[1], owners[1])};
-  const std::string before = CharsToJson(records[0].listTeam).dump() + CharsToJson(records[1].listTeam).dump();
+  const std::string before = CharsToText(records[0].listTeam) + CharsToText(records[1].listTeam);
 
   std::string alone[2], together[2];
   for (int i = 0; i < 2; ++i) alone[i] = Result(FightAlone(Snapshot(records[i]), orders[i].seed));
@@ -51,7 +51,7 @@ TEST(BattleThreads, TwoBattlesAtOnceGiveWhatTheyGiveOneAfterTheOther) {
     EXPECT_EQ(alone[i].rfind("winner=我军 ", 0), 0u) << alone[i];
   }
   EXPECT_NE(alone[0], alone[1]);
-  EXPECT_EQ(CharsToJson(records[0].listTeam).dump() + CharsToJson(records[1].listTeam).dump(), before)
+  EXPECT_EQ(CharsToText(records[0].listTeam) + CharsToText(records[1].listTeam), before)
       << "a battle never writes the records it fights with";
 }
 

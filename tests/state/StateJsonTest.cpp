@@ -316,17 +316,17 @@ TEST(StateJsonTest, StoredTextThatIsNotTheRecordsIsRefused) {
       {"listPlayer", "\"money\":123456", "\"money\":1.5", "listPlayer[0].money: expected integer"},
       {"listPlayer", "\"money\":123456", "\"money\":1e3", "listPlayer[0].money: expected integer"},
       {"listPlayer", "\"money\":123456", "\"money\":2147483648", "listPlayer[0].money: integer out of range"},
-      {"listPlayer", "\"money\":123456", "\"money\":0123456", "listPlayer: [json.exception.parse_error"},
-      {"listPlayer", "\"money\":123456", "\"money\":-", "listPlayer: [json.exception.parse_error"},
-      {"listTeam", "\"isChose\":false}", "\"isChose\":fals}", "listTeam: [json.exception.parse_error"},
+      {"listPlayer", "\"money\":123456", "\"money\":0123456", "listPlayer: not JSON at byte"},
+      {"listPlayer", "\"money\":123456", "\"money\":-", "listPlayer: not JSON at byte"},
+      {"listTeam", "\"isChose\":false}", "\"isChose\":fals}", "listTeam: not JSON at byte"},
       {"listTeam", "\"is布阵\":true", "\"is布阵\":\"true\"", "listTeam[1].is布阵: expected true or false"},
-      {"listTeam", "\"赵云\"", "\"\xff\xfe\"", "listTeam: [json.exception.parse_error"},
-      {"listTeam", "\"赵云\"", "\"\xe8\xb5\"", "listTeam: [json.exception.parse_error"},
+      {"listTeam", "\"赵云\"", "\"\xff\xfe\"", "listTeam: not JSON at byte"},
+      {"listTeam", "\"赵云\"", "\"\xe8\xb5\"", "listTeam: not JSON at byte"},
       {"listTeam", "\"attackSpeed\":0.75", "\"attackSpeed\":\"NaN!\"", "listTeam[1].attackSpeed: expected number"},
-      {"listTeam", "\"attackSpeed\":0.75", "\"attackSpeed\":1e999", "listTeam: [json.exception."},
-      {"list布阵", "\"关羽\"", "关羽", "list布阵: [json.exception.parse_error"},
-      {"listVip", "]", "]]", "listVip: [json.exception.parse_error"},
-      {"listVip", "[", "", "listVip: [json.exception.parse_error"},
+      {"listTeam", "\"attackSpeed\":0.75", "\"attackSpeed\":1e999", "listTeam[1].attackSpeed: number out of range"},
+      {"list布阵", "\"关羽\"", "关羽", "list布阵: not JSON at byte"},
+      {"listVip", "]", "]]", "listVip: not JSON at byte"},
+      {"listVip", "[", "", "listVip: not JSON at byte"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.key) + " " + c.replace);
@@ -448,4 +448,78 @@ TEST(StateJsonTest, WaitingLootKeptByOlderVersionsStillReads) {
   EXPECT_EQ((*loot)[0]->品阶, 2);
   EXPECT_TRUE((*loot)[0]->isStackable);
   EXPECT_EQ((*loot)[1], nullptr);
+}
+
+// Any valid JSON of the records reads, whoever wrote it: members in another order, escaped
+// member names, unknown members however deep, numbers beyond the floats.
+TEST(StateJsonTest, AnyValidFormOfTheRecordsReads) {
+  const std::string deep = std::string(100000, '[') + std::string(100000, ']');
+  struct Case {
+    std::string text;
+    int money, gem, highest;
+  };
+  const Case cases[] = {
+      {R"([{"gem":2,"money":1,"money":3}])", 3, 2, 0},  // the last of a repeated member holds
+      {R"([{"\u006doney":5,"moTa\u6700\u9ad8\u5c42":9}])", 5, 0, 9},
+      {R"([{"other":{"a":[1,{"b":null,"c":"]}"}],"d":-1.5e3},"gem":4}])", 0, 4, 0},
+      {"[{\"money\":6,\"other\":" + deep + "}]", 6, 0, 0},
+      {"\t[ {\r\n\"money\" : -0 , \"gem\":7 } ]\n", 0, 7, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text.substr(0, 80));
+    DataManager dm;
+    KeyFromText(dm, "listPlayer", c.text);
+    EXPECT_EQ(dm.Player().money, c.money);
+    EXPECT_EQ(dm.Player().gem, c.gem);
+    EXPECT_EQ(dm.Player().moTa最高层, c.highest);
+  }
+  // Beyond the doubles a number is an infinity (out of a float's range) or a signed zero.
+  ListRef<DataCha> tiny = CharsFromText(R"([{"attackSpeed":-1e-400,"attackDistance":0.0000001e-999}])");
+  EXPECT_EQ((*tiny)[0]->attackSpeed, 0.0f);
+  EXPECT_TRUE(std::signbit((*tiny)[0]->attackSpeed));
+  EXPECT_EQ((*tiny)[0]->attackDistance, 0.0f);
+  EXPECT_THROW(CharsFromText(R"([{"attackSpeed":1e400}])"), StateFormatError);
+  // A lone half of a surrogate pair is no character.
+  EXPECT_THROW(CharsFromText(R"([{"name":"\ud800"}])"), StateFormatError);
+  EXPECT_THROW(CharsFromText(R"([{"name":"\udc00\ud800"}])"), StateFormatError);
+  EXPECT_EQ((*CharsFromText(R"([{"name":"\ud842\udfb7"}])"))[0]->name, "𠮷");
+}
+
+// Loading a save, a value of the wrong shape costs what holds it, however it is nested,
+// and reading goes on right after it.
+TEST(StateJsonTest, ALoadSkipsABadValueWholeAndReadsOn) {
+  DataManager dm;
+  FillState(dm);
+  std::string team = KeyToText(dm, "listTeam");
+  const std::string level = "\"level\":9";
+  ASSERT_NE(team.find(level), std::string::npos);
+  team.replace(team.find(level), level.size(), R"("level":[1,{"x":"],}"}])");
+  std::string formation = KeyToText(dm, "list布阵");
+  formation.replace(formation.find("null"), 4, R"({"a":[1,"\"]"]})");
+
+  DataManager loaded;
+  std::vector<std::string> refused;
+  KeyFromText(loaded, "listTeam", team, &refused);
+  KeyFromText(loaded, "list布阵", formation, &refused);
+  EXPECT_EQ(refused, (std::vector<std::string>{"listTeam[1].level: expected integer",
+                                               "list布阵[0]: expected text or null"}));
+  const DataCha& guan = *(*loaded.listTeam)[1];
+  EXPECT_EQ(guan.level, DataCha{}.level);  // the bad member alone takes its default
+  EXPECT_EQ(guan.name, "关羽");
+  EXPECT_EQ(guan.x, -22);
+  EXPECT_EQ(KeyToJson(loaded, "list布阵"), KeyToJson(dm, "list布阵"));
+}
+
+// A text that is not valid UTF-8 cannot be stored as it is: its broken bytes become U+FFFD and
+// the rest of the text and of the save is kept.
+TEST(StateJsonTest, BrokenBytesInATextAreStoredAsReplacementCharacters) {
+  DataManager dm;
+  FillState(dm);
+  (*dm.listTeam)[0]->name = "\xff赵\xe8\xb5";
+  const std::string text = KeyToText(dm, "listTeam");
+  EXPECT_NE(text.find("\"name\":\"\xEF\xBF\xBD赵\xEF\xBF\xBD\xEF\xBF\xBD\""), std::string::npos);
+  DataManager loaded;
+  KeyFromText(loaded, "listTeam", text);
+  EXPECT_EQ((*loaded.listTeam)[0]->name, "\xEF\xBF\xBD赵\xEF\xBF\xBD\xEF\xBF\xBD");
+  EXPECT_EQ((*loaded.listTeam)[1]->name, "关羽");
 }
