@@ -265,9 +265,10 @@ class Reader {
   }
 
   // Reads one value with read; in a save being loaded, a value of the wrong shape is refused
-  // alone: out takes its default, why is kept, and reading goes on after the value.
-  template <class T, class ReadFn>
-  void ReadOrRefuse(T& out, ReadFn&& read) {
+  // alone: reset gives what holds it its default, why is kept, and reading goes on after the
+  // value.
+  template <class ReadFn, class ResetFn>
+  void Refusable(ReadFn&& read, ResetFn&& reset) {
     if (!refused_) return read();
     Ws();
     const char* start = p_;
@@ -275,10 +276,14 @@ class Reader {
       read();
     } catch (const BadValue& e) {
       refused_->push_back(e.what());
-      out = T{};
+      reset();
       p_ = start;
       SkipValue();
     }
+  }
+  template <class T, class ReadFn>
+  void ReadOrRefuse(T& out, ReadFn&& read) {
+    Refusable(read, [&] { out = T{}; });
   }
   bool Refusing() const { return refused_ != nullptr; }
 
@@ -384,20 +389,10 @@ class Reader {
         next = static_cast<std::size_t>(i) + 1;
         const Where mw = w.Member(field.name);
         void* value = at[i];
-        if (!refuseMembers || !refused_) {
+        if (refuseMembers)
+          Refusable([&] { field.read(*this, mw, value); }, [&] { field.reset(value); });
+        else
           field.read(*this, mw, value);
-        } else {
-          Ws();
-          const char* start = p_;
-          try {
-            field.read(*this, mw, value);
-          } catch (const BadValue& e) {
-            refused_->push_back(e.what());
-            field.reset(value);
-            p_ = start;
-            SkipValue();
-          }
-        }
       } while (Comma('}'));
     }
     Expect('}');
@@ -678,6 +673,12 @@ const Fields<R>& FieldsOf() {
   return fields;
 }
 
+// Lists that stand for slots keep their length.
+void CheckLength(Reader& r, const Where& w, const record_fields::Shape& shape, std::size_t size) {
+  if (shape.length && size != shape.length)
+    r.Fail(w, "expected " + std::to_string(shape.length) + " entries, found " + std::to_string(size));
+}
+
 // Reads a whole save key and checks its shape.
 template <class T>
 ListRef<T> ReadKeyRecords(Reader& r, const Where& w, const record_fields::Shape& shape) {
@@ -703,8 +704,7 @@ ListRef<T> ReadKeyRecords(Reader& r, const Where& w, const record_fields::Shape&
     }
     list->push_back(std::move(rec));
   });
-  if (shape.length && list->size() != shape.length)
-    r.Fail(w, "expected " + std::to_string(shape.length) + " entries, found " + std::to_string(list->size()));
+  CheckLength(r, w, shape, list->size());
   return list;
 }
 
@@ -712,8 +712,7 @@ Ref<StrList> ReadKeyTexts(Reader& r, const Where& w, const record_fields::Shape&
   if (!r.Next('[')) r.Fail(w, "expected array");
   Ref<StrList> list;
   r.Read(w, list);
-  if (shape.length && list->size() != shape.length)
-    r.Fail(w, "expected " + std::to_string(shape.length) + " entries, found " + std::to_string(list->size()));
+  CheckLength(r, w, shape, list->size());
   return list;
 }
 
