@@ -42,7 +42,7 @@ void BM_WholeRosterTotals(benchmark::State& state) {
     Dress(*legions.back());
   }
   for (auto _ : state) {
-    for (auto& g : generals) ComputeGeneralTotals(*g);
+    for (auto& g : generals) ComputeGeneralTotals(content, *g);
     for (auto& l : legions) ComputeLegionTotals(*l);
     benchmark::DoNotOptimize((*generals[0]->listAttribute)[0]->attribute);
   }

@@ -69,7 +69,8 @@ class Player {
     if (policy_.upgrade) Upgrade();
     SpendPoints();
     if (policy_.gradeUp) GradeUp();
-    for (auto& g : *dm_.listTeam) ComputeGeneralTotals(*g);
+    if (dm_.content)
+      for (auto& g : *dm_.listTeam) ComputeGeneralTotals(*dm_.content, *g);
     for (auto& l : *dm_.list军团) ComputeLegionTotals(*l);
   }
   bool freeUsed = false;
@@ -80,12 +81,12 @@ class Player {
     if (!dm_.content) return;
     for (const GeneralKind& c : dm_.content->generals) {
       if (RosterHas(*dm_.listTeam, c.name)) continue;
-      if (!PayRecruit(p, GeneralPrice(freeUsed))) return;
+      if (!PayRecruit(p, GeneralPrice(*dm_.content, freeUsed))) return;
       freeUsed = true;
       Ref<DataCha> g = NewGeneral(c.name);
       for (int slot = 0; slot < kFormationSlots; ++slot)
         if (!(*dm_.list布阵)[static_cast<std::size_t>(slot)] && PlaceInFormation(*g, *dm_.list布阵, slot)) break;
-      ComputeGeneralTotals(*g);
+      ComputeGeneralTotals(*dm_.content, *g);
       dm_.listTeam->push_back(g);
     }
     if (p.levelTeam < kLegionTeamLevel) return;
@@ -96,7 +97,7 @@ class Player {
       for (std::size_t i = 0; i < legions.size(); ++i) {
         if (RosterHas(*dm_.list军团, legions[i]->name)) continue;
         Ref<DataCha> tmpl = LegionTemplate(dm_, static_cast<int>(i));
-        if (!tmpl || !PayRecruit(p, LegionPrice(*legions[i], freeUsed))) continue;
+        if (!tmpl || !PayRecruit(p, LegionPrice(*dm_.content, *legions[i], freeUsed))) continue;
         freeUsed = true;
         Ref<DataCha> legion = NewLegion(*tmpl);
         ComputeLegionTotals(*legion);

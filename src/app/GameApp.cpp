@@ -27,6 +27,7 @@
 #include "platform/core/Random.h"
 #include "platform/net/TlsPin.h"
 #include "render/FontCoverage.h"
+#include "render/Meshes.h"
 #include "render/Presenter.h"
 #include "render/SdlClipboard.h"
 #include "screens/Screens.h"
@@ -227,6 +228,11 @@ bool GameApp::LoadContent() {
   if (path.empty()) return Fail(2, "no content file found (config/content.toml beside the config or the installation)");
   std::vector<std::string> problems;
   content_ = Content::Load(path, problems);
+  // A misspelt model would draw as the marker box; the recipes are the renderer's, so the
+  // names are checked here, where both are known.
+  const MeshLibrary models;
+  for (const auto& [where, model] : content_.ModelNames())
+    if (!models.Has(model)) problems.push_back(path + ": " + where + ": no model is named \"" + model + "\"");
   if (!problems.empty()) {
     std::string message = "bad content file:";
     for (const std::string& p : problems) message += "\n  " + p;

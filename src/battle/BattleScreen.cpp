@@ -163,7 +163,7 @@ void RegisterUnitTemplates(World& world, FightManager& fm, const Content& conten
   });
 }
 
-void RegisterEffectTemplates(World& world, FightManager& fm) {
+void RegisterEffectTemplates(World& world, FightManager& fm, const Content* content) {
   world.RegisterTemplate(fm.itemDamage, [](Node& n) {
     auto& rect = n.Add<Rect>();
     rect.size = {220, 48};
@@ -186,14 +186,13 @@ void RegisterEffectTemplates(World& world, FightManager& fm) {
     c.contactMask = (1u << kAllyLayer) | (1u << kEnemyLayer);
     n.Add<ArrowCtl>();
   });
-  for (const char* skill : {"旋风斩", "横扫千军", "命疗术"}) {
-    const std::string name = std::string("itemSkill") + skill;
-    world.RegisterTemplate(name, [skill](Node& n) {
+  if (!content) return;
+  for (const SkillKind& skill : content->skills)
+    world.RegisterTemplate("itemSkill" + skill.name, [model = skill.effect, size = skill.effectSize](Node& n) {
       auto& v = n.Add<Visual>();
-      v.model = std::string("effect:") + skill;
-      v.size = skill == std::string("旋风斩") ? 2.0f : 1.5f;
+      v.model = model;
+      v.size = size;
     });
-  }
 }
 
 struct ArenaCamera {
@@ -337,6 +336,6 @@ void BuildBattleField(World& world, std::unique_ptr<BattleContext> battle) {
   const BattleContext* own = BattleOf(world);
   const Content* content = own && own->records.content ? own->records.content : world.Service<Content>();
   if (content) RegisterUnitTemplates(world, fm, *content);
-  RegisterEffectTemplates(world, fm);
+  RegisterEffectTemplates(world, fm, content);
   BuildInterface(world, arena, fm);
 }

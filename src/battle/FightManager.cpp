@@ -76,6 +76,8 @@ void FightManager::Create我军武将() {
 
 void FightManager::Create我军军团总逻辑() {
   const auto& team = *battle_->records.listTeam;
+  const Content* content = battle_->records.content;
+  if (!content) return;  // no content, no legion kinds
   for (const Ref<DataCha>& g : team) {
     if (!g || !g->is布阵 || !g->is军团) continue;
     const std::string* tmpl = Get我军军团(g->name军团.value_or(""));
@@ -83,7 +85,7 @@ void FightManager::Create我军军团总逻辑() {
       Log::Warn("军团 {} 没有模板, 不出战", g->name军团.value_or(""));
       continue;
     }
-    Create我军军团(*g, SoldierCount(g->level), *tmpl);
+    Create我军军团(*g, SoldierCount(content->soldiers, g->level), *tmpl);
   }
 }
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <limits>
 
-int SoldierCount(int generalLevel) { return generalLevel / 10 + 10; }
+int SoldierCount(const SoldierRule& rule, int generalLevel) { return generalLevel / rule.perLevels + rule.base; }
 
 glm::vec3 SoldierPosition(int x, int z, int k) {
   int column = k <= 9 ? x + k - 5 : x + k - 15;

@@ -7,8 +7,8 @@
 #include "state/Content.h"
 #include "state/Records.h"
 
-// Soldiers a general's legion brings: level / 10 + 10.
-int SoldierCount(int generalLevel);
+// Soldiers a general's legion brings: level / per_levels + base (level / 10 + 10).
+int SoldierCount(const SoldierRule& rule, int generalLevel);
 
 // Place of soldier k of a legion whose general stands at (x, z): two rows of ten behind the
 // general, five columns to each side, the general's own column left free.

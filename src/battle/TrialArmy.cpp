@@ -28,7 +28,7 @@ void DeployTrialArmy(DataManager& dm, const TrialArmy& army) {
         HandLegionTo(*g, *legion, *dm.list军团);
       }
     }
-    ComputeGeneralTotals(*g);
+    ComputeGeneralTotals(*dm.content, *g);
     PlaceInFormation(*g, *dm.list布阵, i);
     dm.listTeam->push_back(g);
   }

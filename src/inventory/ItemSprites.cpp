@@ -3,60 +3,44 @@
 #include "inventory/ItemSprites.h"
 
 #include <string>
+#include <vector>
 
 #include "platform/core/Utf8.h"
 #include "platform/ui/Sprites.h"
+#include "state/Content.h"
 
 namespace {
 
-// D, C, B, A, S.
-const Color kGradeColours[5] = {
-    {0.42f, 0.42f, 0.42f, 1}, {0.20f, 0.55f, 0.25f, 1}, {0.20f, 0.40f, 0.75f, 1},
-    {0.55f, 0.25f, 0.70f, 1}, {0.85f, 0.62f, 0.12f, 1},
-};
-const char* kGradeLetters[5] = {"D", "C", "B", "A", "S"};
-const char* kGradePrefixes[5] = {"黑铁", "青铜", "白银", "铂金", "黄金"};
-const char* kKinds[13] = {"剑", "刀", "斧", "枪", "弓", "腰带", "盔甲", "护手", "头盔", "戒指", "靴子", "项链", "盾牌"};
-
 Color Darker(Color c, float f) { return {c.r * f, c.g * f, c.b * f, c.a}; }
+Color Opaque(const Rgb& c) { return {c[0], c[1], c[2], 1}; }
 
 std::string FirstChar(const std::string& s) { return std::string(utf8::First(s)); }
 
-// The hand model that pictures a kind of equipment in a window; empty for the kinds no
-// unit holds (armour, rings and the like keep their glyph).
-std::string HandModel(const std::string& kind, int grade) {
-  if (kind == "弓") return "hand:弓箭";
-  if (kind == "盾牌") return grade >= 3 ? "hand:终极盾" : "hand:木盾";
-  for (const char* held : {"剑", "刀", "斧", "枪"})
-    if (kind == held) return std::string("hand:") + held;
-  return "";
-}
-
 }  // namespace
 
-void GenerateItemSprites(Sprites& sprites) {
-  for (int g = 0; g < 5; ++g) {
-    sprites.Add("Level", "品阶" + std::to_string(g),
-                {Darker(kGradeColours[g], 0.6f), kGradeColours[g], kGradeLetters[g], Colors::White, true});
-    for (const char* kind : kKinds) {
-      std::string name = std::string(kGradePrefixes[g]) + kind;
-      SpriteDesc d{Darker(kGradeColours[g], 0.45f), kGradeColours[g], FirstChar(kind), Colors::White};
-      d.model = HandModel(kind, g);
-      sprites.Add("Goods", name, d);
+void GenerateItemSprites(Sprites& sprites, const Content& content) {
+  const std::vector<const EquipmentKind*> kinds = content.EquipmentInGradeOrder();
+  for (int g = 0; g < static_cast<int>(content.grades.size()); ++g) {
+    const GradeKind& grade = content.grades[static_cast<std::size_t>(g)];
+    const Color colour = Opaque(grade.colour);
+    sprites.Add("Level", "品阶" + std::to_string(g), {Darker(colour, 0.6f), colour, grade.letter, Colors::White, true});
+    for (const EquipmentKind* kind : kinds) {
+      SpriteDesc d{Darker(colour, 0.45f), colour, FirstChar(kind->name), Colors::White};
+      d.model = kind->models[static_cast<std::size_t>(g)];  // empty: the glyph stays
+      sprites.Add("Goods", grade.prefix + kind->name, d);
     }
     // Bag slot backgrounds, tinted by the grade the filter shows.
     sprites.Add("SlotBg", "格子" + std::to_string(g),
-                {Darker(kGradeColours[g], g == 0 ? 0.55f : 0.35f), Darker(kGradeColours[g], 0.8f), "", Colors::White});
+                {Darker(colour, g == 0 ? 0.55f : 0.35f), Darker(colour, 0.8f), "", Colors::White});
     // A chest's picture also says what kind of equipment it holds.
-    for (const char* kind : kKinds)
-      sprites.Add("Chests", "宝箱" + std::to_string(g) + kind,
-                  {Darker(kGradeColours[g], 0.45f), kGradeColours[g], FirstChar(kind) + "箱", Color{1.0f, 0.84f, 0.35f, 1.0f}});
-    sprites.Add("Goods", "宝箱" + std::to_string(g),
-                {Darker(kGradeColours[g], 0.45f), kGradeColours[g], "箱", Color{1.0f, 0.84f, 0.35f, 1.0f}});
+    for (const EquipmentKind* kind : kinds)
+      sprites.Add("Chests", "宝箱" + std::to_string(g) + kind->name,
+                  {Darker(colour, 0.45f), colour, FirstChar(kind->name) + "箱", Color{1.0f, 0.84f, 0.35f, 1.0f}});
+    sprites.Add("Goods", "宝箱" + std::to_string(g), {Darker(colour, 0.45f), colour, "箱", Color{1.0f, 0.84f, 0.35f, 1.0f}});
   }
-  for (const char* skill : {"旋风斩", "横扫千军", "命疗术"}) {
-    SpriteDesc d{{0.15f, 0.12f, 0.30f, 1}, {0.6f, 0.5f, 1.0f, 1}, FirstChar(skill), Colors::White, true};
+  for (const SkillKind& skill : content.skills) {
+    SpriteDesc d{{0.15f, 0.12f, 0.30f, 1}, {0.6f, 0.5f, 1.0f, 1}, FirstChar(skill.name), Colors::White, true};
     d.model = "book";
-    sprites.Add("Goods", skill, d);
+    sprites.Add("Goods", skill.name, d);
   }
 }

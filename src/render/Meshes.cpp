@@ -769,36 +769,9 @@ int MeshLibrary::Id(std::string_view exact) const {
 }
 
 int MeshLibrary::Find(std::string_view name) const {
-  std::string key(name);
-  if (auto it = cache_.find(key); it != cache_.end()) return it->second;
-  int id = Resolve(name);
-  cache_.emplace(std::move(key), id);
-  return id;
+  // The marker and the shadow are the renderer's own; a Visual never names them.
+  const int id = Id(name);
+  return id < 0 || id == marker_ || id == shadow_ ? marker_ : id;
 }
 
-int MeshLibrary::Resolve(std::string_view name) const {
-  if (int id = Id(name); id >= 0 && name != "marker" && name != "shadow") return id;
-  auto has = [&](std::string_view word) { return name.find(word) != std::string_view::npos; };
-  auto starts = [&](std::string_view prefix) { return name.substr(0, prefix.size()) == prefix; };
-  if (starts("hand:")) {
-    // Longest words first: "弓箭" is the bow, "箭" alone the arrow; the fields' own names
-    // (go主手剑, go终极盾, ...) work as well as the short ones.
-    static const std::pair<const char*, const char*> hands[] = {
-        {"弓", "hand:弓箭"},   {"终极", "hand:终极盾"}, {"盾", "hand:木盾"}, {"树枝", "hand:树枝"},
-        {"箭", "hand:箭"},     {"剑", "hand:剑"},       {"刀", "hand:刀"},   {"斧", "hand:斧"},
-        {"枪", "hand:枪"},     {"bow", "hand:弓箭"},    {"ultimate", "hand:终极盾"}, {"shield", "hand:木盾"},
-        {"twig", "hand:树枝"}, {"arrow", "hand:箭"},    {"sword", "hand:剑"}, {"sabre", "hand:刀"},
-        {"axe", "hand:斧"},    {"spear", "hand:枪"}};
-    for (auto& [word, model] : hands)
-      if (has(word)) return Id(model);
-    return marker_;
-  }
-  if (starts("effect:")) {
-    if (has("旋风")) return Id("effect:旋风斩");
-    if (has("横扫")) return Id("effect:横扫千军");
-    if (has("命疗") || has("heal")) return Id("effect:命疗术");
-    return marker_;
-  }
-  if (starts("monster:")) return has("ranged") || has("远程") ? Id("monster:ranged") : Id("monster:melee");
-  return marker_;
-}
+bool MeshLibrary::Has(std::string_view name) const { return Find(name) != marker_; }

@@ -65,20 +65,20 @@ class MeshLibrary {
   const std::vector<Model>& Models() const { return models_; }
   const Model& Get(int id) const { return models_[static_cast<std::size_t>(id)]; }
 
-  // The model a Visual's name draws: its exact name first, then the kind words of hand,
-  // effect and monster names; an unknown name gives the marker model. Cached per name.
+  // The model a Visual's name draws, by its exact name (the content names every model it
+  // uses); an unknown name gives the marker model.
   int Find(std::string_view name) const;
+  // Whether a recipe of that name exists (the start refuses content naming one that does not).
+  bool Has(std::string_view name) const;
   int Marker() const { return marker_; }
   int Shadow() const { return shadow_; }
 
  private:
-  int Resolve(std::string_view name) const;
   int Id(std::string_view exact) const;
 
   std::vector<MeshVertex> vertices_;
   std::vector<Model> models_;
   std::unordered_map<std::string, int> exact_;
-  mutable std::unordered_map<std::string, int> cache_;
   int marker_ = 0;
   int shadow_ = 0;
 

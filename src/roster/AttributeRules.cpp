@@ -24,19 +24,22 @@ void SetTo(DataCha& c, int index, std::int64_t amount) {
   if (DataAttribute* e = Entry(c, index)) e->attribute = Wrap(amount);
 }
 
-void WeaponStep(DataCha& g, const DataGoods& w) {
+// What the special does is the kind's, whatever the item says its special is.
+void WeaponStep(const Content& content, DataCha& g, const DataGoods& w) {
   g.attackSpeed = w.attackSpeed;
   g.attackDistance = w.attackDistance;
-  const std::string kind = w.type种类.value_or("");
-  if (kind == "剑")
-    g.attackSpeed -= w.attribute特殊;  // a shorter interval attacks faster
-  else if (kind == "刀")
-    AddTo(g, 3, Truncate特殊(w.attribute特殊));
-  else if (kind == "斧")
-    AddTo(g, 7, Truncate特殊(w.attribute特殊));
-  else if (kind == "枪")
-    AddTo(g, 5, Truncate特殊(w.attribute特殊));
-  // A bow's range arrives through its attackDistance; other kinds add nothing.
+  const EquipmentKind* kind = content.Equipment(w.type种类.value_or(""));
+  if (!kind) return;
+  switch (kind->specialEffect) {
+    case SpecialEffect::Faster:
+      g.attackSpeed -= w.attribute特殊;  // a shorter interval attacks faster
+      break;
+    case SpecialEffect::Attribute:
+      AddTo(g, kind->specialAttribute, Truncate特殊(w.attribute特殊));
+      break;
+    case SpecialEffect::None:  // a bow's range arrives through its attackDistance
+      break;
+  }
 }
 
 }  // namespace
@@ -57,10 +60,10 @@ void ZeroTotals(DataCha& c) {
   for (auto& e : *c.listAttribute) e->attribute = 0;
 }
 
-void GeneralBase(DataCha& g) {
-  SetTo(g, 0, Mul(g.level, 100));
-  SetTo(g, 1, Mul(g.level, 20));
-  SetTo(g, 2, Mul(g.level, 10));
+void GeneralBase(const Content& content, DataCha& g) {
+  SetTo(g, 0, Mul(g.level, content.general.hpGrowth));
+  SetTo(g, 1, Mul(g.level, content.general.attackGrowth));
+  SetTo(g, 2, Mul(g.level, content.general.defenceGrowth));
 }
 
 void General点数(DataCha& g) {
@@ -69,21 +72,11 @@ void General点数(DataCha& g) {
   AddTo(g, 2, Mul(g.耐力, 2));
 }
 
-void General特殊(DataCha& g) {
-  const std::string name = g.name.value_or("");
-  const int bonus = g.level / 5;
-  if (name == "关羽") {
-    SetTo(g, 3, bonus);
-  } else if (name == "张飞") {
-    SetTo(g, 4, bonus);
-  } else if (name == "赵云") {
-    SetTo(g, 6, bonus);
-  } else if (name == "马超") {
-    SetTo(g, 8, bonus);
-  } else if (name == "黄忠") {
-    SetTo(g, 5, bonus);
-    SetTo(g, 7, bonus);
-  }
+void General特殊(const Content& content, DataCha& g) {
+  const GeneralKind* kind = content.General(g.name.value_or(""));
+  if (!kind) return;
+  const int bonus = g.level / content.general.specialEvery;
+  for (int attribute : kind->specialGrowth) SetTo(g, attribute, bonus);
 }
 
 void LegionBase(DataCha& l) {
@@ -92,7 +85,7 @@ void LegionBase(DataCha& l) {
   SetTo(l, 2, Mul(l.currentDF成长, l.level));
 }
 
-void EquipTotals(DataCha& c, bool weaponStep) {
+void EquipTotals(DataCha& c) {
   if (!c.listEquip) return;
   for (std::size_t slot = 0; slot < c.listEquip->size(); ++slot) {
     const DataGoods* item = (*c.listEquip)[slot].get();
@@ -101,26 +94,30 @@ void EquipTotals(DataCha& c, bool weaponStep) {
     if (item->listAttribute附加)
       for (const auto& extra : *item->listAttribute附加)
         if (extra) AddTo(c, extra->attributeIndex, Mul(extra->attribute, item->level));
-    if (weaponStep && slot == kWeaponSlot) WeaponStep(c, *item);
   }
 }
 
-void ComputeGeneralTotals(DataCha& g) {
+void WeaponTotals(const Content& content, DataCha& g) {
+  if (const DataGoods* w = WornWeapon(g)) WeaponStep(content, g, *w);
+}
+
+void ComputeGeneralTotals(const Content& content, DataCha& g) {
   EnsureTotals(g);
   ZeroTotals(g);
   g.attackSpeed = kUnarmedAttackSpeed;
   g.attackDistance = kUnarmedAttackDistance;
-  GeneralBase(g);
+  GeneralBase(content, g);
   General点数(g);
-  General特殊(g);
-  EquipTotals(g, true);
+  General特殊(content, g);
+  EquipTotals(g);
+  WeaponTotals(content, g);
 }
 
 void ComputeLegionTotals(DataCha& l) {
   EnsureTotals(l);
   ZeroTotals(l);
   LegionBase(l);
-  EquipTotals(l, false);  // a legion keeps the speed and range it was recruited with
+  EquipTotals(l);  // a legion keeps the speed and range it was recruited with
 }
 
 int Truncate特殊(float v) {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "state/Content.h"
 #include "state/Records.h"
 
 inline constexpr int kAttributeCount = 9;
@@ -24,17 +25,21 @@ void EnsureTotals(DataCha& c);
 
 // --- the steps, in the order they run -------------------------------------------------
 void ZeroTotals(DataCha& c);
-void GeneralBase(DataCha& general);     // level x 100 / 20 / 10 on health, attack, defence
-void General点数(DataCha& general);     // constitution x 20, strength x 4, endurance x 2
-void General特殊(DataCha& general);     // level / 5 on the general's own attribute(s)
-void LegionBase(DataCha& legion);      // current growth x level
-// Main value and extra attributes (value per enhancement level) of every worn item; with
-// weaponStep the item in the weapon slot also sets speed and range and adds its special.
-void EquipTotals(DataCha& c, bool weaponStep);
+// Level x the content's growth (100 / 20 / 10) on health, attack and defence.
+void GeneralBase(const Content& content, DataCha& general);
+void General点数(DataCha& general);  // constitution x 20, strength x 4, endurance x 2
+// level / special_every (5) on the general's own attribute(s), as the content names them.
+void General特殊(const Content& content, DataCha& general);
+void LegionBase(DataCha& legion);  // current growth x level
+// Main value and extra attributes (value per enhancement level) of every worn item.
+void EquipTotals(DataCha& c);
+// A general's weapon sets its speed and range and adds its special, as the content's entry
+// for its kind says. Sums wrap, so it may run after the other items' values.
+void WeaponTotals(const Content& content, DataCha& general);
 
 // --- whole computations ---------------------------------------------------------------
-void ComputeGeneralTotals(DataCha& general);
-void ComputeLegionTotals(DataCha& legion);
+void ComputeGeneralTotals(const Content& content, DataCha& general);
+void ComputeLegionTotals(DataCha& legion);  // a legion keeps the speed and range it was recruited with
 
 // A float special turned into whole points: truncated toward zero, held within int range.
 int Truncate特殊(float v);

@@ -2,15 +2,9 @@
 
 namespace {
 
-constexpr int kPaidGeneralMoney = 500000;
-constexpr int kPaidGeneralGem = 500;
-constexpr int kPaidGeneralShown = 50;
-constexpr int kPaidLegionMoney = 300000;
-constexpr int kPaidLegionGem = 200;
-constexpr int kPaidLegionShown = 30;
-
 constexpr RecruitPrice kFree{0, 0, 0, false};
-constexpr RecruitPrice kPremium{kPaidGeneralMoney, kPaidGeneralGem, kPaidGeneralShown, true};
+
+RecruitPrice Paid(const RecruitCost& c) { return {c.money, c.gem, c.shown, true}; }
 
 ListRef<DataAttribute> ZeroTotals() {
   auto list = MakeList<DataAttribute>();
@@ -20,15 +14,13 @@ ListRef<DataAttribute> ZeroTotals() {
 
 }  // namespace
 
-RecruitPrice GeneralPrice(bool freeRecruitUsed) {
-  if (!freeRecruitUsed) return kFree;
-  return {kPaidGeneralMoney, kPaidGeneralGem, kPaidGeneralShown, true};
+RecruitPrice GeneralPrice(const Content& content, bool freeRecruitUsed) {
+  return freeRecruitUsed ? Paid(content.generalCost) : kFree;
 }
 
-RecruitPrice LegionPrice(const LegionKind& kind, bool freeRecruitUsed) {
-  if (kind.premium) return kPremium;
-  if (!freeRecruitUsed) return kFree;
-  return {kPaidLegionMoney, kPaidLegionGem, kPaidLegionShown, true};
+RecruitPrice LegionPrice(const Content& content, const LegionKind& kind, bool freeRecruitUsed) {
+  if (kind.premium) return Paid(content.generalCost);
+  return freeRecruitUsed ? Paid(content.legionCost) : kFree;
 }
 
 std::string RecruitMoneyText(const RecruitPrice& p) {

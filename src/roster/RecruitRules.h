@@ -18,15 +18,16 @@ inline constexpr const char* kFirstLegionKey = "首次招募军团";
 struct RecruitPrice {
   int money = 0;
   int gem = 0;
-  // The silver figure shown: 0 for a free recruit, otherwise a fixed figure in units of
-  // ten thousand (50 or 30), not the price divided down.
+  // The silver figure shown: 0 for a free recruit, otherwise the content's figure in units
+  // of ten thousand (50 or 30), not the price divided down.
   int shownMoney = 0;
   bool shownIn万 = false;
 };
 
-RecruitPrice GeneralPrice(bool freeRecruitUsed);
+// The costs are the content's [recruit] figures.
+RecruitPrice GeneralPrice(const Content& content, bool freeRecruitUsed);
 // A premium legion is never free: it costs what a general costs.
-RecruitPrice LegionPrice(const LegionKind& kind, bool freeRecruitUsed);
+RecruitPrice LegionPrice(const Content& content, const LegionKind& kind, bool freeRecruitUsed);
 
 // "需银两: 50万" / "需银两: 0" and "需宝石: 500".
 std::string RecruitMoneyText(const RecruitPrice& p);

@@ -1,5 +1,6 @@
 #include "roster/TeamAttribute.h"
 
+#include "platform/core/World.h"
 #include "platform/ui/Layout.h"
 #include "roster/AttributeRules.h"
 #include "state/Game.h"
@@ -10,7 +11,7 @@ void TeamAttribute::ListenForChanges() {
     if (!generals || !n.unit) return;
     for (const auto& g : *generals) {
       if (g.get() != n.unit) continue;
-      ComputeGeneralTotals(*g);
+      if (const Content* content = world().Service<Content>()) ComputeGeneralTotals(*content, *g);
       RefreshUI();
       return;
     }
@@ -26,7 +27,7 @@ void TeamAttribute::SetData(int tempIndex) {
 void TeamAttribute::UpdateAttributeAll() {
   DataCha* g = game::GeneralAt(indexTeam);
   if (!g) return;
-  ComputeGeneralTotals(*g);
+  if (const Content* content = world().Service<Content>()) ComputeGeneralTotals(*content, *g);
   RefreshUI();
 }
 

@@ -52,7 +52,7 @@ void 招募Ctl::OnButton武将(int tempIndex) {
   const GeneralCommon& g = content->general;
   ShowInfo(name, g.hpGrowth, g.attackGrowth, g.defenceGrowth, g.attackSpeed, g.attackDistance, g.moveSpeed,
            kind ? kind->special : std::string(), g.role);
-  const RecruitPrice price = GeneralPrice(Prefs(*this).HasKey(kFirstGeneralKey));
+  const RecruitPrice price = GeneralPrice(*content, Prefs(*this).HasKey(kFirstGeneralKey));
   money = price.money;
   gem = price.gem;
   ui::SetText(textMoney, RecruitMoneyText(price));
@@ -70,7 +70,7 @@ void 招募Ctl::OnButton军团(int tempIndex) {
   if (!info) return;
   ShowInfo(name, info->hp, info->attack, info->defence, info->attackSpeed, static_cast<int>(info->attackDistance),
            info->moveSpeed, "无", info->role);
-  const RecruitPrice price = LegionPrice(*info, Prefs(*this).HasKey(kFirstLegionKey));
+  const RecruitPrice price = LegionPrice(*content, *info, Prefs(*this).HasKey(kFirstLegionKey));
   money = price.money;
   gem = price.gem;
   ui::SetText(textMoney, RecruitMoneyText(price));

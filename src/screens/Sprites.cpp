@@ -7,7 +7,7 @@
 #include "roster/RosterSprites.h"
 
 void GenerateSprites(Sprites& sprites, const Content& content) {
-  GenerateItemSprites(sprites);
+  GenerateItemSprites(sprites, content);
   sprites.Add("Icons", "银两", {{0.35f, 0.35f, 0.38f, 1}, {0.85f, 0.85f, 0.9f, 1}, "银", Colors::White, true});
   sprites.Add("Icons", "宝石", {{0.10f, 0.30f, 0.45f, 1}, {0.4f, 0.85f, 1.0f, 1}, "宝", Colors::White, true});
   sprites.Add("Icons", "未知物品", {{0.22f, 0.22f, 0.24f, 1}, {0.6f, 0.6f, 0.65f, 1}, "?", Colors::White});

@@ -64,11 +64,11 @@ RedDots ComputeRedDots(const DotState& s) {
   const List<DataCha>& generals = s.generals ? *s.generals : none;
   const List<DataCha>& legions = s.legions ? *s.legions : none;
   if (s.content) {
-    const RecruitPrice general = GeneralPrice(s.freeGeneralUsed);
+    const RecruitPrice general = GeneralPrice(*s.content, s.freeGeneralUsed);
     for (const GeneralKind& c : s.content->generals)
       dots.recruitGenerals.push_back(RecruitAffordable(c.name, generals, general.money, general.gem, p));
     for (const LegionKind* c : s.content->RecruitableLegions(s.developer)) {
-      const RecruitPrice price = LegionPrice(*c, s.freeLegionUsed);
+      const RecruitPrice price = LegionPrice(*s.content, *c, s.freeLegionUsed);
       dots.recruitLegions.push_back(RecruitAffordable(c->name, legions, price.money, price.gem, p));
     }
   }

@@ -58,6 +58,74 @@ class Fields {
     if (v->empty()) return Bad(key, "a text that is not empty");
     out = *v;
   }
+  // A list of exactly out.size() numbers.
+  template <std::size_t N>
+  void Ints(const char* key, std::array<int, N>& out, double min, double max) {
+    const toml::array* a = List(key, N, true);
+    if (!a) return;
+    for (std::size_t i = 0; i < N; ++i) {
+      const auto v = a->get(i)->value_exact<std::int64_t>();
+      if (!v || *v < min || *v > max) return Bad(key, Listed(N, Range("whole numbers", min, max)));
+      out[i] = static_cast<int>(*v);
+    }
+  }
+  template <std::size_t N>
+  void Floats(const char* key, std::array<float, N>& out, double min, double max, bool required = true) {
+    const toml::array* a = List(key, N, required);
+    if (!a) return;
+    for (std::size_t i = 0; i < N; ++i) {
+      std::optional<double> v = a->get(i)->value_exact<double>();
+      if (!v)
+        if (auto n = a->get(i)->value_exact<std::int64_t>()) v = static_cast<double>(*n);
+      if (!v || *v < min || *v > max) return Bad(key, Listed(N, Range("numbers", min, max)));
+      out[i] = static_cast<float>(*v);
+    }
+  }
+  template <std::size_t N>
+  void Texts(const char* key, std::array<std::string, N>& out, bool required = true) {
+    const toml::array* a = List(key, N, required);
+    if (!a) return;
+    for (std::size_t i = 0; i < N; ++i) {
+      const auto v = a->get(i)->value_exact<std::string>();
+      if (!v || v->empty()) return Bad(key, Listed(N, "texts that are not empty"));
+      out[i] = *v;
+    }
+  }
+  // Red, green and blue, each from 0 to 1.
+  void Colour(const char* key, std::array<float, 3>& out) { Floats(key, out, 0, 1); }
+  // One of `names`, read as its position.
+  void Choice(const char* key, int& out, const std::vector<std::string>& names, bool required = true) {
+    const toml::node* n = Take(key, required);
+    if (!n) return;
+    const auto v = n->value_exact<std::string>();
+    for (std::size_t i = 0; v && i < names.size(); ++i)
+      if (*v == names[i]) {
+        out = static_cast<int>(i);
+        return;
+      }
+    Bad(key, "one of " + Quoted(names));
+  }
+  // A list of one or more of `names`, each read as its position.
+  void Choices(const char* key, std::vector<int>& out, const std::vector<std::string>& names) {
+    const toml::node* n = Take(key, true);
+    if (!n) return;
+    const toml::array* a = n->as_array();
+    if (!a || a->empty()) return Bad(key, "a list of one or more of " + Quoted(names));
+    for (const toml::node& e : *a) {
+      const auto v = e.value_exact<std::string>();
+      std::size_t i = 0;
+      while (v && i < names.size() && names[i] != *v) ++i;
+      if (!v || i == names.size()) return Bad(key, "a list of one or more of " + Quoted(names));
+      out.push_back(static_cast<int>(i));
+    }
+  }
+  bool Has(const char* key) const { return t_.get(key) != nullptr; }
+  // A field this entry may not have.
+  void Refuse(const char* key, const std::string& why) {
+    read_.insert(key);
+    if (t_.get(key)) problems_.push_back(file_ + ": " + where_ + ": field \"" + key + "\" " + why);
+  }
+  void Problem(const std::string& what) { problems_.push_back(file_ + ": " + where_ + ": " + what); }
   // A field read elsewhere (a table of its own).
   void Known(const char* key) { read_.insert(key); }
   // Every field of the table that nobody read is unknown.
@@ -76,6 +144,22 @@ class Fields {
   }
   void Bad(const char* key, const std::string& wanted) {
     problems_.push_back(file_ + ": " + where_ + ": field \"" + key + "\" must be " + wanted);
+  }
+  const toml::array* List(const char* key, std::size_t n, bool required) {
+    const toml::node* node = Take(key, required);
+    if (!node) return nullptr;
+    const toml::array* a = node->as_array();
+    if (!a || a->size() != n) {
+      Bad(key, "a list of " + std::to_string(n));
+      return nullptr;
+    }
+    return a;
+  }
+  static std::string Listed(std::size_t n, const std::string& what) { return "a list of " + std::to_string(n) + " " + what; }
+  static std::string Quoted(const std::vector<std::string>& names) {
+    std::string s;
+    for (std::size_t i = 0; i < names.size(); ++i) s += (i ? ", \"" : "\"") + names[i] + "\"";
+    return s;
   }
   static std::string Range(const char* what, double min, double max) {
     std::ostringstream s;
@@ -144,12 +228,50 @@ void Rising(const std::vector<T>& list, int T::*bound, const char* section, cons
 
 constexpr const char* kClipKinds[6] = {"general_melee", "general_ranged", "soldier_melee",
                                        "soldier_ranged", "monster_melee", "monster_ranged"};
-constexpr const char* kAttributeKeys[9] = {"health", "attack", "defence", "critical", "critical_resistance",
-                                           "accuracy", "dodge", "block_breaking", "block"};
+constexpr const char* kAttributeKeys[kContentAttributes] = {
+    "health", "attack", "defence", "critical", "critical_resistance", "accuracy", "dodge", "block_breaking", "block"};
+const std::vector<std::string> kAttributeNames(std::begin(kAttributeKeys), std::end(kAttributeKeys));
+
+void ReadCost(Fields& f, const char* who, RecruitCost& cost) {
+  const std::string w(who);
+  f.Int((w + "_money").c_str(), cost.money, 0, kIntMax);
+  f.Int((w + "_gem").c_str(), cost.gem, 0, kIntMax);
+  f.Int((w + "_shown").c_str(), cost.shown, 0, kIntMax);
+}
+
+void ReadEquipment(Fields& f, EquipmentKind& e) {
+  f.Name(e.name);
+  f.Text("category", e.category);
+  f.Int("slot", e.slot, 0, kContentAttributes - 1);
+  f.Ints("grade_base", e.gradeBase, 0, kIntMax);
+  f.Ints("quality_base", e.qualityBase, 0, kIntMax);
+  static const char* const kWeaponFields[] = {"attack_speed", "attack_distance", "special", "special_by_grade",
+                                              "special_effect"};
+  if (e.weapon()) {
+    f.Float("attack_speed", e.attackSpeed, 0, 100);
+    f.Float("attack_distance", e.attackDistance, 0.1, 100);
+    f.Text("special", e.special);
+    f.Floats("special_by_grade", e.specialByGrade, -1e6, 1e6);
+    std::vector<std::string> effects = {"none", "faster"};
+    effects.insert(effects.end(), kAttributeNames.begin(), kAttributeNames.end());
+    int effect = 0;
+    f.Choice("special_effect", effect, effects);
+    e.specialEffect = effect == 0 ? SpecialEffect::None : effect == 1 ? SpecialEffect::Faster : SpecialEffect::Attribute;
+    e.specialAttribute = effect >= 2 ? effect - 2 : -1;
+  } else {
+    for (const char* key : kWeaponFields) f.Refuse(key, "belongs to weapons (category \"武器\") only");
+  }
+  if (f.Has("model") && f.Has("model_by_grade")) f.Problem("give either \"model\" or \"model_by_grade\", not both");
+  std::string one;
+  f.Text("model", one, false);
+  if (!one.empty()) e.models.fill(one);
+  f.Texts("model_by_grade", e.models, false);
+}
 
 void Read(Content& c, const toml::table& root, const std::string& file, Problems& problems) {
-  static const std::set<std::string> kSections = {"general", "generals", "legions", "skills", "enemies",
-                                                  "rewards", "experience", "clips"};
+  static const std::set<std::string> kSections = {"general", "generals", "legions", "skills", "recruit",
+                                                  "soldiers", "grades", "equipment", "enemies", "rewards",
+                                                  "experience", "clips"};
   for (const auto& [k, node] : root)
     if (!kSections.count(std::string(k.str())))
       problems.push_back(file + ": unknown section \"" + std::string(k.str()) + "\"");
@@ -163,11 +285,14 @@ void Read(Content& c, const toml::table& root, const std::string& file, Problems
     f.Int("attack_distance", g.attackDistance, 0, 100);
     f.Int("move_speed", g.moveSpeed, 0, 100);
     f.Text("role", g.role);
+    f.Int("special_every", g.specialEvery, 1, kIntMax);
   });
   EachEntry(root, "generals", problems, file, [&](Fields& f, std::size_t) {
     GeneralKind& g = c.generals.emplace_back();
     f.Name(g.name);
     f.Text("special", g.special);
+    f.Choices("special_growth", g.specialGrowth, kAttributeNames);
+    f.Colour("colour", g.colour);
   });
   EachEntry(root, "legions", problems, file, [&](Fields& f, std::size_t) {
     LegionKind& l = c.legions.emplace_back();
@@ -181,6 +306,7 @@ void Read(Content& c, const toml::table& root, const std::string& file, Problems
     f.Text("role", l.role);
     f.Bool("premium", l.premium);
     f.Text("model", l.model);
+    f.Colour("colour", l.colour);
     f.Bool("developer", l.developer, false);
   });
   for (std::size_t i = 1; i < c.legions.size(); ++i)
@@ -193,7 +319,28 @@ void Read(Content& c, const toml::table& root, const std::string& file, Problems
     f.Int("chance", s.chance, 0, 100);
     f.Int("value", s.value, 0, kIntMax);
     f.Text("description", s.description);
+    f.Text("effect", s.effect);
+    f.Float("effect_size", s.effectSize, 0.01, 100);
   });
+  OneTable(root, "recruit", problems, file, [&](Fields& f) {
+    ReadCost(f, "general", c.generalCost);
+    ReadCost(f, "legion", c.legionCost);
+  });
+  OneTable(root, "soldiers", problems, file, [&](Fields& f) {
+    f.Int("base", c.soldiers.base, 0, 1000);
+    f.Int("per_levels", c.soldiers.perLevels, 1, kIntMax);
+  });
+  EachEntry(root, "grades", problems, file, [&](Fields& f, std::size_t) {
+    GradeKind& g = c.grades.emplace_back();
+    f.Text("prefix", g.prefix);
+    f.Text("letter", g.letter);
+    f.Colour("colour", g.colour);
+  });
+  if (root.get("grades") && c.grades.size() != kContentGrades)
+    problems.push_back(file + ": grades must be " + std::to_string(kContentGrades) + " [[grades]] entries, D to S, not " +
+                       std::to_string(c.grades.size()));
+  EachEntry(root, "equipment", problems, file,
+            [&](Fields& f, std::size_t) { ReadEquipment(f, c.equipment.emplace_back()); });
   OneTable(root, "enemies", problems, file, [&](Fields& f) {
     EnemyRules& e = c.enemies;
     for (int a = 0; a < 9; ++a) f.Int((std::string(kAttributeKeys[a]) + "_per_floor").c_str(), e.perFloor[a], 0, kIntMax);
@@ -251,6 +398,7 @@ void Read(Content& c, const toml::table& root, const std::string& file, Problems
   NamesOnce(c.generals, "generals", problems, file);
   NamesOnce(c.legions, "legions", problems, file);
   NamesOnce(c.skills, "skills", problems, file);
+  NamesOnce(c.equipment, "equipment", problems, file);
 }
 
 }  // namespace
@@ -289,6 +437,33 @@ const GeneralKind* Content::General(const std::string& name) const {
   for (const GeneralKind& g : generals)
     if (g.name == name) return &g;
   return nullptr;
+}
+
+const EquipmentKind* Content::Equipment(const std::string& name) const {
+  for (const EquipmentKind& e : equipment)
+    if (e.name == name) return &e;
+  return nullptr;
+}
+
+std::vector<const EquipmentKind*> Content::EquipmentInGradeOrder() const {
+  std::vector<const EquipmentKind*> out;
+  for (bool weapons : {true, false})
+    for (const EquipmentKind& e : equipment)
+      if (e.weapon() == weapons) out.push_back(&e);
+  return out;
+}
+
+std::vector<std::pair<std::string, std::string>> Content::ModelNames() const {
+  std::vector<std::pair<std::string, std::string>> out;
+  auto entry = [](const char* section, std::size_t i, const std::string& name, const char* field) {
+    return std::string(section) + "[" + std::to_string(i) + "] " + name + ": field \"" + field + "\"";
+  };
+  for (std::size_t i = 0; i < legions.size(); ++i) out.emplace_back(entry("legions", i, legions[i].name, "model"), legions[i].model);
+  for (std::size_t i = 0; i < skills.size(); ++i) out.emplace_back(entry("skills", i, skills[i].name, "effect"), skills[i].effect);
+  for (std::size_t i = 0; i < equipment.size(); ++i)
+    for (const std::string& m : equipment[i].models)
+      if (!m.empty()) out.emplace_back(entry("equipment", i, equipment[i].name, "model"), m);
+  return out;
 }
 
 std::vector<const LegionKind*> Content::RecruitableLegions(bool developer) const {

@@ -1,8 +1,9 @@
 // The game's fixed content, read from the content file shipped with the game
-// (config/content.toml): the generals and legions that can be recruited, the active
-// skills, how enemies grow with the floor, what a kill pays, the team level's experience
-// steps and the units' animation clip timings. Every layer reads it by name or position;
-// nothing of it is typed into the code.
+// (config/content.toml): the generals and legions that can be recruited and their prices,
+// the equipment grades and kinds, the active skills, how enemies grow with the floor, what
+// a kill pays, the team level's experience steps, the soldiers a legion brings, the units'
+// animation clip timings and the colours and models that picture them. Every layer reads
+// it by name or position; nothing of it is typed into the code.
 //
 // Content::Load checks the file as the configuration is checked: an unknown section or
 // field, a value of the wrong type or out of its range, a missing field or a name given
@@ -11,16 +12,26 @@
 //
 // Adding a legion kind: one [[legions]] entry; its `model` names one of the renderer's
 // models (a new look is one more model recipe in render/Meshes.cpp). An entry marked
-// `developer = true` is recruitable only with the developer keys on.
+// `developer = true` is recruitable only with the developer keys on. Adding an equipment
+// kind: one [[equipment]] entry (and a hand model recipe if a window should picture it).
 #pragma once
 
 #include <array>
 #include <string>
+#include <utility>
 #include <vector>
+
+// Red, green and blue from 0 to 1.
+using Rgb = std::array<float, 3>;
+
+inline constexpr int kContentAttributes = 9;
+inline constexpr int kContentGrades = 5;
 
 struct GeneralKind {
   std::string name;
-  std::string special;  // the special growth the recruitment panel names ("暴击", ...)
+  std::string special;             // the special growth the recruitment panel names ("暴击", ...)
+  std::vector<int> specialGrowth;  // the attributes it raises by level / GeneralCommon::specialEvery
+  Rgb colour{};                    // the portrait's
 };
 
 // What every general shows on the recruitment panel and walks with.
@@ -28,6 +39,7 @@ struct GeneralCommon {
   int hpGrowth = 0, attackGrowth = 0, defenceGrowth = 0;
   int attackSpeed = 0, attackDistance = 0, moveSpeed = 0;
   std::string role;
+  int specialEvery = 1;  // levels per point of special growth
 };
 
 struct LegionKind {
@@ -39,7 +51,51 @@ struct LegionKind {
   std::string role;
   bool premium = false;  // never free: the general's price
   std::string model;     // the renderer's model its soldiers wear
+  Rgb colour{};          // the portrait's
   bool developer = false;
+};
+
+// One equipment grade (D, C, B, A, S by position = 品阶).
+struct GradeKind {
+  std::string prefix;  // an item's name is prefix + kind
+  std::string letter;  // the grade mark
+  Rgb colour{};        // its marks, icons and bag slots
+};
+
+// What a weapon's special does to its wearer's totals.
+enum class SpecialEffect {
+  None,       // nothing (a bow's range comes through attackDistance)
+  Faster,     // lowers the attack interval by the value
+  Attribute,  // adds the value, truncated, to `specialAttribute`
+};
+
+struct EquipmentKind {
+  std::string name;
+  std::string category;  // "武器" for a weapon, otherwise the kind itself
+  int slot = 0;          // the equipment slot and the attribute its main value adds to
+  std::array<int, kContentGrades> gradeBase{}, qualityBase{};  // main value per enhancement level
+  // Weapons only.
+  float attackSpeed = 0, attackDistance = 0;
+  std::string special;  // the special's text ("攻速", ...)
+  std::array<float, kContentGrades> specialByGrade{};
+  SpecialEffect specialEffect = SpecialEffect::None;
+  int specialAttribute = -1;
+  // The hand model that pictures it in a window, by grade; empty: its glyph.
+  std::array<std::string, kContentGrades> models;
+
+  bool weapon() const { return category == "武器"; }
+};
+
+// What a recruit costs once the free one of its kind is used. `shown` is the silver figure
+// the panel shows, in units of ten thousand.
+struct RecruitCost {
+  int money = 0, gem = 0, shown = 0;
+};
+
+// The soldiers a general's legion brings: base + general level / perLevels.
+struct SoldierRule {
+  int base = 0;
+  int perLevels = 1;
 };
 
 struct SkillKind {
@@ -47,6 +103,8 @@ struct SkillKind {
   int chance = 0;  // percent
   int value = 0;
   std::string description;
+  std::string effect;       // the renderer's effect model played when it fires
+  float effectSize = 1.0f;  // the effect's radius
 };
 
 // How the enemies of a floor are made.
@@ -89,6 +147,10 @@ class Content {
   std::vector<GeneralKind> generals;
   std::vector<LegionKind> legions;
   std::vector<SkillKind> skills;
+  std::vector<GradeKind> grades;           // kContentGrades, D to S
+  std::vector<EquipmentKind> equipment;    // in kind order
+  RecruitCost generalCost, legionCost;
+  SoldierRule soldiers;
   EnemyRules enemies;
   std::vector<RewardBand> rewards;          // by rising toFloor
   std::vector<ExperienceStep> experience;   // by rising toLevel
@@ -102,6 +164,13 @@ class Content {
 
   const LegionKind* Legion(const std::string& name) const;
   const GeneralKind* General(const std::string& name) const;
+  const EquipmentKind* Equipment(const std::string& name) const;
+  // The equipment kinds in a grade's order: the weapons first, then the others, each in
+  // kind order.
+  std::vector<const EquipmentKind*> EquipmentInGradeOrder() const;
+  // Every renderer model the content names, each with the entry and field that name it
+  // ("legions[2] 史莱姆: field \"model\""), so the game can refuse a name no recipe has.
+  std::vector<std::pair<std::string, std::string>> ModelNames() const;
   // The legions a recruitment page offers: every entry but the developer ones, which come
   // too when `developer` is set. In file order.
   std::vector<const LegionKind*> RecruitableLegions(bool developer) const;

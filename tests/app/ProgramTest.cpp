@@ -156,8 +156,17 @@ TEST(Program, BadOptionsAndConfigExitWithTwo) {
   const std::string withContent = dir.File("content/game.toml");
   std::filesystem::copy_file(kTestConfig, withContent);
   TempDir::WriteBytes(dir.File("content/content.toml"), "[general]\nhp_growth = \"a lot\"\n");
+  // A sound file that names a model no recipe has.
+  std::filesystem::create_directories(dir.File("model"));
+  const std::string withModel = dir.File("model/game.toml");
+  std::filesystem::copy_file(kTestConfig, withModel);
+  std::string shipped = TempDir::ReadBytes(std::string(LEGIONS_SOURCE_DIR) + "/config/content.toml");
+  shipped.replace(shipped.find("model = \"hand:斧\""), 18, "model = \"hand:戟\"");
+  TempDir::WriteBytes(dir.File("model/content.toml"), shipped);
   const OptionCase cases[] = {
       {{"--frames", "1", "--config", withContent}, 2, "content.toml: general: field \"hp_growth\" must be a whole number"},
+      {{"--frames", "1", "--config", withModel}, 2,
+       "content.toml: equipment[3] 斧: field \"model\": no model is named \"hand:戟\""},
       {{"--frames", "1", "--config", typo}, 2, "typo.toml: unknown key window.heigth"},
       {{"--frames", "1", "--config", port}, 2, "port.toml: leaderboard.port must be a whole number from 1 to 65535"},
       {{"--frames", "1", "--config", port}, 2, "port.toml: new_game.money must be a whole number from 0 to 2147483647"},

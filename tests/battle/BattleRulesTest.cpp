@@ -206,9 +206,9 @@ TEST(TeamExperience, LevelsUpOnceAndCarriesTheSurplus) {
 }
 
 TEST(Setup, SoldiersStandInTwoRowsBehindTheGeneral) {
-  EXPECT_EQ(SoldierCount(9), 10);
-  EXPECT_EQ(SoldierCount(10), 11);
-  EXPECT_EQ(SoldierCount(100), 20);
+  EXPECT_EQ(SoldierCount(ShippedContent().soldiers, 9), 10);
+  EXPECT_EQ(SoldierCount(ShippedContent().soldiers, 10), 11);
+  EXPECT_EQ(SoldierCount(ShippedContent().soldiers, 100), 20);
   struct Case {
     int k;
     float x, z;

@@ -8,6 +8,7 @@
 #include "render/Meshes.h"
 #include "platform/scene/Graphics.h"
 #include "render/WorldFrame.h"
+#include "support/ShippedContent.h"
 
 namespace {
 
@@ -27,15 +28,20 @@ TEST(MeshLibrary, NamesFindTheirModels) {
       {"general", "general"},
       {"archer", "archer"},
       {"gargoyle", "gargoyle"},
-      {"legion:精锐骷髅兵", "marker"},  // no kind words: a model is named exactly (by the content)
+      // Names are exact: the content names every model it uses, so nothing is guessed from
+      // the words in a name.
+      {"legion:精锐骷髅兵", "marker"},
       {"monster:melee", "monster:melee"},
       {"monster:ranged", "monster:ranged"},
-      {"hand:go主手剑", "hand:剑"},
-      {"hand:弓箭", "hand:弓箭"},               // the bow, not the arrow
+      {"monster:远程", "marker"},
+      {"hand:go主手剑", "marker"},
+      {"hand:剑", "hand:剑"},
+      {"hand:弓箭", "hand:弓箭"},
       {"hand:箭", "hand:箭"},
-      {"hand:go终极盾", "hand:终极盾"},
+      {"hand:终极盾", "hand:终极盾"},
       {"hand:木盾", "hand:木盾"},
       {"effect:旋风斩", "effect:旋风斩"},
+      {"effect:旋风", "marker"},
       {"arrow", "arrow"},
       {"ground", "ground"},
       {"hand:长鞭", "marker"},
@@ -44,6 +50,11 @@ TEST(MeshLibrary, NamesFindTheirModels) {
       {"shadow", "marker"},  // the renderer's own shadow is not a game model
   };
   for (const Case& c : cases) EXPECT_EQ(lib.Get(lib.Find(c.name)).name, c.model) << c.name;
+}
+
+TEST(MeshLibrary, HasEveryModelTheShippedContentNames) {
+  for (const auto& [where, model] : ShippedContent().ModelNames()) EXPECT_TRUE(Library().Has(model)) << where << ": " << model;
+  EXPECT_FALSE(Library().Has("marker"));
 }
 
 TEST(MeshLibrary, EveryModelHasTrianglesAndOnlyItsOwnBones) {

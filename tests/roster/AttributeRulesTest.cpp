@@ -8,6 +8,7 @@
 
 #include "roster/AttributeRules.h"
 #include "roster/RecruitRules.h"
+#include "support/ShippedContent.h"
 
 namespace {
 
@@ -97,7 +98,7 @@ TEST(GeneralTotals, FollowTheirStepsForEveryCase) {
   for (const auto& c : GeneralCases()) {
     SCOPED_TRACE(c.what);
     auto g = General(c);
-    ComputeGeneralTotals(*g);
+    ComputeGeneralTotals(ShippedContent(), *g);
     EXPECT_EQ(Read(*g), c.totals);
     EXPECT_FLOAT_EQ(g->attackSpeed, c.speed);
     EXPECT_FLOAT_EQ(g->attackDistance, c.range);
@@ -106,14 +107,14 @@ TEST(GeneralTotals, FollowTheirStepsForEveryCase) {
 
 TEST(GeneralTotals, StartFromZeroOnEveryRun) {
   auto g = General(GeneralCases()[10]);  // the sword
-  ComputeGeneralTotals(*g);
+  ComputeGeneralTotals(ShippedContent(), *g);
   const Totals first = Read(*g);
-  ComputeGeneralTotals(*g);
+  ComputeGeneralTotals(ShippedContent(), *g);
   EXPECT_EQ(Read(*g), first);
   EXPECT_FLOAT_EQ(g->attackSpeed, 0.9f);
 
   (*g->listEquip)[1] = nullptr;  // the sword taken off
-  ComputeGeneralTotals(*g);
+  ComputeGeneralTotals(ShippedContent(), *g);
   EXPECT_FLOAT_EQ(g->attackSpeed, 1.0f);
   EXPECT_FLOAT_EQ(g->attackDistance, 2.0f);
   EXPECT_EQ(Read(*g)[1], 20);
@@ -122,7 +123,7 @@ TEST(GeneralTotals, StartFromZeroOnEveryRun) {
 TEST(GeneralTotals, DamagedTotalsListIsRebuilt) {
   auto g = NewGeneral("关羽");
   g->listAttribute = nullptr;
-  ComputeGeneralTotals(*g);
+  ComputeGeneralTotals(ShippedContent(), *g);
   ASSERT_EQ(g->listAttribute->size(), 9u);
   EXPECT_EQ((*g->listAttribute)[0]->attribute, 100);
   EXPECT_EQ((*g->listAttribute)[8]->attributeIndex, 8);
@@ -159,7 +160,7 @@ TEST(LegionTotals, WeaponChangesAttributesButNotSpeedOrRange) {
 TEST(TotalsArithmetic, WrapsAsThirtyTwoBitIntegers) {
   auto g = NewGeneral("无名");
   (*g->listEquip)[0] = Item(0, 2147483647);
-  ComputeGeneralTotals(*g);
+  ComputeGeneralTotals(ShippedContent(), *g);
   EXPECT_EQ((*g->listAttribute)[0]->attribute, -2147483549);  // 100 + INT_MAX, wrapped
 }
 

@@ -26,7 +26,8 @@ TEST(RecruitPrice, FollowsTheFreeRecruitKeysAndThePremiumLegions) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.candidate) + (c.freeUsed ? " after the free recruit" : " first"));
-    const RecruitPrice p = c.isGeneral ? GeneralPrice(c.freeUsed) : LegionPrice(*ShippedContent().Legion(c.candidate), c.freeUsed);
+    const RecruitPrice p = c.isGeneral ? GeneralPrice(ShippedContent(), c.freeUsed)
+                                     : LegionPrice(ShippedContent(), *ShippedContent().Legion(c.candidate), c.freeUsed);
     EXPECT_EQ(p.money, c.money);
     EXPECT_EQ(p.gem, c.gem);
     EXPECT_EQ(RecruitMoneyText(p), c.moneyText);

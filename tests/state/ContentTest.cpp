@@ -7,6 +7,12 @@
 #include <string>
 
 #include "battle/RewardRules.h"
+#include "platform/ui/Sprites.h"
+#include "roster/AttributeRules.h"
+#include "roster/RecruitRules.h"
+#include "screens/Screens.h"
+#include "state/Catalogue.h"
+#include "state/DataManager.h"
 #include "state/Content.h"
 #include "support/ShippedContent.h"
 
@@ -67,10 +73,31 @@ TEST(Content, AFaultyFileIsRefusedNamingTheEntryAndTheField) {
       {"developer entry before the others", ShippedText() +
                                                 "\n[[legions]]\nname = \"后来者\"\nhp = 1\nattack = 1\ndefence = 1\n"
                                                 "attack_speed = 1\nattack_distance = 2\nmove_speed = 3\nrole = \"输出\"\n"
-                                                "premium = false\nmodel = \"slime\"\n",
+                                                "premium = false\nmodel = \"slime\"\ncolour = [0, 0, 0]\n",
        "legions[10] 后来者: developer legions come after every other legion"},
       {"clip moment past its clip", With("attack = 0.70\nattack_impact = 0.35", "attack = 0.70\nattack_impact = 0.95"),
        "clips.monster_melee: a clip's moment must lie within the clip"},
+      {"a weapon's field on armour", With("slot = 2\n", "slot = 2\nspecial = \"暴击\"\n"),
+       "equipment[6] 盔甲: field \"special\" belongs to weapons (category \"武器\") only"},
+      {"a weapon without its special", With("special_effect = \"accuracy\"\n", ""),
+       "equipment[4] 枪: field \"special_effect\" is missing"},
+      {"an unknown special effect", With("special_effect = \"faster\"", "special_effect = \"quicker\""),
+       "equipment[1] 剑: field \"special_effect\" must be one of \"none\", \"faster\", \"health\""},
+      {"a figure per grade missing", With("grade_base = [50, 60, 70, 80, 100]", "grade_base = [50, 60, 70, 80]"),
+       "equipment[0] 腰带: field \"grade_base\" must be a list of 5"},
+      {"an unknown special growth", With("special_growth = [\"dodge\"]", "special_growth = [\"luck\"]"),
+       "generals[2] 赵云: field \"special_growth\" must be a list of one or more of \"health\""},
+      {"a colour past 1", With("colour = [0.70, 0.16, 0.14]", "colour = [70, 16, 14]"),
+       "generals[0] 关羽: field \"colour\" must be a list of 3 numbers from 0 to 1"},
+      {"both model fields", With("model = \"hand:剑\"", "model = \"hand:剑\"\nmodel_by_grade = [\"a\", \"b\", \"c\", \"d\", \"e\"]"),
+       "equipment[1] 剑: give either \"model\" or \"model_by_grade\", not both"},
+      {"a grade too many", ShippedText() + "\n[[grades]]\nprefix = \"钻石\"\nletter = \"SS\"\ncolour = [1, 1, 1]\n",
+       "grades must be 5 [[grades]] entries, D to S, not 6"},
+      {"a price below zero", With("legion_gem = 200", "legion_gem = -200"),
+       "recruit: field \"legion_gem\" must be a whole number from 0"},
+      {"no soldiers per level", With("per_levels = 10", "per_levels = 0"), "soldiers: field \"per_levels\" must be"},
+      {"a skill without its effect", With("effect = \"effect:命疗术\"\n", ""),
+       "skills[2] 命疗术: field \"effect\" is missing"},
       {"not TOML", "[general\n", "content.toml:1"},
   };
   for (const Case& c : cases) {
@@ -80,6 +107,52 @@ TEST(Content, AFaultyFileIsRefusedNamingTheEntryAndTheField) {
     EXPECT_NE(problems.front().find(c.message), std::string::npos) << c.what << ": " << problems.front();
     EXPECT_EQ(problems.front().rfind("content.toml", 0), 0u) << c.what << ": the message names the file";
   }
+}
+
+// A new equipment kind is one entry: the catalogue, the icons and the totals all take it.
+TEST(Content, ANewEquipmentKindIsOneEntry) {
+  std::vector<std::string> problems;
+  const Content c = Content::FromString(ShippedText() + R"(
+[[equipment]]
+name = "戟"
+category = "武器"
+slot = 1
+grade_base = [11, 13, 15, 17, 21]
+quality_base = [2, 4, 6, 8, 10]
+attack_speed = 1.2
+attack_distance = 3.0
+special = "闪避"
+special_by_grade = [4, 8, 12, 16, 24]
+special_effect = "dodge"
+model = "hand:枪"
+)",
+                                        "content.toml", problems);
+  ASSERT_EQ(problems, std::vector<std::string>{});
+
+  DataManager dm;
+  BuildCatalogue(dm, nullptr, c);
+  ASSERT_EQ(dm.listEquipType种类.size(), 14u);
+  EXPECT_EQ(dm.listEquipType种类.back(), "戟");
+  const auto& gold = *dm.listEquip_S;
+  ASSERT_EQ(gold.size(), 14u);
+  EXPECT_EQ(gold[5]->name, "黄金戟") << "weapons come first in a grade";
+  EXPECT_EQ(gold[6]->name, "黄金腰带");
+  EXPECT_EQ(gold[5]->attributeBase品阶, 21);
+  EXPECT_EQ(gold[5]->attribute特殊Type, "闪避");
+  EXPECT_FLOAT_EQ(gold[5]->attribute特殊, 24);
+
+  Sprites sprites;
+  GenerateSprites(sprites, c);
+  ASSERT_TRUE(sprites.Find("黄金戟"));
+  EXPECT_EQ(sprites.Find("黄金戟")->model, "hand:枪");
+  EXPECT_TRUE(sprites.Find("宝箱4戟"));
+
+  auto g = NewGeneral("赵云");
+  (*g->listEquip)[1] = gold[5];
+  ComputeGeneralTotals(c, *g);
+  EXPECT_EQ((*g->listAttribute)[6]->attribute, 24) << "the special adds to dodge (赵云's own growth is 0 at level 1)";
+  EXPECT_FLOAT_EQ(g->attackDistance, 3.0f);
+  EXPECT_FLOAT_EQ(g->attackSpeed, 1.2f);
 }
 
 }  // namespace
