@@ -3,7 +3,10 @@
 #pragma once
 
 #include <poll.h>
+#include <signal.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <asio.hpp>
 #include <chrono>
@@ -121,5 +124,48 @@ inline bool WaitFor(const std::function<bool()>& cond, std::chrono::milliseconds
   }
   return true;
 }
+
+// A server in a child process of its own, for kill tests. serve runs in the child: it starts
+// the server and calls ready with its port (which never returns: the child waits to be
+// killed). A child not killed by the test is killed with the object.
+class ChildServer {
+ public:
+  template <class Serve>
+  explicit ChildServer(Serve serve) {
+    int fds[2];
+    if (::pipe(fds) != 0) return;
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      ::close(fds[0]);
+      serve([&](int port) {
+        if (::write(fds[1], &port, sizeof port) != sizeof port) ::_exit(1);
+        for (;;) ::pause();
+      });
+      ::_exit(1);
+    }
+    ::close(fds[1]);
+    if (pid_ > 0 && ::read(fds[0], &port_, sizeof port_) != static_cast<ssize_t>(sizeof port_)) port_ = 0;
+    ::close(fds[0]);
+  }
+  ~ChildServer() { Kill(); }
+  ChildServer(const ChildServer&) = delete;
+  ChildServer& operator=(const ChildServer&) = delete;
+
+  // 0 when the child did not come up.
+  int port() const { return port_; }
+  // SIGKILL, nothing finished on the way out; true when that is what ended the child.
+  bool Kill() {
+    if (pid_ <= 0) return false;
+    ::kill(pid_, SIGKILL);
+    int status = 0;
+    ::waitpid(pid_, &status, 0);
+    pid_ = -1;
+    return WIFSIGNALED(status);
+  }
+
+ private:
+  pid_t pid_ = -1;
+  int port_ = 0;
+};
 
 }  // namespace looptest

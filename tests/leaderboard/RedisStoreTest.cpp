@@ -11,8 +11,6 @@
 #include <thread>
 #include <atomic>
 #include <optional>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include "AccountStore.h"
 #include "Accounts.h"
@@ -396,31 +394,14 @@ TEST(RedisStore, AServerKilledMidStreamLosesNoAcknowledgedUpload) {
   QuietLog quiet;
   RedisProcess redis;
   NEED_REDIS(redis);
-  int ports[2];
-  ASSERT_EQ(::pipe(ports), 0);
-  const pid_t child = ::fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    ::close(ports[0]);
+  looptest::ChildServer child([&](const auto& ready) {
     lb::ServerLimits limits;
     limits.requestsPerSecond = 1e6;
     SharedServer server(redis, limits);
-    const int port = server.port();
-    if (::write(ports[1], &port, sizeof port) != sizeof port) ::_exit(1);
-    for (;;) ::pause();
-  }
-  ::close(ports[1]);
-  struct Reaper {  // a failed check must not leave the server running
-    pid_t pid;
-    ~Reaper() {
-      if (pid <= 0) return;
-      ::kill(pid, SIGKILL);
-      ::waitpid(pid, nullptr, 0);
-    }
-  } reaper{child};
-  int port = 0;
-  ASSERT_EQ(::read(ports[0], &port, sizeof port), static_cast<ssize_t>(sizeof port));
-  ::close(ports[0]);
+    ready(server.port());
+  });
+  const int port = child.port();
+  ASSERT_NE(port, 0);
 
   // Each connection keeps four uploads of rising floors in flight.
   constexpr int kConnections = 4, kDepth = 4;
@@ -445,11 +426,7 @@ TEST(RedisStore, AServerKilledMidStreamLosesNoAcknowledgedUpload) {
       ASSERT_TRUE(send(c));
     }
   }
-  ::kill(child, SIGKILL);
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  reaper.pid = -1;
-  ASSERT_TRUE(WIFSIGNALED(status));
+  ASSERT_TRUE(child.Kill());
   auto store = lb::OpenRedisStore(OptionsFor(redis));
   for (int c = 0; c < kConnections; ++c) {
     SCOPED_TRACE(name(c));

@@ -1026,24 +1026,15 @@ TEST(CloudSave, KeepsTheNewestAndTheOneBeforeItForASignedInPlayer) {
 TEST(CloudSave, AnAcknowledgedCopySurvivesTheServerBeingKilled) {
   QuietLog quiet;
   TempDir dir;
-  int ports[2];
-  ASSERT_EQ(::pipe(ports), 0);
-  const pid_t child = ::fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    ::close(ports[0]);
+  looptest::ChildServer child([&](const auto& ready) {
     lb::ServerSettings settings;
     settings.accounts.hashOps = 1;
     settings.accounts.hashMemoryKib = 8;
     RunningServer server(dir.str(), settings);
-    const int port = server.port();
-    if (::write(ports[1], &port, sizeof port) != sizeof port) ::_exit(1);
-    for (;;) ::pause();
-  }
-  ::close(ports[1]);
-  int port = 0;
-  ASSERT_EQ(::read(ports[0], &port, sizeof port), static_cast<ssize_t>(sizeof port));
-  ::close(ports[0]);
+    ready(server.port());
+  });
+  const int port = child.port();
+  ASSERT_NE(port, 0);
   std::string unionid;
   {
     RawClient c(port);
@@ -1061,11 +1052,8 @@ TEST(CloudSave, AnAcknowledgedCopySurvivesTheServerBeingKilled) {
     unionid = nlohmann::json::parse(*net::TextAt(made.parameters, account::kParamProfile)).at("unionid");
     ASSERT_EQ(CallOn(c, account::kOpCloudPut, CloudPutParams(token, 5, 500)).returnCode, account::kOk);
     ASSERT_EQ(CallOn(c, account::kOpCloudPut, CloudPutParams(token, 6, 600)).returnCode, account::kOk);
-    ::kill(child, SIGKILL);
   }
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  ASSERT_TRUE(WIFSIGNALED(status));
+  ASSERT_TRUE(child.Kill());
   std::unique_ptr<lb::AccountStore> store = lb::OpenSqliteAccountStore((dir.path() / "accounts.db").string(), {});
   const std::optional<lb::CloudSave> newest = store->GetCloudSave(unionid, false);
   const std::optional<lb::CloudSave> backup = store->GetCloudSave(unionid, true);
