@@ -22,6 +22,7 @@
 #include "app/ConfigKeys.h"
 #include "app/Script.h"
 #include "app/WindowFile.h"
+#include "battle/ReplayStore.h"
 #include "battle/TrialArmy.h"
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
@@ -389,6 +390,9 @@ bool GameApp::Start() {
 
   if (!options_.headless && !OpenPresenter()) return false;
 
+  // Kept battles have a file of their own: they are never part of the save.
+  replays_ = ReplayStore::Open(dataDir_ + "/replays.db");
+  world_.Provide<ReplayStore>(replays_.get());
   world_.Provide<SaveStore>(save_.get());
   world_.Provide<SaveWriter>(writer_.get());
   // The name entry refuses what the font cannot draw, headless too.

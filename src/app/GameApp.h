@@ -30,6 +30,7 @@
 #include "state/Content.h"
 
 class Presenter;
+class ReplayStore;
 class GameApp;
 struct WindowSettings;
 
@@ -147,6 +148,7 @@ class GameApp {
   std::unique_ptr<SaveStore> save_;
   std::unique_ptr<PrefStore> prefs_;
   std::unique_ptr<GamePrefs> gamePrefs_;  // over prefs_ and the save
+  std::unique_ptr<ReplayStore> replays_;  // the last battles, to be watched again
   std::unique_ptr<SaveWriter> writer_;
   std::unique_ptr<GlyphCoverage> glyphs_;  // after save_: stops before the store closes
   int lockFd_ = -1;

@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "battle/BattleReplay.h"
 #include "platform/core/World.h"
 #include "state/DataManager.h"
 #include "state/StateJson.h"
@@ -58,8 +59,30 @@ std::unique_ptr<BattleContext> BattleContext::ForWindow() {
   return c;
 }
 
-void BattleContext::TakeHandOver() {
+std::unique_ptr<BattleContext> BattleContext::ForReplay(const BattleReplay& replay, const Content* content) {
+  auto c = std::make_unique<BattleContext>(Snapshot(replay.records), replay.seed);
+  c->records.content = content;
+  c->window_ = true;
+  c->replay_ = std::make_shared<const BattleReplay>(replay);
+  c->stick = replay.stick;
+  return c;
+}
+
+void BattleContext::StickAt(int step, float& horizontal, float& vertical) {
+  if (replay_) {
+    while (stickAt_ < stick.size() && stick[stickAt_].step <= step) ++stickAt_;
+    const StickSample held = stickAt_ > 0 ? stick[stickAt_ - 1] : StickSample{};
+    horizontal = held.horizontal;
+    vertical = held.vertical;
+    return;
+  }
   if (!window_) return;
+  const StickSample last = stick.empty() ? StickSample{} : stick.back();
+  if (last.horizontal != horizontal || last.vertical != vertical) stick.push_back({step, horizontal, vertical});
+}
+
+void BattleContext::TakeHandOver() {
+  if (!window_ || replay_) return;
   if (const DataManager* dm = DataManager::Instance) records = HandOverOf(*dm);
   seed_ = Random::NextSeed();
   rng_ = std::make_unique<SeededRng>(seed_, true);

@@ -61,6 +61,15 @@ struct BattleStats {
 // {"rows":[{"name":"关羽","kind":"武将","dealt":..,"taken":..,"heals":..,"kills":..,"dodges":..,"blocks":..},..]}
 std::string StatsJson(const BattleStats& stats);
 
+// The stick reading a steered general walked by, from this simulation step on (steps
+// counted by the general itself from its first one).
+struct StickSample {
+  int step = 0;
+  float horizontal = 0.0f, vertical = 0.0f;
+};
+
+struct BattleReplay;
+
 class BattleContext {
  public:
   // A battle of its own: these records, dice seeded with seed.
@@ -68,23 +77,39 @@ class BattleContext {
   // The window's battle: records and a fresh seed from the engine at set-up (TakeHandOver);
   // results queued on the engine generator (scripts, tests) come before its own draws.
   static std::unique_ptr<BattleContext> ForWindow();
+  // A kept battle fought again in the window: its records (a fresh copy: it pays into that,
+  // never into the player's), its seed, its stick readings, the game's content.
+  static std::unique_ptr<BattleContext> ForReplay(const BattleReplay& replay, const Content* content);
 
   // At set-up: the window's battle takes the data owner's hand-over now.
   void TakeHandOver();
 
   bool Window() const { return window_; }
+  // A replay: the window shows it, nothing it pays reaches the player, it does not restart.
+  bool Replay() const { return replay_ != nullptr; }
+  const BattleReplay* Replayed() const { return replay_.get(); }
   std::uint64_t Seed() const { return seed_; }
   Rng& Dice() { return *rng_; }
 
   BattleRecords records;
   FightManager* fight = nullptr;  // the battle's manager, once it exists
   BattleStats stats;
+  // The stick readings of the steered general: recorded by the window's battle as they
+  // change, played back by a replay.
+  std::vector<StickSample> stick;
+  // The reading the steered general walks by at its step: a replay's recorded one, else the
+  // live one (which the window's battle records).
+  void StickAt(int step, float& horizontal, float& vertical);
+  // A replay of a battle the player left before it was decided has reached that moment.
+  bool replayEnded = false;
 
  private:
   BattleContext() = default;
   std::unique_ptr<Rng> rng_;
   std::uint64_t seed_ = 0;
   bool window_ = false;
+  std::shared_ptr<const BattleReplay> replay_;
+  std::size_t stickAt_ = 0;  // where a replay's stick readings have got to
 };
 
 // The battle of this world, or null (a world without a battle).

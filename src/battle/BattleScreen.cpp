@@ -8,6 +8,7 @@
 
 #include "battle/ArrowCtl.h"
 #include "battle/BattleCameraView.h"
+#include "battle/BattleReplayCtl.h"
 #include "battle/BattleRun.h"
 #include "battle/BattleStatsView.h"
 #include "battle/CameraManager.h"
@@ -21,6 +22,7 @@
 #include "battle/MoTa战果.h"
 #include "battle/MoveAuto.h"
 #include "battle/MoveHand.h"
+#include "battle/ReplayStore.h"
 #include "battle/UnitAgent.h"
 #include "battle/UnitTimings.h"
 #include "platform/anim/Animator.h"
@@ -293,6 +295,20 @@ void BuildCameraView(Node& canvas, const ArenaCamera& arena, FightManager& fm) {
   bt.AddListener([&view] { view.ToggleView(); });
 }
 
+// A replay says so under the floor, and its buttons watch again, go back or stop watching.
+void BuildReplayInterface(Node& canvas, MoTaPanel& panel, BattleReplayCtl& replay) {
+  replay.text回放 = &ui::Label(canvas, "Text回放", "", {{24, 156}, {1100, 80}}, 28.0f, Align::Left, ui::palette::Gold);
+  replay.text回放->node().SetActive(false);
+  auto relabel = [](Button* b, const char* text) {
+    if (Text* t = b ? ui::LabelOf(b->node()) : nullptr) t->text = text;
+  };
+  relabel(panel.bt继续本层, "再看一遍");
+  relabel(panel.btBack, "返回");
+  relabel(panel.bt撤退, "退出回放");
+  if (Node* hint = panel.panel结束 ? panel.panel结束->Find("Card/Hint") : nullptr)
+    if (Text* t = hint->Get<Text>()) t->text = "回放中的银两、经验和宝箱不会发放";
+}
+
 void BuildInterface(World& world, const ArenaCamera& arena, FightManager& fm) {
   Node& canvas = world.CreateRoot("BattleUI");
   canvas.Add<Rect>().stretch = true;
@@ -310,11 +326,24 @@ void BuildInterface(World& world, const ArenaCamera& arena, FightManager& fm) {
   // Shown by the steered general (MoveHand); hidden in auto battle.
   Joystick::Build(canvas).node().SetActive(false);
   BuildResultPanel(canvas, panel);
+  const BattleContext* battle = BattleOf(world);
+  if (battle && battle->Window()) {
+    auto& replay = fm.node().Add<BattleReplayCtl>();
+    if (battle->Replay()) BuildReplayInterface(canvas, panel, replay);
+  }
 }
 
 }  // namespace
 
-void BuildBattleScreen(World& world, const Config&) { BuildBattleField(world, BattleContext::ForWindow()); }
+void BuildBattleScreen(World& world, const Config&) {
+  // A kept battle asked to be watched comes with the screen it is watched on.
+  if (ReplayStore* store = world.Service<ReplayStore>(); store && store->pending) {
+    const BattleReplay replay = std::move(*store->pending);
+    store->pending.reset();
+    return BuildBattleField(world, BattleContext::ForReplay(replay, world.Service<Content>()));
+  }
+  BuildBattleField(world, BattleContext::ForWindow());
+}
 
 void BuildBattleField(World& world, std::unique_ptr<BattleContext> battle) {
   world.InstallSceneService(std::move(battle));

@@ -4,6 +4,7 @@
 
 #include "battle/BattleContext.h"
 #include "battle/FightManager.h"
+#include "battle/ReplayStore.h"
 #include "battle/魔塔Ctl.h"
 #include "platform/core/Node.h"
 #include "platform/core/World.h"
@@ -54,7 +55,9 @@ bool MoTaPanel::Over() const {
 void MoTaPanel::OnFrame(float dt) {
   // A battle of its own (sweep, forecast) ends at the decision: nothing to show or restart.
   const BattleContext* battle = BattleOf(world());
-  if (!battle || !battle->Window() || !Over()) return;
+  if (!battle || !battle->Window()) return;
+  if (battle->Replay()) return ReplayFrame(*battle, dt);
+  if (!Over()) return;
   countdown结束显示页面 -= dt;
   if (countdown结束显示页面 > 0.0f) return;
   countdown继续本层 -= dt;
@@ -76,7 +79,27 @@ void MoTaPanel::OnFrame(float dt) {
   }
 }
 
+// A replay ends as its battle did, with the same grace, but nothing restarts by itself and
+// there is no next floor: the end panel offers to watch it again or to go back. A replay of
+// a battle the player left ends at once where the player left it.
+void MoTaPanel::ReplayFrame(const BattleContext& battle, float dt) {
+  if (!battle.replayEnded) {
+    if (!Over()) return;
+    countdown结束显示页面 -= dt;
+    if (countdown结束显示页面 > 0.0f) return;
+  }
+  if (!panel结束 || panel结束->activeSelf()) return;
+  panel结束->SetActive(true);
+  SetText(textCountdown, battle.replayEnded ? "原战斗在此离开" : "回放结束");
+  if (bt下一层) bt下一层->node().SetActive(false);
+}
+
 void MoTaPanel::OnButton继续本层() {
+  const BattleContext* battle = BattleOf(world());
+  if (battle && battle->Replayed()) {
+    if (AudioManager::Instance) AudioManager::Instance->UI_Click();
+    return PlayReplay(world(), *battle->Replayed());
+  }
   DataManager& dm = *DataManager::Instance;
   dm.type征途魔塔 = "魔塔";
   dm.层数 = dm.Player().moTa当前层;

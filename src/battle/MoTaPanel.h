@@ -2,12 +2,14 @@
 // the experience, silver and chests gained so far; once a side is wiped out it waits 5
 // seconds, shows the end panel and counts 10 seconds down to a restart of the same floor.
 // Its buttons replay the current floor, go to the next floor (after a victory only: the
-// only way the highest floor rises) or go back to the main screen.
+// only way the highest floor rises) or go back to the main screen. In a replay it shows the
+// end panel the same way but restarts nothing: its buttons watch the replay again or go back.
 #pragma once
 
 #include "platform/core/Component.h"
 #include "platform/ui/Widgets.h"
 
+class BattleContext;
 class FightManager;
 
 class MoTaPanel : public Component {
@@ -46,4 +48,5 @@ class MoTaPanel : public Component {
   const FightManager* Fight() const;
   // The next floor: the highest rises by one and its battle starts.
   void NextFloor();
+  void ReplayFrame(const BattleContext& battle, float dt);
 };

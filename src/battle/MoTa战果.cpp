@@ -1,8 +1,11 @@
 #include "battle/MoTa战果.h"
 
+#include "battle/BattleContext.h"
 #include "battle/DefeatHint.h"
+#include "battle/FightManager.h"
 #include "battle/MoTaPanel.h"
 #include "platform/core/Node.h"
+#include "platform/core/World.h"
 #include "state/DataManager.h"
 
 namespace {
@@ -18,7 +21,10 @@ std::string MoTa战果::ReplayLabel(int replayFloor, int foughtFloor) {
 // panel appears, so the first frame after decides.
 void MoTa战果::OnFrame(float) {
   if (!moTaPanel || !moTaPanel->bt下一层) return;
-  const bool victory = moTaPanel->bt下一层->node().activeSelf();
+  // A replay offers no next floor: its outcome is read from the fight itself.
+  const BattleContext* battle = BattleOf(moTaPanel->world());
+  const bool replay = battle && battle->Replay();
+  const bool victory = replay ? battle->fight && battle->fight->list敌军.empty() : moTaPanel->bt下一层->node().activeSelf();
   if (shown_ == static_cast<int>(victory)) return;
   shown_ = static_cast<int>(victory);
   Show(victory);
@@ -26,6 +32,16 @@ void MoTa战果::OnFrame(float) {
 
 void MoTa战果::Show(bool victory) {
   DataManager* dm = DataManager::Instance;
+  const BattleContext* battle = BattleOf(moTaPanel->world());
+  if (battle && battle->Replay()) {
+    // Watching the past: the player's state of today has nothing to say about it.
+    if (text结果) {
+      text结果->text = std::string("回放 · ") + (battle->replayEnded ? "中途离开" : victory ? kVictory : kDefeat);
+      text结果->color = victory ? kVictoryColour : kDefeatColour;
+    }
+    if (text提示) text提示->text = kReplayHint;
+    return;
+  }
   if (text结果) {
     text结果->text = victory ? kVictory : kDefeat;
     text结果->color = victory ? kVictoryColour : kDefeatColour;

@@ -3,7 +3,8 @@
 // floor, which need not be the floor just fought).
 //
 // The outcome is the one the panel shows: victory exactly when the next-floor button is
-// offered, so heading and buttons can never disagree.
+// offered, so heading and buttons can never disagree. A replay is headed as such and says
+// that it pays nothing.
 #pragma once
 
 #include <string>
@@ -18,6 +19,7 @@ class MoTa战果 : public Component {
  public:
   static constexpr const char* kVictory = "胜利";
   static constexpr const char* kDefeat = "失败";
+  static constexpr const char* kReplayHint = "这是一场回放,不发放任何奖励";
 
   MoTaPanel* moTaPanel = nullptr;
   Text* text结果 = nullptr;

@@ -2,6 +2,7 @@
 
 #include <glm/geometric.hpp>
 
+#include "battle/BattleContext.h"
 #include "battle/ChaAttack.h"
 #include "battle/UnitAgent.h"
 #include "platform/anim/Animator.h"
@@ -21,6 +22,9 @@ void MoveHand::OnCreate() {
 
 void MoveHand::Steer() {
   enabled = true;
+  // A replay is watched: its general walks by the kept readings, the stick would do nothing.
+  const BattleContext* battle = BattleOf(world());
+  if (battle && battle->Replay()) return;
   if (joystick && !joystick->node().activeSelf()) joystick->node().SetActive(true);
 }
 
@@ -48,6 +52,8 @@ void MoveHand::Move() {
   const Input& input = world().input();
   horizontal = input.joystickHorizontal;
   vertical = input.joystickVertical;
+  // The window's battle keeps what the stick did, a replay walks by what it kept.
+  if (BattleContext* battle = BattleOf(world())) battle->StickAt(steps_++, horizontal, vertical);
   if (!agent) return;
   agent->SetEnabled(true);
   if (chaCtl->isCanMove) agent->SetDestination(chaCtl->Position() + glm::vec3(horizontal, 0.0f, vertical));

@@ -35,4 +35,7 @@ class MoveHand : public Component {
   void Reflect(Fields& f) override {
     f("enabled", enabled)("attackTime", attackTime)("horizontal", horizontal)("vertical", vertical);
   }
+
+ private:
+  int steps_ = 0;  // steps walked by the stick, the index of its kept readings
 };

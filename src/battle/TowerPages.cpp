@@ -5,6 +5,7 @@
 #include "battle/布阵.h"
 #include "battle/魔塔Ctl.h"
 #include "battle/扫荡Ctl.h"
+#include "battle/回放Ctl.h"
 #include "platform/ui/Layout.h"
 #include "shell/BottomCtl.h"
 #include "shell/MainScreen.h"
@@ -71,6 +72,29 @@ void BuildSweep(Node& page, 扫荡Ctl& sweep) {
   sweep.text结果 = &ui::Label(panel, "Text扫荡结果", "", {{30, 660}, {860, 56}}, 28.0f, Align::Centre, ui::palette::TextLight);
 }
 
+// "回放" under the forecast, and the list it opens over the page.
+void BuildReplays(Node& page, 回放Ctl& replays) {
+  Node& floors = *page.Find("Floors");
+  replays.bt回放 = &ui::MakeButton(floors, "Bt回放", "回放", {{260, 652}, {300, 70}}, ui::palette::ButtonAlt, 32.0f);
+  Image& overlay = ui::Overlay(page, "Panel回放");
+  Node& card = ui::Panel(overlay.node(), "Card", {{0, 10}, {1780, 790}, {0.5f, 0.0f}, {0.5f, 0.0f}}).node();
+  ui::Label(card, "Title", "最近的战斗", {{0, 14}, {1780, 70}}, 44.0f, Align::Centre, ui::palette::Gold);
+  ui::Label(card, "Hint", "回放与原战斗完全相同,可以加速和暂停,不发放任何奖励", {{0, 78}, {1780, 40}}, 24.0f,
+            Align::Centre, ui::palette::TextDim);
+  replays.text说明 = &ui::Label(card, "Text说明", "", {{0, 300}, {1780, 120}}, 32.0f, Align::Centre, ui::palette::TextLight);
+  for (int i = 0; i < ReplayStore::kKept; ++i) {
+    const float y = 128.0f + i * 58.0f;
+    Image& row = ui::Panel(card, "Row" + std::to_string(i), {{30, y}, {1720, 52}}, i % 2 ? ui::palette::Panel : ui::palette::PanelLight);
+    row.blocksInput = false;
+    replays.listText.push_back(&ui::Label(row.node(), "Text", "", {{16, 0}, {1480, 52}}, 26.0f));
+    replays.listBt回放.push_back(
+        &ui::MakeButton(row.node(), "Bt回放", "回放", {{1540, 4}, {170, 44}}, ui::palette::Button, 26.0f));
+  }
+  replays.btClose = &ui::MakeButton(card, "BtClose", "关闭", {{0, -14}, {240, 64}, {0.5f, 1.0f}, {0.5f, 1.0f}},
+                                    ui::palette::ButtonAlt, 30.0f);
+  replays.panel回放 = &overlay.node();
+}
+
 }  // namespace
 
 void Build魔塔Page(Node& page, MainScreen& screen) {
@@ -79,6 +103,7 @@ void Build魔塔Page(Node& page, MainScreen& screen) {
   BuildFloorColumn(page, ctl, sweep);
   BuildControlColumn(page, ctl);
   BuildSweep(page, sweep);
+  BuildReplays(page, page.Add<回放Ctl>());
   screen.bottom.魔塔Ctl = &ctl;
   screen.bottom.on魔塔Tab = [&ctl] { ctl.Refresh控制(); };
 }

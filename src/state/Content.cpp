@@ -413,6 +413,12 @@ Content Content::FromString(const std::string& text, const std::string& name, st
     return c;
   }
   Read(c, root, name, problems);
+  std::uint64_t h = 1469598103934665603ull;
+  for (unsigned char ch : text) {
+    h ^= ch;
+    h *= 1099511628211ull;
+  }
+  c.fingerprint = h;
   return c;
 }
 

@@ -16,6 +16,8 @@
 // kind: one [[equipment]] entry (and a hand model recipe if a window should picture it).
 #pragma once
 
+#include <cstdint>
+
 #include <array>
 #include <string>
 #include <utility>
@@ -157,6 +159,9 @@ class Content {
   // general_melee, general_ranged, soldier_melee, soldier_ranged, monster_melee, monster_ranged
   std::array<ClipTiming, 6> clips{};
   float idleClip = 0, runClip = 0, victoryClip = 0;
+  // A hash of the file's text: a kept battle names the content it was fought with, so a
+  // replay can tell when the game's numbers have changed since.
+  std::uint64_t fingerprint = 0;
 
   // Reads and checks the file; problems gets one line per fault (empty when it is sound).
   static Content Load(const std::string& path, std::vector<std::string>& problems);
