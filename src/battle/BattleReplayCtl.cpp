@@ -9,6 +9,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/Node.h"
 #include "platform/core/World.h"
+#include "platform/ui/Widgets.h"
 #include "state/Content.h"
 
 std::string ReplaySummary(const BattleReplay& r) {
@@ -35,7 +36,13 @@ void BattleReplayCtl::OnFirstFrame() {
     Log::Warn("回放: {}", kContentChanged);
   }
   text回放->text = banner;
-  text回放->node().SetActive(true);
+  // The banner sits on a backing of its own, one line taller for the warning.
+  Node* backing = text回放->node().parent();
+  if (Rect* rect = backing ? backing->Get<Rect>() : nullptr; rect && banner.find('\n') != std::string::npos) {
+    rect->size.y = 90;
+    if (Rect* label = text回放->node().Get<Rect>()) label->size.y = 90;
+  }
+  if (backing) backing->SetActive(true);
 }
 
 void BattleReplayCtl::Begin(float step) {

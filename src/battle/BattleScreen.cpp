@@ -297,8 +297,10 @@ void BuildCameraView(Node& canvas, const ArenaCamera& arena, FightManager& fm) {
 
 // A replay says so under the floor, and its buttons watch again, go back or stop watching.
 void BuildReplayInterface(Node& canvas, MoTaPanel& panel, BattleReplayCtl& replay) {
-  replay.text回放 = &ui::Label(canvas, "Text回放", "", {{24, 156}, {1100, 80}}, 28.0f, Align::Left, ui::palette::Gold);
-  replay.text回放->node().SetActive(false);
+  Image& backing = ui::Panel(canvas, "Replay", {{0, 150}, {760, 50}}, Color{0, 0, 0, 0.55f});
+  backing.blocksInput = false;
+  replay.text回放 = &ui::Label(backing.node(), "Text回放", "", {{24, 0}, {730, 50}}, 28.0f, Align::Left, ui::palette::Gold);
+  backing.node().SetActive(false);
   auto relabel = [](Button* b, const char* text) {
     if (Text* t = b ? ui::LabelOf(b->node()) : nullptr) t->text = text;
   };

@@ -51,8 +51,8 @@ void 回放Ctl::Open() {
   entries_ = store ? store->List() : std::vector<ReplayStore::Entry>{};
   for (std::size_t i = 0; i < listBt回放.size(); ++i) {
     const bool shown = i < entries_.size();
-    ui::SetActive(&listBt回放[i]->node(), shown);
-    ui::SetActive(&listText[i]->node(), shown);
+    // The whole row: its text, its button and its backing.
+    ui::SetActive(listText[i]->node().parent(), shown);
     if (!shown) continue;
     const ReplayStore::Entry& e = entries_[i];
     listText[i]->text = e.replay ? RowText(*e.replay) : kDamaged;
