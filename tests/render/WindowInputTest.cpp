@@ -20,6 +20,7 @@
 
 #include "app/GameApp.h"
 #include "app/Script.h"
+#include "battle/ReplayStore.h"
 #include "battle/TrialArmy.h"
 #include "platform/ui/UiSystem.h"
 #include "platform/ui/Widgets.h"
@@ -259,6 +260,23 @@ TEST_F(WindowInputTest, TheGiftCodeAndTheTowerFloorFieldsTakeEveryKey) {
   Xdo(Join({Click("魔塔Ctl.input当前层"), Keys({"ctrl+a"}), Type("11"), Keys({"Escape"})}));
   EXPECT_EQ(Targets(*app).Read("魔塔Ctl.input当前层.text").get<std::string>(), "7");
   EXPECT_EQ(dm.Player().moTa当前层, 7);
+}
+
+// The tower page's replays answer real clicks: the list opens and a row starts its battle.
+TEST_F(WindowInputTest, ClickingAReplayWatchesTheBattleKept) {
+  Run("scene GameMain\nframes 2\npress 新手Panel.btSure");
+  DataManager& dm = *DataManager::Instance;
+  DeployTrialArmy(dm, {1, 1, false});
+  HandOverFloor(dm, 1);
+  BattleContext fought(Snapshot(HandOverOf(dm)), 5);
+  ASSERT_TRUE(app->world().Service<ReplayStore>()->Keep(ReplayOf(fought, 1.0f / 60, 0)));
+  Run("toggle BottomCtl.listToggle[1] on\ntoggle BottomCtl.listToggle[0] on\nframes 2");
+  Xdo(Click("回放Ctl.bt回放"));
+  ASSERT_TRUE(Targets(*app).Read("回放Ctl.panel回放.visible").get<bool>());
+  Xdo(Click("回放Ctl.listBt回放[0]"));
+  const BattleContext* watched = BattleOf(app->world());
+  ASSERT_TRUE(watched && watched->Replay());
+  EXPECT_EQ(watched->Seed(), 5u);
 }
 
 }  // namespace
