@@ -72,8 +72,8 @@ std::string ReplayToText(const BattleReplay& r) {
       {"层数", r.records.层数},
       {"camera跟随哪个武将", OptJson(r.records.camera跟随哪个武将)},
       {"player", ToJson(*r.records.player)},
-      {"listTeam", CharsToJson(r.records.listTeam)},
-      {"list军团", CharsToJson(r.records.list军团)},
+      {"listTeam", json::parse(CharsToText(r.records.listTeam))},
+      {"list军团", json::parse(CharsToText(r.records.list军团))},
       {"listEquipType种类", r.records.listEquipType种类},
       {"stick", stick},
       {"outcome",
@@ -100,8 +100,8 @@ bool ReplayFromText(std::string_view text, BattleReplay& out, std::string& error
     r.records.层数 = j.at("层数").get<int>();
     r.records.camera跟随哪个武将 = OptFrom(j.at("camera跟随哪个武将"));
     r.records.player = std::make_shared<DataPlayer>(PlayerFrom(j.at("player")));
-    r.records.listTeam = CharsFromJson(j.at("listTeam"));
-    r.records.list军团 = CharsFromJson(j.at("list军团"));
+    r.records.listTeam = CharsFromText(j.at("listTeam").dump());
+    r.records.list军团 = CharsFromText(j.at("list军团").dump());
     r.records.listEquipType种类 = j.at("listEquipType种类").get<std::vector<std::string>>();
     for (const json& s : j.at("stick")) {
       if (!s.is_array() || s.size() != 3) throw std::invalid_argument("a stick reading is not [step, x, y]");
