@@ -94,5 +94,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     p.vip = 1;
     store->InsertIfAbsent(p);
   });
+  Try([&] {
+    std::vector<lb::StoredPlayer> batch(2);
+    batch[0].id = 1;
+    batch[0].name = "关羽";
+    batch[1].id = 2;
+    batch[1].name = "张飞";
+    store->RecordAll(batch, 0, 10);
+  });
   return 0;
 }
