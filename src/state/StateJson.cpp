@@ -289,13 +289,25 @@ class Reader {
 
   void Read(const Where& w, int& out) {
     if (!NumberAhead()) Fail(w, "expected integer");
-    bool integral;
-    std::string_view n = Number(&integral);
-    if (!integral) Fail(w, "expected integer");
-    std::int64_t v;
-    auto r = std::from_chars(n.data(), n.data() + n.size(), v);
-    if (r.ec != std::errc() || v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max())
-      Fail(w, "integer out of range");
+    // Most numbers are short integers, summed up while they are scanned.
+    const char* from = p_;
+    const bool negative = *p_ == '-';
+    if (negative) ++p_;
+    std::int64_t v = 0;
+    const char* digits = p_;
+    while (p_ < end_ && Digit(*p_) && p_ - digits < 11) v = v * 10 + (*p_++ - '0');
+    const bool plain = p_ > digits && (*digits != '0' || p_ - digits == 1) &&
+                       (p_ == end_ || (*p_ != '.' && *p_ != 'e' && *p_ != 'E' && !Digit(*p_)));
+    if (!plain) {
+      // Anything else is checked as JSON first: a fraction or an exponent is no integer.
+      p_ = from;
+      bool integral;
+      Number(&integral);
+      if (!integral) Fail(w, "expected integer");
+      Fail(w, "integer out of range");  // more digits than any int has
+    }
+    if (negative) v = -v;
+    if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max()) Fail(w, "integer out of range");
     out = static_cast<int>(v);
   }
 
