@@ -58,6 +58,7 @@ void PlayReplay(World& world, const BattleReplay& replay) {
   ReplayStore* store = world.Service<ReplayStore>();
   if (!store) return;
   store->pending = replay;
+  store->listAgain = true;
   if (AudioManager::Instance) AudioManager::Instance->Bg_Fight();
   world.LoadScene("BattleField");
 }

@@ -49,6 +49,8 @@ class ReplayStore {
 
   // The replay the battle screen builds next, taken when it does.
   std::optional<BattleReplay> pending;
+  // A replay was watched: the tower page opens the list again when the player comes back.
+  bool listAgain = false;
 
  private:
   std::unique_ptr<PrefStore> file_;

@@ -44,6 +44,13 @@ void 回放Ctl::OnCreate() {
   ui::SetActive(panel回放, false);
 }
 
+void 回放Ctl::OnFirstFrame() {
+  ReplayStore* store = world().Service<ReplayStore>();
+  if (!store || !store->listAgain) return;
+  store->listAgain = false;
+  Open();
+}
+
 void 回放Ctl::OnHide() { Close(); }
 
 void 回放Ctl::Open() {

@@ -1,6 +1,7 @@
 // The tower page's replays: "回放" opens the list of the last battles fought in the window,
 // newest first, each with a button that watches it again (ReplayStore, PlayReplay). A kept
 // battle that no longer reads is listed as damaged; pressing it says so and changes nothing.
+// Back from watching one, the list is open again.
 #pragma once
 
 #include <vector>
@@ -23,6 +24,7 @@ class 回放Ctl : public Component {
   Button* btClose = nullptr;
 
   void OnCreate() override;
+  void OnFirstFrame() override;
   void OnHide() override;
   void Open();
   void Close();

@@ -204,6 +204,8 @@ TEST_F(Replay, AReplayPaysNothingAndTheSaveStaysAsItWas) {
   EXPECT_EQ(h.text("MoTaPanel.textCountdown"), "回放结束");
   EXPECT_EQ(h.text("MoTa战果.text提示"), MoTa战果::kReplayHint);
   ASSERT_TRUE(h.press("MoTaPanel.btBack"));
+  h.frames(1);
+  EXPECT_TRUE(h.visible("回放Ctl.panel回放")) << "back from watching, the list is open again";
   EXPECT_EQ(SavedState(), before);
 }
 
