@@ -61,6 +61,10 @@ const ConfigSchema& GameConfigKeys() {
       ConfigKey::Text("account.tls_pin", "",
                       "the sign-in server's TLS key (64 hex digits, legions-server --print-tls-pin); set: TLS to a "
                       "server showing that key only"),
+      ConfigKey::Int("account.cloud_interval_seconds", 60, 1, 86400,
+                     "the cloud copy of the save (when the player opted in) is sent at most this often, in seconds"),
+      ConfigKey::Int("account.cloud_quit_wait_ms", 5000, 0, 60000,
+                     "how long quitting waits for the last cloud copy to be kept, in milliseconds"),
 
       ConfigKey::Text("rewards.date_url", "https://example.com/",
                       "web server whose HTTP Date header is the day of the video limit; empty: no date"),

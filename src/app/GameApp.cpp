@@ -33,6 +33,7 @@
 #include "render/SdlClipboard.h"
 #include "screens/Screens.h"
 #include "shell/SettingsCtl.h"
+#include "state/CloudRestore.h"
 #include "state/DataManager.h"
 #include "state/GamePrefs.h"
 
@@ -350,6 +351,14 @@ bool GameApp::StartServices() {
   // Never show the value: it is a secret.
   if (!account.clientToken.empty() && (account.clientToken.size() != 40 || !tokenOk))
     return Fail(2, "bad config: account.client_token must be empty or 40 letters and digits");
+  if (!account.host.empty() && !account.offlineProfile) {
+    CloudSync::Options cloud;
+    cloud.interval = std::chrono::seconds(config_.GetInt("account.cloud_interval_seconds", 60));
+    cloud.quitWait = std::chrono::milliseconds(config_.GetInt("account.cloud_quit_wait_ms", 5000));
+    cloudSync_ = std::make_unique<CloudSync>(account, cloud);
+    cloudSync_->SetOptedIn(prefs_->GetInt(cloud::kSettingKey, 0) != 0);
+    world_.Provide<CloudSync>(cloudSync_.get());
+  }
   accounts_ = std::make_unique<AccountClient>(std::move(account));
   netDate_ = std::make_unique<NetDate>();
   clipboard_ = presenter_ ? CreateSdlClipboard() : std::make_unique<MemoryClipboard>();
@@ -530,6 +539,8 @@ void GameApp::Quit() {
   quitDone_ = true;
   if (presenter_) WriteGeometry(dataDir_ + "/window.txt", presenter_->Geometry());
   world_.Quit();
+  // The quit save is written; the cloud copy of it gets a bounded wait.
+  if (cloudSync_) cloudSync_->Flush();
   world_.Shutdown();
   ui_.SetTextMeasure(nullptr);  // it measures with the window's font, which goes with the window
 }

@@ -14,6 +14,7 @@
 #include "platform/audio/Audio.h"
 #include "platform/config/Config.h"
 #include "platform/services/AccountClient.h"
+#include "platform/services/CloudSync.h"
 #include "platform/services/Clipboard.h"
 #include "platform/services/NetDate.h"
 #include "platform/services/RewardedVideo.h"
@@ -167,6 +168,7 @@ class GameApp {
   std::unique_ptr<NetDate> netDate_;
   std::unique_ptr<Clipboard> clipboard_;
   std::unique_ptr<AccountClient> accounts_;
+  std::unique_ptr<CloudSync> cloudSync_;  // when sign-in is on
   float fixedStep_ = 1.0f / 60.0f;
   FixedStepper stepper_{1.0 / 60.0};  // a window's real time in simulation steps
   std::chrono::steady_clock::time_point lastFrame_{};

@@ -5,6 +5,7 @@
 #include "platform/audio/Audio.h"
 #include "platform/config/Config.h"
 #include "platform/core/World.h"
+#include "platform/services/CloudSync.h"
 #include "platform/ui/Layout.h"
 #include "platform/ui/Sprites.h"
 #include "screens/MainScreen.h"
@@ -27,6 +28,9 @@ void BuildPersistentOwners(World& world, const Config& config) {
     dm.onSavePoint.push_back([](DataManager& d) {
       for (int i : inventory::KeepPendingLoot(d)) d.notices.Send(Notice::Bag(i));
     });
+    // Each save also goes to the cloud copy, which sends it when due (and when wanted).
+    if (CloudSync* cloud = world.Service<CloudSync>())
+      dm.onSaved.push_back([cloud](const SaveSnapshot& save) { cloud->Offer(save); });
     dm.money = config.GetInt("new_game.money", 10000);
     dm.gem = config.GetInt("new_game.gem", 100);
     dm.levelTeam = config.GetInt("new_game.level_team", 1);

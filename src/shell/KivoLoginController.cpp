@@ -10,6 +10,7 @@
 #include "platform/core/World.h"
 #include "platform/services/AccountClient.h"
 #include "platform/services/AccountProtocol.h"
+#include "shell/CloudOffer.h"
 #include "shell/KivoLoginDialog.h"
 #include "platform/ui/Widgets.h"
 
@@ -176,6 +177,7 @@ void KivoLoginController::On防沉迷Verdict(int code, const std::string& messag
       playAllowed_ = true;
       client()->EnterGame();
       RefreshUI(false, true);
+      LookAtTheCloud();
       break;
     case account::kVerdictTimeUp:
     case account::kVerdictUnverified:
@@ -188,6 +190,19 @@ void KivoLoginController::On防沉迷Verdict(int code, const std::string& messag
   }
 }
 
+void KivoLoginController::LookAtTheCloud() {
+  if (!cloudOffer || cloudLooked_) return;
+  cloudLooked_ = true;
+  cloudLooking_ = true;
+  ShowMessage(CloudOfferCtl::kChecking);
+  std::weak_ptr<int> alive = alive_;
+  cloudOffer->Check([this, alive](const std::string& message) {
+    if (alive.expired()) return;
+    cloudLooking_ = false;
+    ShowMessage(message);
+  });
+}
+
 void KivoLoginController::On防沉迷Error(const std::string& message) {
   Log::Info("防沉迷初始化异常");
   playAllowed_ = false;
@@ -197,5 +212,5 @@ void KivoLoginController::On防沉迷Error(const std::string& message) {
 
 void KivoLoginController::Reflect(Fields& f) {
   f("kivoLoginGo", kivoLoginGo)("gameStarGo", gameStarGo)("clientID", clientID)("textMessage", textMessage)(
-      "dialog", dialog);
+      "dialog", dialog)("cloudOffer", cloudOffer);
 }

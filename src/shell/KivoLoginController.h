@@ -17,6 +17,7 @@ class World;
 class Text;
 class AccountClient;
 class KivoLoginDialog;
+class CloudOfferCtl;
 
 class KivoLoginController : public Component {
   LEGIONS_COMPONENT(KivoLoginController)
@@ -28,6 +29,7 @@ class KivoLoginController : public Component {
   std::string clientID;
   Text* textMessage = nullptr;   // why the sign-in button is back
   KivoLoginDialog* dialog = nullptr;
+  CloudOfferCtl* cloudOffer = nullptr;  // looks at the cloud copy once the account may play
 
   void RefreshUI(bool login, bool gameStar);
   void InitKivoSdk();
@@ -50,7 +52,8 @@ class KivoLoginController : public Component {
   // Whether the player may enter the game now: sign-in is off (and this run plays its own
   // offline folder when the data folder belongs to an account), or the compliance service
   // allowed this account to play. Until then the name entry may show, but Begin waits.
-  bool PlayAllowed() const { return off_ || playAllowed_; }
+  // The cloud copy is looked at (and chosen from) before that, too.
+  bool PlayAllowed() const { return off_ || (playAllowed_ && !cloudLooking_); }
   // The same for whatever start screen is up; true where there is no sign-in controller.
   static bool PlayAllowedNow() { return !Instance || Instance->PlayAllowed(); }
 
@@ -62,9 +65,13 @@ class KivoLoginController : public Component {
   // The data folder's account: the first account allowed to play claims it; after that only
   // that account's verdict lets the player in.
   bool ClaimSave(const std::string& unionid);
+  // Once a start screen, after the first verdict to play: Begin waits for the answer.
+  void LookAtTheCloud();
 
   bool off_ = false;
   bool playAllowed_ = false;
+  bool cloudLooking_ = false;
+  bool cloudLooked_ = false;  // once a start screen
   std::string unionid_;  // the account compliance was started for
   std::shared_ptr<int> alive_ = std::make_shared<int>(0);  // answers after destroy are dropped
 };

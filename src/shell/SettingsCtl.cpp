@@ -4,12 +4,15 @@
 #include "platform/scene/Graphics.h"
 #include "platform/core/World.h"
 #include "platform/services/AccountClient.h"
+#include "platform/services/CloudSync.h"
 #include "platform/services/WindowMode.h"
 #include "platform/ui/Layout.h"
 #include "platform/ui/Widgets.h"
 #include "shell/KivoLoginController.h"
 #include "shell/新手Panel.h"
 #include "state/AudioManager.h"
+#include "state/CloudRestore.h"
+#include "state/DataManager.h"
 #include "state/Game.h"
 #include "state/Services.h"
 
@@ -35,6 +38,7 @@ void SettingsCtl::OnCreate() {
     Wire(listSpeed[i], [this, speed] { OnButtonSpeed(speed); });
   }
   if (toggle全屏) toggle全屏->AddListener([this](bool on) { OnToggle全屏(on); });
+  if (toggle云存档) toggle云存档->AddListener([this](bool on) { OnToggle云存档(on); });
   Wire(bt退出登录, [this] { OnButton退出登录(); });
   Wire(bt新手指引, [this] { OnButton新手指引(); });
   Wire(btClose, [this] { OnButtonClose(); });
@@ -63,6 +67,18 @@ void SettingsCtl::RefreshUI() {
     AccountClient* accounts = world().Service<AccountClient>();
     bt退出登录->interactable = accounts && accounts->Enabled();
   }
+  if (toggle云存档) {
+    toggle云存档->interactable = world().Service<CloudSync>() != nullptr;
+    toggle云存档->SetIsOnWithoutNotify(toggle云存档->interactable && Prefs(*this).GetInt(cloud::kSettingKey, 0) != 0);
+  }
+  OnFrame(0.0f);
+}
+
+// The sending runs on its own: the row follows it while the panel is open.
+void SettingsCtl::OnFrame(float) {
+  if (!text云存档) return;
+  CloudSync* sync = world().Service<CloudSync>();
+  text云存档->text = sync ? DescribeCloudStatus(sync->status()) : "需要登录账号";
 }
 
 void SettingsCtl::OnVolumes() {
@@ -101,6 +117,19 @@ void SettingsCtl::OnToggle全屏(bool on) {
   game::Click();
 }
 
+void SettingsCtl::OnToggle云存档(bool on) {
+  CloudSync* sync = world().Service<CloudSync>();
+  if (!sync) return;
+  PrefStore& prefs = Prefs(*this);
+  prefs.SetInt(cloud::kSettingKey, on ? 1 : 0);
+  prefs.Flush();
+  sync->SetOptedIn(on);
+  // The game as it stands goes up at the next save point, not only after the next change.
+  if (on && DataManager::Instance) DataManager::Instance->SaveAgain();
+  game::Click();
+  OnFrame(0.0f);
+}
+
 void SettingsCtl::OnButton退出登录() {
   AccountClient* accounts = world().Service<AccountClient>();
   if (!accounts || !accounts->Enabled()) return;
@@ -125,6 +154,6 @@ void SettingsCtl::OnButtonClose() {
 }
 
 void SettingsCtl::Reflect(Fields& f) {
-  f("sliderMusic", sliderMusic)("sliderEffects", sliderEffects)("listSpeed", listSpeed)("toggle全屏", toggle全屏)(
+  f("sliderMusic", sliderMusic)("sliderEffects", sliderEffects)("listSpeed", listSpeed)("toggle全屏", toggle全屏)("toggle云存档", toggle云存档)("text云存档", text云存档)(
       "list画质", list画质)("bt退出登录", bt退出登录)("bt新手指引", bt新手指引)("btClose", btClose);
 }

@@ -25,7 +25,7 @@ Node& Row(Node& card, const std::string& name, const std::string& label, int ind
 void BuildSettings(Node& canvas, Node& topBar) {
   Image& overlay = ui::Overlay(canvas, "SettingsCtl", ui::palette::Overlay);
   auto& ctl = overlay.node().Add<SettingsCtl>();
-  Node& card = ui::Panel(overlay.node(), "Card", {{0, -20}, {kCardW, 780}, {0.5f, 0.5f}, {0.5f, 0.5f}}).node();
+  Node& card = ui::Panel(overlay.node(), "Card", {{0, -10}, {kCardW, 872}, {0.5f, 0.5f}, {0.5f, 0.5f}}).node();
   ui::Label(card, "Title", "设置", {{0, 30}, {kCardW, 70}}, 48.0f, Align::Centre, ui::palette::Gold);
   const float x = kLabelW + 60;
   const float w = kCardW - 80 - x;
@@ -50,7 +50,11 @@ void BuildSettings(Node& canvas, Node& topBar) {
 
   ctl.bt退出登录 = &ui::MakeButton(Row(card, "Row账号", "账号", 5), "Bt退出登录", "退出登录 / 切换账号",
                                   {{x, 4}, {400, 72}}, ui::palette::Button, 32.0f);
-  ctl.bt新手指引 = &ui::MakeButton(Row(card, "Row新手", "新手指引", 6), "Bt新手指引", "重新显示新手指引",
+  Node& cloud = Row(card, "Row云存档", "云存档", 6);
+  ctl.toggle云存档 = &ui::MakeToggle(cloud, "Toggle云存档", "上传到云端", {{x, 4}, {300, 72}}, nullptr, 32.0f);
+  ctl.text云存档 = &ui::Label(cloud, "Text云存档", "", {{x + 320, 4}, {w - 320, 72}}, 26.0f, Align::Left,
+                             ui::palette::TextDim);
+  ctl.bt新手指引 = &ui::MakeButton(Row(card, "Row新手", "新手指引", 7), "Bt新手指引", "重新显示新手指引",
                                   {{x, 4}, {400, 72}}, ui::palette::Button, 32.0f);
   ctl.btClose = &ui::MakeButton(card, "BtClose", "X", {{-12, 12}, {70, 70}, {1, 0}, {1, 0}}, ui::palette::ButtonAlt,
                                 40.0f);

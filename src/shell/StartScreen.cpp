@@ -4,6 +4,7 @@
 #include "platform/core/World.h"
 #include "platform/ui/Layout.h"
 #include "shell/ButtonKivo登录.h"
+#include "shell/CloudOffer.h"
 #include "shell/KivoLoginController.h"
 #include "shell/KivoLoginDialog.h"
 #include "shell/开始Panel.h"
@@ -38,6 +39,25 @@ KivoLoginDialog& BuildSignInDialog(Node& canvas) {
   dialog.bt取消 = &ui::MakeButton(card, "Bt取消", "取消", {{600, 520}, {240, 80}}, ui::palette::PanelLight, 36.0f);
   overlay.node().SetActive(false);
   return dialog;
+}
+
+// The choice between the cloud's copy and this machine's save, over the start screen.
+CloudOfferCtl& BuildCloudOffer(Node& canvas) {
+  Node& holder = canvas.AddChild("CloudOffer");
+  holder.Add<Rect>().stretch = true;
+  auto& offer = holder.Add<CloudOfferCtl>();
+  Image& overlay = ui::Overlay(offer.node(), "Panel", Color{0, 0, 0, 0.7f});
+  Node& card = ui::Panel(overlay.node(), "Card", {{0, 0}, {1100, 560}, {0.5f, 0.5f}, {0.5f, 0.5f}},
+                         Color{0.18f, 0.15f, 0.12f, 1.0f}).node();
+  ui::Label(card, "Title", CloudOfferCtl::kTitle, {{0, 30}, {1100, 70}}, 48.0f, Align::Centre, ui::palette::Gold);
+  offer.textCloud = &ui::Label(card, "TextCloud", "", {{60, 140}, {980, 60}}, 34.0f, Align::Left);
+  offer.textLocal = &ui::Label(card, "TextLocal", "", {{60, 220}, {980, 60}}, 34.0f, Align::Left);
+  ui::Label(card, "Note", CloudOfferCtl::kNote, {{60, 310}, {980, 50}}, 28.0f, Align::Left, ui::palette::TextDim);
+  offer.btCloud = &ui::MakeButton(card, "Bt云端", "从云端继续", {{120, 420}, {400, 90}}, ui::palette::Button, 38.0f);
+  offer.btLocal = &ui::MakeButton(card, "Bt本机", "继续本机存档", {{580, 420}, {400, 90}}, ui::palette::ButtonAlt, 38.0f);
+  offer.panel = &overlay.node();
+  overlay.node().SetActive(false);
+  return offer;
 }
 
 }  // namespace
@@ -83,4 +103,5 @@ void BuildStartScreen(World& world, const Config& config) {
                                  Align::Centre, Color{1.0f, 0.55f, 0.4f, 1.0f});
   login.textMessage->node().SetActive(false);
   login.dialog = &BuildSignInDialog(canvas);
+  login.cloudOffer = &BuildCloudOffer(canvas);
 }

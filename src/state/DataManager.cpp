@@ -1,5 +1,9 @@
 #include "state/DataManager.h"
 
+#include <algorithm>
+#include <charconv>
+#include <ctime>
+
 #include "platform/config/Config.h"
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
@@ -147,6 +151,13 @@ void DataManager::InitDataSave() {
   GiveMissingSlots(listTeam, "listTeam", true);
   GiveMissingSlots(list军团, "list军团", false);
   HoldSavedRanges(*this);
+  saveVersion_ = 0;
+  saveDate_.clear();
+  if (store) {
+    const std::string version = store->Get(kVersionKey).value_or("");
+    std::from_chars(version.data(), version.data() + version.size(), saveVersion_);
+    saveDate_ = store->Get(kDateKey).value_or("");
+  }
   loaded_ = true;
   // What was read is what the file holds: nothing to write until something changes. A list
   // that did not read (or the file went aside) or a unit given its slots leaves a difference,
@@ -179,6 +190,7 @@ void DataManager::SaveChanged(bool wait) {
   if (writer && pendingSave_ && writer->Finished() >= pendingSave_) {
     lastSaveWritten_ = writer->LastWritten();
     pendingSave_ = 0;
+    HandOutWritten();
   }
   // The save point's hooks (the inventory's moves the battle loot into the bag as far as
   // there is room); the rest waits among the preferences written with the bag.
@@ -193,6 +205,14 @@ void DataManager::SaveChanged(bool wait) {
     std::vector<std::pair<std::string, std::string>> entries;
     entries.reserve(texts.size());
     for (std::size_t i = 0; i < texts.size(); ++i) entries.emplace_back(SaveKeys()[i], texts[i]);
+    ++saveVersion_;
+    saveDate_ = LocalTimeText(std::time(nullptr));
+    if (!onSaved.empty()) {
+      const int level = listPlayer && !listPlayer->empty() && (*listPlayer)[0] ? Player().levelTeam : 1;
+      unhanded_ = SaveSnapshot{saveVersion_, saveDate_, level, entries, prefs ? prefs->StateValues() : PrefMap{}};
+    }
+    entries.emplace_back(kVersionKey, std::to_string(saveVersion_));
+    entries.emplace_back(kDateKey, saveDate_);
     lastSaved_ = std::move(texts);
     std::optional<PrefMap> kept;
     if (prefs) {
@@ -203,15 +223,38 @@ void DataManager::SaveChanged(bool wait) {
       pendingSave_ = writer->Submit(std::move(entries), std::move(kept));
     } else {
       lastSaveWritten_ = store->WriteAll(entries, kept ? &*kept : nullptr);
+      HandOutWritten();
     }
   }
   if (wait && writer && pendingSave_) {
     lastSaveWritten_ = writer->Wait();
     pendingSave_ = 0;
+    HandOutWritten();
   }
 }
 
+// Only a save the file holds goes further: a copy elsewhere is never newer than the file.
+void DataManager::HandOutWritten() {
+  if (!unhanded_) return;
+  if (lastSaveWritten_)
+    for (const auto& hook : onSaved) hook(*unhanded_);
+  unhanded_.reset();
+}
+
 void DataManager::Save() { SaveChanged(true); }
+
+void DataManager::NumberAfter(std::int64_t version) {
+  if (version <= saveVersion_) return;
+  saveVersion_ = version;
+  // Saved (and so sent) soon under the new number, so the cloud's copy is replaced.
+  SaveAgain();
+}
+
+void DataManager::Reload() {
+  listDataGoods临时 = MakeList<DataGoods>();
+  InitDataSave();
+  LoadWaitingLoot();
+}
 
 void DataManager::SaveSoon(float dt) {
   sinceSaveCheck_ += dt;

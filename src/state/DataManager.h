@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/core/Component.h"
+#include "platform/store/SaveSnapshot.h"
 #include "state/Notices.h"
 #include "state/Records.h"
 
@@ -55,6 +56,8 @@ class DataManager : public Component {
   // moves the pending battle loot into the bag as far as there is room, so a game that ends
   // before the main screen opens again keeps it.
   std::vector<std::function<void(DataManager&)>> onSavePoint;
+  // Run with each save once the file holds it: what it holds, numbered (the cloud copy).
+  std::vector<std::function<void(const SaveSnapshot&)>> onSaved;
 
   // What changed, for the panels that show it (state/Notices.h); lives as long as the data
   // owner, while the listeners go with their screens.
@@ -97,6 +100,19 @@ class DataManager : public Component {
 
   // The save keys, in the order they are written.
   static const std::vector<std::string>& SaveKeys();
+  // Written with every save beside the lists: the number of saves this game has made (the
+  // copy's version, carried over from a copy taken from the cloud) and when the last was made.
+  static constexpr const char* kVersionKey = "saveVersion";
+  static constexpr const char* kDateKey = "saveDate";
+  std::int64_t SaveVersion() const { return saveVersion_; }
+  const std::string& SaveDate() const { return saveDate_; }
+  // The next save is numbered after version at least (the player kept this copy over a
+  // newer-numbered one in the cloud, which it must then replace).
+  void NumberAfter(std::int64_t version);
+  // The next save point saves even when nothing changed (as a new version).
+  void SaveAgain() { lastSaved_.clear(); }
+  // Reads the state again from the save (a copy from the cloud was just written into it).
+  void Reload();
 
   ~DataManager() override;
   void OnCreate() override;
@@ -112,6 +128,7 @@ class DataManager : public Component {
 
   // Starts a save when the lists differ from the last one written; wait: until it is done.
   void SaveChanged(bool wait);
+  void HandOutWritten();
 
   bool catalogueBuilt_ = false;
   bool loaded_ = false;
@@ -119,4 +136,7 @@ class DataManager : public Component {
   bool lastSaveWritten_ = true;
   std::uint64_t pendingSave_ = 0;  // number of the save the writer has not finished, 0: none
   float sinceSaveCheck_ = 0.0f;  // game time since the last save point (s)
+  std::int64_t saveVersion_ = 0;
+  std::optional<SaveSnapshot> unhanded_;  // the save the writer has, for onSaved once it is written
+  std::string saveDate_;
 };

@@ -9,9 +9,10 @@
 
 bool GamePrefs::IsSetting(const std::string& key) {
   // A key missing here still works, kept with the save; a new setting belongs here.
-  static constexpr std::array<std::string_view, 12> kSettings = {
+  static constexpr std::array<std::string_view, 13> kSettings = {
       "Name",        "新手引导",   "audio",      "volumeMusic",     "volumeEffects", "fullscreen",
-      "battleSpeed", "autoAdvance", "cameraView", "graphicsQuality", "背包已看",      "leaderboardToken"};
+      "battleSpeed", "autoAdvance", "cameraView", "graphicsQuality", "背包已看",      "leaderboardToken",
+      "cloudSave"};
   for (std::string_view s : kSettings)
     if (key == s) return true;
   return false;

@@ -1,6 +1,6 @@
 // A real redis-server for a test: started on a free loopback port with its files in a
-// temporary directory, nothing saved to disk, and stopped (SIGTERM, then SIGKILL) with the
-// object.
+// temporary directory, nothing saved to disk (or, durable, every write in its append-only
+// file before it answers), and stopped (SIGTERM, then SIGKILL) with the object.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -21,7 +21,7 @@ namespace looptest {
 
 class RedisProcess {
  public:
-  RedisProcess() {
+  explicit RedisProcess(bool durable = false) : durable_(durable) {
     for (int attempt = 0; attempt < 3 && pid_ <= 0; ++attempt) Start();
   }
   ~RedisProcess() { Stop(); }
@@ -38,6 +38,12 @@ class RedisProcess {
     ::kill(pid_, SIGKILL);
     ::waitpid(pid_, nullptr, 0);
     pid_ = -1;
+  }
+
+  // As a power cut would, then up again on the same port and files.
+  void KillAndRestart() {
+    Kill();
+    for (int attempt = 0; attempt < 3 && pid_ <= 0; ++attempt) Launch();
   }
 
   void Stop() {
@@ -76,9 +82,14 @@ class RedisProcess {
 
   void Start() {
     port_ = FreePort();
+    Launch();
+  }
+
+  void Launch() {
     std::vector<std::string> args = {"redis-server", "--port", std::to_string(port_), "--bind", "127.0.0.1",
-                                     "--save", "", "--appendonly", "no", "--dir", dir_.str(),
-                                     "--logfile", (dir_.path() / "redis.log").string(), "--daemonize", "no"};
+                                     "--save", "", "--appendonly", durable_ ? "yes" : "no", "--appendfsync", "always",
+                                     "--dir", dir_.str(), "--logfile", (dir_.path() / "redis.log").string(),
+                                     "--daemonize", "no"};
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -101,6 +112,7 @@ class RedisProcess {
     Stop();  // the port was taken meanwhile, or it failed: try again
   }
 
+  bool durable_ = false;
   TempDir dir_;
   pid_t pid_ = -1;
   int port_ = 0;

@@ -721,6 +721,38 @@ TEST(AccountStores, KeepTheSameRulesOnEitherEngine) {
   }
 }
 
+// A Redis run as the protocol notes say (append-only, synced at every write) keeps every
+// cloud copy it acknowledged through a kill.
+TEST(AccountStores, ACloudCopyAcknowledgedSurvivesRedisBeingKilled) {
+  RedisProcess redis(true);
+  NEED_REDIS(redis);
+  lb::LockRules rules;
+  std::int64_t newest = 0;
+  {
+    std::unique_ptr<lb::AccountStore> store = lb::OpenRedisAccountStore(OptionsFor(redis), rules);
+    for (std::int64_t v = 1; v <= 5; ++v)
+      ASSERT_TRUE(store->PutCloudSave("u1", {v, "2026-12-25 21:00:0" + std::to_string(v), int(v), "copy " + std::to_string(v)}, &newest));
+  }
+  redis.KillAndRestart();
+  ASSERT_TRUE(redis.ok()) << "redis-server did not come back";
+  std::unique_ptr<lb::AccountStore> store = lb::OpenRedisAccountStore(OptionsFor(redis), rules);
+  std::optional<lb::CloudSave> last, before;
+  // A Redis still loading its file answers errors for a moment.
+  ASSERT_TRUE(looptest::WaitFor([&] {
+    try {
+      return (last = store->GetCloudSave("u1", false)).has_value();
+    } catch (const lb::StoreError&) {
+      return false;
+    }
+  }))
+      << "the copies are gone after the kill";
+  before = store->GetCloudSave("u1", true);
+  EXPECT_EQ(last->version, 5);
+  EXPECT_EQ(last->save, "copy 5");
+  ASSERT_TRUE(before);
+  EXPECT_EQ(before->version, 4);
+}
+
 namespace {
 
 // Replies of the test's choosing, written as Redis writes them, one per command.

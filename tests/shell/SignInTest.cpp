@@ -27,6 +27,7 @@
 #include "platform/services/AccountClient.h"
 #include "platform/services/AccountProtocol.h"
 #include "shell/KivoLoginController.h"
+#include "support/AccountServer.h"
 #include "support/ConfigFile.h"
 #include "support/Harness.h"
 #include "support/HttpDateServer.h"
@@ -36,15 +37,9 @@ extern char** environ;
 namespace {
 
 using namespace std::chrono_literals;
+using accounttest::AccountServer;
+using accounttest::WaitFor;
 
-bool WaitFor(const std::function<bool()>& cond, std::chrono::milliseconds deadline = 10s) {
-  const auto until = std::chrono::steady_clock::now() + deadline;
-  while (std::chrono::steady_clock::now() < until) {
-    if (cond()) return true;
-    std::this_thread::sleep_for(5ms);
-  }
-  return cond();
-}
 
 // --- the verdict rules -------------------------------------------------------------------------
 
@@ -123,60 +118,6 @@ TEST(Compliance, WindowsAndDatesAreReadStrictly) {
   for (const char* bad : {"2025-02-29", "2000-13-01", "1899-01-01", "2000-1-01", "20000101", "2000-01-01 "})
     EXPECT_FALSE(lb::ParseCivilDate(bad)) << bad;
 }
-
-// --- the real server ---------------------------------------------------------------------------
-
-// legions-server as a child process, with cheap password hashes and the given play windows.
-class AccountServer {
- public:
-  AccountServer(const std::string& dir, const std::string& windows, int port = 0) {
-    std::filesystem::create_directories(dir);
-    const std::string config = dir + "/server.toml";
-    std::ofstream(config) << "[accounts]\nhash_ops = 1\nhash_memory_kib = 8\nfailures_before_lock = 3\n"
-                             "lock_seconds = 30\n[compliance]\nutc_offset_minutes = 0\nwindows = ["
-                          << windows << "]\n";
-    const std::string portFile = dir + "/port";
-    std::filesystem::remove(portFile);
-    std::vector<std::string> args = {LEGIONS_BINARY_DIR "/legions-server", "--config", config, "--port",
-                                     std::to_string(port), "--data-dir", dir, "--port-file", portFile,
-                                     "--log-level", "warn"};
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    if (posix_spawn(&pid_, argv[0], nullptr, nullptr, argv.data(), environ) != 0) {
-      pid_ = -1;
-      ADD_FAILURE() << "cannot start " << argv[0];
-      return;
-    }
-    if (!WaitFor([&] { return std::filesystem::exists(portFile); })) {
-      ADD_FAILURE() << "legions-server did not start listening";
-      return;
-    }
-    std::ifstream(portFile) >> port_;
-  }
-  ~AccountServer() {
-    if (pid_ <= 0) return;
-    ::kill(pid_, SIGTERM);
-    int status = 0;
-    if (!WaitFor([&] { return ::waitpid(pid_, &status, WNOHANG) == pid_; })) {
-      ::kill(pid_, SIGKILL);
-      ::waitpid(pid_, &status, 0);
-    }
-  }
-  int port() const { return port_; }
-  // As a power cut would: nothing flushed, nothing closed.
-  void Kill() {
-    if (pid_ <= 0) return;
-    ::kill(pid_, SIGKILL);
-    int status = 0;
-    ::waitpid(pid_, &status, 0);
-    pid_ = -1;
-  }
-
- private:
-  pid_t pid_ = -1;
-  int port_ = 0;
-};
 
 // A window of the server's (UTC) clock that opened a minute ago and closes in `seconds`.
 std::string WindowClosingIn(int seconds) {
@@ -338,7 +279,7 @@ TEST_F(SignIn, AWindowClosingDuringPlayEndsThePlay) {
   StartGame(server->port());
   ASSERT_TRUE(FramesUntil([&] { return SignInShown(); }));
   Dialog("daqiao", "minor-pass", "2014-06-01", "bt注册");
-  ASSERT_TRUE(FramesUntil([&] { return StartShown(); }));
+  ASSERT_TRUE(FramesUntil([&] { return StartShown() && KivoLoginController::PlayAllowedNow(); }));
   ASSERT_TRUE(h->type("开始Panel.input名字", "大乔"));
   ASSERT_TRUE(h->press("开始Panel.buttonBegin"));
   h->frames(2);
@@ -523,7 +464,8 @@ TEST_F(SignIn, ASaveBelongsToItsAccountEvenWithSignInTurnedOff) {
   StartGame(server->port());
   ASSERT_TRUE(FramesUntil([&] { return SignInShown(); }));
   Dialog("sunquan", "adult-pass", "1990-01-01", "bt注册");
-  ASSERT_TRUE(FramesUntil([&] { return StartShown(); }));
+  // Begin also waits for the look at the cloud copy.
+  ASSERT_TRUE(FramesUntil([&] { return StartShown() && KivoLoginController::PlayAllowedNow(); }));
   ASSERT_TRUE(h->type("开始Panel.input名字", "孙权"));
   ASSERT_TRUE(h->press("开始Panel.buttonBegin"));
   h->frames(2);

@@ -17,7 +17,7 @@ std::string WithProp(const std::string& target, const std::string& prop) {
 
 GameHarness::GameHarness(HarnessOptions options) : options_(std::move(options)) {
   temp_ = std::make_unique<TempDir>("legions-harness");
-  dataDir_ = temp_->File("data");
+  dataDir_ = options_.dataDir.empty() ? temp_->File("data") : options_.dataDir;
   Launch();
 }
 

@@ -26,6 +26,7 @@ struct HarnessOptions {
   std::string firstScene = "Start";
   std::uint64_t seed = 20240601;
   std::string configPath;  // empty: tests/support/test-config.toml
+  std::string dataDir;     // empty: a fresh folder of the harness's own
 };
 
 class GameHarness {

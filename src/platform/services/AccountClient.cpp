@@ -65,6 +65,9 @@ std::string DescribeAccountResult(const AccountResult& r) {
     case proto::kAccountsOff: return "服务器未开启账号服务";
     case proto::kTooManyAccounts: return "此网络注册的账号过多,请稍后再试";
     case proto::kBusy: return "登录的人太多,请 " + std::to_string(std::max(1, r.retryAfter)) + " 秒后再试";
+    case proto::kSaveNotNewer: return "云端已有更新的存档,本机存档没有上传";
+    case proto::kSaveTooLarge: return "存档太大,无法保存到云端";
+    case proto::kNoCloudSave: return "云端还没有存档";
     default: return "账号服务暂时不可用,请稍后重试";
   }
 }
