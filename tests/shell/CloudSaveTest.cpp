@@ -103,22 +103,30 @@ class CloudCopyGame : public ::testing::Test {
       return DataManager::Instance->SaveVersion() > before && Sync().LastKept() >= DataManager::Instance->SaveVersion();
     })) << DescribeCloudStatus(Sync().status());
   }
-  // The service's newest copy, read by a client of the test's own signed into the account.
-  std::optional<CloudCopy> Newest() {
+  // A call of a client of the test's own, signed into the account as the player.
+  AccountResult Direct(const std::function<void(AccountClient&, AccountClient::Callback)>& call) {
     AccountSettings s;
     s.host = "127.0.0.1";
     s.port = server->port();
     s.clientId = "legions";
     s.tokenFile = temp.File("direct.token");
     AccountClient client(s);
-    std::optional<AccountResult> got;
-    client.SignIn("liubei", "taoyuan-oath", [&](const AccountResult& r) { got = r; });
-    WaitFor([&] { client.Service(); return got.has_value(); });
-    if (!got || !got->ok()) return std::nullopt;
-    got.reset();
-    client.GetCloudSave(false, [&](const AccountResult& r) { got = r; });
-    WaitFor([&] { client.Service(); return got.has_value(); });
-    return got && got->ok() ? got->copy : std::nullopt;
+    auto wait = [&](auto&& start) {
+      std::optional<AccountResult> got;
+      start([&](const AccountResult& r) { got = r; });
+      WaitFor([&] {
+        client.Service();
+        return got.has_value();
+      });
+      return got.value_or(AccountResult{AccountError::Unreachable});
+    };
+    const AccountResult in = wait([&](auto cb) { client.SignIn("liubei", "taoyuan-oath", cb); });
+    return in.ok() ? wait([&](auto cb) { call(client, cb); }) : in;
+  }
+  // The service's newest copy.
+  std::optional<CloudCopy> Newest() {
+    const AccountResult r = Direct([](AccountClient& c, auto cb) { c.GetCloudSave(false, cb); });
+    return r.ok() ? r.copy : std::nullopt;
   }
 
   TempDir temp{"legions-cloud"};
@@ -218,19 +226,10 @@ TEST_F(CloudCopyGame, ACopyThatCannotBeReadIsSaidAndChangesNothing) {
   std::int64_t version = 1000;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    AccountSettings s;
-    s.host = "127.0.0.1";
-    s.port = server->port();
-    s.clientId = "legions";
-    s.tokenFile = temp.File("direct.token");
-    AccountClient client(s);
-    std::optional<AccountResult> got;
-    client.SignIn("liubei", "taoyuan-oath", [&](const AccountResult& r) { got = r; });
-    ASSERT_TRUE(WaitFor([&] { client.Service(); return got.has_value(); }));
-    got.reset();
-    client.PutCloudSave({++version, "2030-01-01 00:00:00", 50, c.text}, [&](const AccountResult& r) { got = r; });
-    ASSERT_TRUE(WaitFor([&] { client.Service(); return got.has_value(); }));
-    ASSERT_TRUE(got->ok()) << got->message;
+    const AccountResult put = Direct([&](AccountClient& client, auto cb) {
+      client.PutCloudSave({++version, "2030-01-01 00:00:00", 50, c.text}, cb);
+    });
+    ASSERT_TRUE(put.ok()) << put.message;
 
     Play("home");
     SignIn(false);
