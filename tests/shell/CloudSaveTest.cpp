@@ -54,7 +54,7 @@ class CloudCopyGame : public ::testing::Test {
   // A machine of the player's: its own data folder, kept across its runs.
   void Play(const std::string& machine) {
     h.reset();
-    h = std::make_unique<GameHarness>(HarnessOptions{.configPath = Config(), .dataDir = temp.File(machine)});
+    h = std::make_unique<GameHarness>(HarnessOptions{.dataDir = temp.File(machine), .configPath = Config()});
   }
   bool FramesUntil(const std::function<bool()>& cond, std::chrono::milliseconds deadline = std::chrono::seconds(10)) {
     return WaitFor(

@@ -25,8 +25,8 @@ struct HarnessOptions {
   std::function<void(GameApp&)> registerScenes;
   std::string firstScene = "Start";
   std::uint64_t seed = 20240601;
-  std::string configPath;  // empty: tests/support/test-config.toml
   std::string dataDir;     // empty: a fresh folder of the harness's own
+  std::string configPath;  // empty: tests/support/test-config.toml
 };
 
 class GameHarness {
