@@ -6,20 +6,35 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <stdexcept>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "battle/BattleWorkers.h"
 #include "battle/TrialArmy.h"
 #include "battle/扫荡Ctl.h"
 #include "state/Catalogue.h"
+#include "state/Content.h"
 #include "state/DataManager.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
+const Content& ShippedContent() {
+  static const Content content = [] {
+    std::vector<std::string> problems;
+    Content c = Content::Load(std::string(LEGIONS_SOURCE_DIR) + "/config/content.toml", problems);
+    if (!problems.empty()) throw std::runtime_error(problems.front());
+    return c;
+  }();
+  return content;
+}
+
 BattleRecords FullFormation(DataManager& dm, int floor) {
-  BuildCatalogue(dm, nullptr);
+  dm.content = &ShippedContent();
+  BuildCatalogue(dm, nullptr, *dm.content);
   dm.listPlayer->push_back(std::make_shared<DataPlayer>());
   DeployTrialArmy(dm, {5, 100, true});
   dm.Player().moTa最高层 = floor;

@@ -36,7 +36,8 @@ class Component {
   virtual void OnCreate() {}
   virtual void OnShow() {}
   virtual void OnFirstFrame() {}
-  virtual void OnFrame(float /*dt*/) {}
+  // A class that keeps this empty one is left out of the frame pass after its first call.
+  virtual void OnFrame(float /*dt*/) { idleFrame_ = true; }
   virtual void OnHide() {}
   virtual void OnContact(Node& /*other*/) {}
   virtual void OnPause(bool /*paused*/) {}
@@ -71,6 +72,7 @@ class Component {
   bool started_ = false;
   bool destroyed_ = false;
   bool widget_ = false;
+  bool idleFrame_ = false;  // OnFrame is the empty one above
   std::vector<Routine> routines_;
 };
 

@@ -1,7 +1,9 @@
 #include "platform/core/World.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <stdexcept>
+#include <utility>
 
 double WorldTime(World* world) { return world ? world->Time() : 0.0; }
 
@@ -98,6 +100,7 @@ void World::OnComponentAttached(Node& node, Component& c) {
 void World::CreateComponent(Component& c) {
   c.created_ = true;
   c.createdIndex_ = static_cast<std::uint32_t>(created_.size());
+  firstUnstarted_ = std::min(firstUnstarted_, created_.size());
   created_.push_back(&c);
   c.OnCreate();
   if (!c.destroyed_ && c.node().ActiveInHierarchy()) c.OnShow();
@@ -201,12 +204,15 @@ void World::CompactCreated() {
   if (passDepth_ > 0 || createdHoles_ == 0) return;
   if (createdHoles_ < 64 && createdHoles_ * 4 < created_.size() && !created_.empty()) return;
   std::size_t out = 0;
+  std::size_t firstUnstarted = SIZE_MAX;
   for (Component* c : created_) {
     if (!c) continue;
+    if (!c->started_) firstUnstarted = std::min(firstUnstarted, out);
     c->createdIndex_ = static_cast<std::uint32_t>(out);
     created_[out++] = c;
   }
   created_.resize(out);
+  firstUnstarted_ = std::min(firstUnstarted, out);
   createdHoles_ = 0;
 }
 
@@ -317,9 +323,15 @@ void World::Frame(float dt) {
   ++passDepth_;
   // The bound is taken once: a component created during a pass waits for the next frame.
   std::size_t n = created_.size();
-  for (std::size_t i = 0; i < n; ++i) {
+  // Those created during the pass lower the mark again themselves.
+  const std::size_t from = std::exchange(firstUnstarted_, n);
+  for (std::size_t i = from; i < n; ++i) {
     Component* c = created_[i];
-    if (!c || c->started_ || !Runs(*c, paused)) continue;
+    if (!c || c->started_) continue;
+    if (!Runs(*c, paused)) {
+      firstUnstarted_ = std::min(firstUnstarted_, i);
+      continue;
+    }
     c->started_ = true;
     c->OnFirstFrame();
   }
@@ -327,7 +339,7 @@ void World::Frame(float dt) {
   for (std::size_t i = 0; i < n; ++i) {
     Component* c = created_[i];
     // A component created during this frame waits for its first frame before OnFrame.
-    if (!c || !c->started_ || !Runs(*c, paused)) continue;
+    if (!c || c->idleFrame_ || !c->started_ || !Runs(*c, paused)) continue;
     c->OnFrame(dt);
   }
   --passDepth_;

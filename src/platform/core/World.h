@@ -187,6 +187,9 @@ class World {
   std::vector<Node*> pendingLive_;           // built roots waiting for the build to end
   std::vector<Component*> created_;          // creation order; nullptr where destroyed
   std::size_t createdHoles_ = 0;
+  // No component before this place in created_ still waits for its first frame: the pass
+  // that starts components begins here instead of walking every component each frame.
+  std::size_t firstUnstarted_ = 0;
   int passDepth_ = 0;                        // > 0 while a pass walks created_
   std::vector<DelayedDestroy> delayedDestroys_;  // a min-heap on (due, order)
   std::uint64_t delayedOrder_ = 0;
