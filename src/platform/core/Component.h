@@ -73,6 +73,7 @@ class Component {
   bool destroyed_ = false;
   bool widget_ = false;
   bool idleFrame_ = false;  // OnFrame is the empty one above
+  bool holdsRoutines_ = false;  // in the world's list of components with routines
   std::vector<Routine> routines_;
 };
 

@@ -13,7 +13,9 @@ void Component::StartRoutine(Routine r) {
   if (r.Done() || destroyed_) return;
   r.handle().promise().world = &world();
   r.handle().resume();  // up to the first suspension, as if called directly
-  if (!r.Done()) routines_.push_back(std::move(r));
+  if (r.Done()) return;
+  routines_.push_back(std::move(r));
+  if (created_) world().HoldRoutines(*this);
 }
 
 void Component::StopRoutines() { routines_.clear(); }
@@ -102,6 +104,7 @@ void World::CreateComponent(Component& c) {
   c.createdIndex_ = static_cast<std::uint32_t>(created_.size());
   firstUnstarted_ = std::min(firstUnstarted_, created_.size());
   created_.push_back(&c);
+  if (!c.routines_.empty()) HoldRoutines(c);
   c.OnCreate();
   if (!c.destroyed_ && c.node().ActiveInHierarchy()) c.OnShow();
 }
@@ -193,6 +196,7 @@ void World::ForgetNode(Node* node) {
       created_[i] = nullptr;
       ++createdHoles_;
     }
+    ReleaseRoutines(*c);
     handles_.Release(c->handleSlot_);
   }
   handles_.Release(node->handleSlot_);
@@ -295,14 +299,40 @@ void World::RunRoutinesOf(Component& c) {
   }
 }
 
+bool World::CreatedBefore(const Component* c, std::uint32_t index) { return c->createdIndex_ < index; }
+
+void World::HoldRoutines(Component& c) {
+  if (c.holdsRoutines_) return;
+  c.holdsRoutines_ = true;
+  auto at = std::lower_bound(routineHolders_.begin(), routineHolders_.end(), c.createdIndex_, CreatedBefore);
+  routineHolders_.insert(at, &c);
+}
+
+void World::ReleaseRoutines(Component& c) {
+  if (!c.holdsRoutines_) return;
+  c.holdsRoutines_ = false;
+  routineHolders_.erase(std::find(routineHolders_.begin(), routineHolders_.end(), &c));
+}
+
 void World::RunRoutines(bool widgetsOnly) {
   ++passDepth_;
+  // In creation order up to the bound taken now, as a walk of the creation list would go: a
+  // routine may start routines on another component, which joins the list where it belongs.
   const std::size_t n = created_.size();
-  for (std::size_t i = 0; i < n; ++i) {
-    Component* c = created_[i];
-    if (!c || c->routines_.empty() || !Runs(*c, widgetsOnly)) continue;
-    RunRoutinesOf(*c);
+  std::uint32_t next = 0;
+  for (;;) {
+    auto it = std::lower_bound(routineHolders_.begin(), routineHolders_.end(), next, CreatedBefore);
+    if (it == routineHolders_.end() || (*it)->createdIndex_ >= n) break;
+    Component& c = **it;
+    next = c.createdIndex_ + 1;
+    if (c.routines_.empty() || !Runs(c, widgetsOnly)) continue;
+    RunRoutinesOf(c);
   }
+  std::erase_if(routineHolders_, [](Component* c) {
+    if (!c->routines_.empty()) return false;
+    c->holdsRoutines_ = false;
+    return true;
+  });
   --passDepth_;
 }
 

@@ -162,6 +162,9 @@ class World {
   void CompactCreated();
   void RunRoutines(bool widgetsOnly);
   void RunRoutinesOf(Component& c);
+  void HoldRoutines(Component& c);
+  static bool CreatedBefore(const Component* c, std::uint32_t index);
+  void ReleaseRoutines(Component& c);
   void RunSystems(float dt);
   void DestroyDue();
   // Whether the component runs in this frame's passes (all of them, or widgets when paused).
@@ -190,6 +193,9 @@ class World {
   // No component before this place in created_ still waits for its first frame: the pass
   // that starts components begins here instead of walking every component each frame.
   std::size_t firstUnstarted_ = 0;
+  // The created components that have (or lately had) routines, in creation order: the
+  // routine pass visits these rather than every component.
+  std::vector<Component*> routineHolders_;
   int passDepth_ = 0;                        // > 0 while a pass walks created_
   std::vector<DelayedDestroy> delayedDestroys_;  // a min-heap on (due, order)
   std::uint64_t delayedOrder_ = 0;
