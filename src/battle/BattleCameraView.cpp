@@ -9,6 +9,7 @@
 #include <glm/geometric.hpp>
 #include <glm/trigonometric.hpp>
 
+#include "battle/BattleContext.h"
 #include "battle/CameraFit.h"
 #include "battle/CameraManager.h"
 #include "platform/core/Node.h"
@@ -51,6 +52,8 @@ void Gather(const UnitList* list, std::vector<glm::vec3>& out) {
 }  // namespace
 
 void BattleCameraView::OnCreate() {
+  const BattleContext* battle = BattleOf(world());
+  watched_ = !battle || battle->Window();
   if (PrefStore* prefs = world().Service<PrefStore>()) {
     const std::string kept = prefs->GetString(kPref, kAuto);
     view = kept == kFixed ? kFixed : kAuto;
@@ -123,7 +126,8 @@ glm::vec3 BattleCameraView::TargetEye() {
 }
 
 void BattleCameraView::OnFrame(float dt) {
-  if (!camera) return;
+  // Framing reads every unit each frame and only moves the eye, which no rule looks at.
+  if (!camera || !watched_) return;
   const glm::vec3 goal = TargetEye() - camera->node().WorldPosition();
   // Until the first units stand on the field the view jumps, so a battle opens framed.
   if (!sawUnits_) {

@@ -60,4 +60,5 @@ class BattleCameraView : public Component {
   glm::vec3 pan_{0.0f};    // ground offset the player dragged, added to the framed look point
   glm::vec3 shift_{0.0f};  // the eye's current shift from the camera's node
   bool sawUnits_ = false;  // jump until there are units to frame, ease after
+  bool watched_ = true;    // false in a battle fought alone (sweep, forecast): nobody sees it
 };

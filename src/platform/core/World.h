@@ -13,7 +13,10 @@
 //
 // Costs: a destroy request is proportional to the subtree it removes (no scan of other
 // nodes); delayed destroys wait in a queue ordered by due time; passes walk the creation
-// list in place, without copies.
+// list in place, without copies. Most components of a battle unit do nothing each frame: the
+// frame pass drops a component that keeps the empty OnFrame after its first call, the
+// first-frame pass starts at the earliest component still waiting for it, and the routine
+// pass visits only the components holding routines.
 #pragma once
 
 #include <cstdint>
