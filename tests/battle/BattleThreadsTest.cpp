@@ -10,7 +10,7 @@
 #include "state/Catalogue.h"
 #include "state/DataManager.h"
 #include "state/StateJson.h"
-#include "support/ShippedContent.h"
+#include "support/TrialRecords.h"
 
 namespace {
 
@@ -20,17 +20,7 @@ struct Order {
   std::uint64_t seed;
 };
 
-// The hand-over the tower page would make for this army, as a snapshot of a data owner that
-// lives only for the test.
-BattleRecords RecordsFor(const Order& o, DataManager& dm) {
-  dm.content = &ShippedContent();
-  BuildCatalogue(dm, nullptr, *dm.content);
-  dm.listPlayer->push_back(std::make_shared<DataPlayer>());
-  DeployTrialArmy(dm, o.army);
-  dm.Player().moTa最高层 = o.floor;
-  HandOverFloor(dm, o.floor);
-  return Snapshot(HandOverOf(dm));
-}
+BattleRecords RecordsFor(const Order& o, DataManager& dm) { return TrialRecords(dm, o.army, o.floor); }
 
 std::string Result(const FloorOutcome& o) { return SummaryLine(o) + "\n" + StatsJson(o.stats); }
 

@@ -6,10 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "battle/BattleRun.h"
-#include "battle/TrialArmy.h"
-#include "state/Catalogue.h"
-#include "state/DataManager.h"
-#include "support/ShippedContent.h"
+#include "support/TrialRecords.h"
 
 namespace {
 
@@ -21,16 +18,6 @@ struct Case {
   const char* summary;
   std::uint64_t statsHash;
 };
-
-BattleRecords RecordsFor(const Case& c, DataManager& dm) {
-  dm.content = &ShippedContent();
-  BuildCatalogue(dm, nullptr, *dm.content);
-  dm.listPlayer->push_back(std::make_shared<DataPlayer>());
-  DeployTrialArmy(dm, c.army);
-  dm.Player().moTa最高层 = c.floor;
-  HandOverFloor(dm, c.floor);
-  return Snapshot(HandOverOf(dm));
-}
 
 std::uint64_t Fnv(const std::string& s) {
   std::uint64_t h = 1469598103934665603ull;
@@ -59,7 +46,7 @@ const Case kCases[] = {
 TEST(SeededOutcomes, FightsGiveWhatTheyGaveWhenPinned) {
   for (const Case& c : kCases) {
     DataManager dm;
-    const FloorOutcome o = FightAlone(RecordsFor(c, dm), c.seed, c.capSeconds);
+    const FloorOutcome o = FightAlone(TrialRecords(dm, c.army, c.floor), c.seed, c.capSeconds);
     EXPECT_EQ(SummaryLine(o), c.summary) << "floor " << c.floor << " seed " << c.seed;
     EXPECT_EQ(Fnv(StatsJson(o.stats)), c.statsHash)
         << "floor " << c.floor << " seed " << c.seed << ": " << StatsJson(o.stats);
