@@ -40,15 +40,6 @@ AccountSettings Direct(int port, const std::string& tokenFile) {
   return s;
 }
 
-AccountResult Call(AccountClient& client, const std::function<void(AccountClient::Callback)>& start) {
-  std::optional<AccountResult> got;
-  start([&](const AccountResult& r) { got = r; });
-  WaitFor([&] {
-    client.Service();
-    return got.has_value();
-  });
-  return got.value_or(AccountResult{AccountError::Unreachable});
-}
 
 [[noreturn]] void PlayUntilKilled(const std::string& config, const std::string& dataDir, int reportFd) {
   GameOptions o;
@@ -93,7 +84,9 @@ TEST(CloudKillTest, NoKeptCopyAndNoLocalSaveIsLostToAKill) {
   {
     // Signed in as the game would be: the token in the game's own file.
     AccountClient client(Direct(server.port(), data + "/account.token"));
-    ASSERT_TRUE(Call(client, [&](auto cb) { client.Register("zhugeliang", "wolong-gang", "1981-04-01", cb); }).ok());
+    ASSERT_TRUE(accounttest::Answer(client, [&](auto cb) {
+                  client.Register("zhugeliang", "wolong-gang", "1981-04-01", cb);
+                }).ok());
   }
   const std::string config = ConfigWith(temp, {{"account.host", "\"127.0.0.1\""},
                                                {"account.port", std::to_string(server.port())},
@@ -131,7 +124,7 @@ TEST(CloudKillTest, NoKeptCopyAndNoLocalSaveIsLostToAKill) {
     everKept = std::max(everKept, kept);
 
     AccountClient client(Direct(server.port(), data + "/account.token"));
-    const AccountResult newest = Call(client, [&](auto cb) { client.GetCloudSave(false, cb); });
+    const AccountResult newest = accounttest::Answer(client, [&](auto cb) { client.GetCloudSave(false, cb); });
     auto save = SaveStore::Open(data + "/save.db");
     if (everKept == 0) {
       EXPECT_TRUE(newest.ok() || newest.code == account::kNoCloudSave) << newest.message;

@@ -111,17 +111,9 @@ class CloudCopyGame : public ::testing::Test {
     s.clientId = "legions";
     s.tokenFile = temp.File("direct.token");
     AccountClient client(s);
-    auto wait = [&](auto&& start) {
-      std::optional<AccountResult> got;
-      start([&](const AccountResult& r) { got = r; });
-      WaitFor([&] {
-        client.Service();
-        return got.has_value();
-      });
-      return got.value_or(AccountResult{AccountError::Unreachable});
-    };
-    const AccountResult in = wait([&](auto cb) { client.SignIn("liubei", "taoyuan-oath", cb); });
-    return in.ok() ? wait([&](auto cb) { call(client, cb); }) : in;
+    const AccountResult in =
+        accounttest::Answer(client, [&](auto cb) { client.SignIn("liubei", "taoyuan-oath", cb); });
+    return in.ok() ? accounttest::Answer(client, [&](auto cb) { call(client, cb); }) : in;
   }
   // The service's newest copy.
   std::optional<CloudCopy> Newest() {

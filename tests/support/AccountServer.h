@@ -10,9 +10,12 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "platform/services/AccountClient.h"
 
 extern char** environ;
 
@@ -27,6 +30,17 @@ inline bool WaitFor(const std::function<bool()>& cond, std::chrono::milliseconds
     std::this_thread::sleep_for(5ms);
   }
   return cond();
+}
+
+// Serves the client until the call started by `start` is answered, as the game's frames would.
+inline AccountResult Answer(AccountClient& client, const std::function<void(AccountClient::Callback)>& start) {
+  std::optional<AccountResult> got;
+  start([&](const AccountResult& r) { got = r; });
+  WaitFor([&] {
+    client.Service();
+    return got.has_value();
+  });
+  return got.value_or(AccountResult{AccountError::Unreachable});
 }
 
 // legions-server as a child process, with cheap password hashes and the given play windows.
