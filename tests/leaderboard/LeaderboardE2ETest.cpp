@@ -4,7 +4,6 @@
 
 #include <functional>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 
 #include <poll.h>
@@ -16,69 +15,14 @@
 #include "leaderboard/LeaderboardHarness.h"
 #include "leaderboard/LeaderboardProtocol.h"
 #include "state/DataManager.h"
-
-extern char** environ;
+#include "support/ServerProcess.h"
 
 using namespace std::chrono_literals;
 using lbtest::LeaderboardGame;
 
 namespace {
 
-// legions-server in a child process, on a port of its choosing unless one is given.
-class ServerProcess {
- public:
-  explicit ServerProcess(const std::string& dataDir, int port = 0) {
-    const std::string portFile = dataDir + "/port";
-    std::filesystem::create_directories(dataDir);
-    std::filesystem::remove(portFile);
-    std::vector<std::string> args = {LEGIONS_BINARY_DIR "/legions-server",
-                                     "--port",
-                                     std::to_string(port),
-                                     "--data-dir",
-                                     dataDir,
-                                     "--port-file",
-                                     portFile,
-                                     "--log-level",
-                                     "warn"};
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    if (posix_spawn(&pid_, argv[0], nullptr, nullptr, argv.data(), environ) != 0) {
-      pid_ = -1;
-      ADD_FAILURE() << "cannot start " << argv[0];
-      return;
-    }
-    const bool up = looptest::WaitFor([&] { return std::filesystem::exists(portFile); }, 10s);
-    if (!up) {
-      ADD_FAILURE() << "legions-server did not start listening";
-      return;
-    }
-    std::ifstream(portFile) >> port_;
-  }
-  ~ServerProcess() {
-    if (pid_ > 0) Stop();
-  }
-
-  // SIGTERM, then the exit status (or -1 when it had to be killed).
-  int Stop() {
-    if (pid_ <= 0) return -1;
-    ::kill(pid_, SIGTERM);
-    int status = 0;
-    const bool exited = looptest::WaitFor([&] { return ::waitpid(pid_, &status, WNOHANG) == pid_; }, 10s);
-    if (!exited) {
-      ::kill(pid_, SIGKILL);
-      ::waitpid(pid_, &status, 0);
-    }
-    pid_ = -1;
-    return exited && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
-
-  int port() const { return port_; }
-
- private:
-  pid_t pid_ = -1;
-  int port_ = 0;
-};
+using servertest::ServerProcess;
 
 // The player opens the leaderboard and waits for the answer; returns the names shown.
 std::vector<std::string> UploadAndLook(LeaderboardGame& g) {
