@@ -207,18 +207,16 @@ void DataManager::SaveChanged(bool wait) {
     for (std::size_t i = 0; i < texts.size(); ++i) entries.emplace_back(SaveKeys()[i], texts[i]);
     ++saveVersion_;
     saveDate_ = LocalTimeText(std::time(nullptr));
+    std::optional<PrefMap> kept;
+    if (prefs) kept = prefs->StateValues();
     if (!onSaved.empty()) {
       const int level = listPlayer && !listPlayer->empty() && (*listPlayer)[0] ? Player().levelTeam : 1;
-      unhanded_ = SaveSnapshot{saveVersion_, saveDate_, level, entries, prefs ? prefs->StateValues() : PrefMap{}};
+      unhanded_ = SaveSnapshot{saveVersion_, saveDate_, level, entries, kept.value_or(PrefMap{})};
     }
     entries.emplace_back(kVersionKey, std::to_string(saveVersion_));
     entries.emplace_back(kDateKey, saveDate_);
     lastSaved_ = std::move(texts);
-    std::optional<PrefMap> kept;
-    if (prefs) {
-      kept = prefs->StateValues();
-      prefs->StateHandedToSave();
-    }
+    if (prefs) prefs->StateHandedToSave();
     if (writer) {
       pendingSave_ = writer->Submit(std::move(entries), std::move(kept));
     } else {
