@@ -125,7 +125,7 @@ class Player {
   // On the first general whose slot for it is empty or holds a lower grade.
   void Wear(const Ref<DataGoods>& piece) {
     for (auto& g : *dm_.listTeam) {
-      if (roster::PairingRefusal(*piece, *g)) continue;
+      if (dm_.content && roster::PairingRefusal(*dm_.content, *piece, *g)) continue;
       auto target = roster::GeneralTarget(*piece, *g);
       if (!target || !target->list) continue;
       const Ref<DataGoods>& worn = (*target->list)[static_cast<std::size_t>(target->index)];

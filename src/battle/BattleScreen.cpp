@@ -77,29 +77,19 @@ void AddHealthBar(Node& unit, bool ally) {
   bar.Add<ChaHealthBar>();
 }
 
-// The nine hand models, main hand on the right, off hand on the left; ChaChangeEquip shows one of each.
-void AddHands(Node& unit, ChaChangeEquip& looks) {
-  Node& right = unit.AddChild("HandR");
+// Every hand model of the content, under the main (right) or off (left) hand; ChaChangeEquip
+// shows one of each hand.
+void AddHands(Node& unit, ChaChangeEquip& looks, const Content& content) {
+  Node& right = unit.AddChild(ChaChangeEquip::kMainHand);
   right.position = {0.45f, 1.0f, 0.25f};
-  Node& left = unit.AddChild("HandL");
+  Node& left = unit.AddChild(ChaChangeEquip::kOffHand);
   left.position = {-0.45f, 1.0f, 0.25f};
-  auto hand = [](Node& holder, const char* name) {
-    Node& n = holder.AddChild(name);
-    n.Add<Visual>().model = std::string("hand:") + name;
-    return &n;
-  };
-  looks.go树枝 = hand(right, "树枝");
-  looks.go主手剑 = hand(right, "剑");
-  looks.go主手刀 = hand(right, "刀");
-  looks.go主手斧 = hand(right, "斧");
-  looks.go主手枪 = hand(right, "枪");
-  looks.go箭 = hand(right, "箭");
-  looks.go木盾 = hand(left, "木盾");
-  looks.go终极盾 = hand(left, "终极盾");
-  looks.go弓箭 = hand(left, "弓箭");
+  for (const HandKind& h : content.hands) (h.main ? right : left).AddChild(h.name).Add<Visual>().model = h.model;
+  looks.FindHands();
 }
 
-void BuildUnit(Node& root, const UnitSpec& spec) {
+// A general's template holds the content's hand models (`hands`).
+void BuildUnit(Node& root, const UnitSpec& spec, const Content* hands = nullptr) {
   const bool ally = spec.side == "我军";
   root.tag = spec.tag;
   root.layer = ally ? kAllyLayer : kEnemyLayer;
@@ -128,7 +118,7 @@ void BuildUnit(Node& root, const UnitSpec& spec) {
   root.Add<MoveAuto>();
   if (spec.general) {
     root.Add<MoveHand>();
-    AddHands(root, root.Add<ChaChangeEquip>());
+    if (hands) AddHands(root, root.Add<ChaChangeEquip>(), *hands);
   }
   AddHealthBar(root, ally);
   root.AddChild("DamagePos").position = {0.0f, 2.2f, 0.0f};
@@ -142,8 +132,8 @@ void RegisterUnitTemplates(World& world, FightManager& fm, const Content& conten
   auto of = [&clips](UnitKind k) { return clips[static_cast<std::size_t>(k)]; };
   const float generalSpeed = static_cast<float>(content.general.moveSpeed);
   for (const GeneralKind& g : content.generals) {
-    world.RegisterTemplate(g.name, [c = of(UnitKind::GeneralMelee), generalSpeed](Node& n) {
-      BuildUnit(n, {"general", "Player", "我军", c, generalSpeed, true});
+    world.RegisterTemplate(g.name, [c = of(UnitKind::GeneralMelee), generalSpeed, &content](Node& n) {
+      BuildUnit(n, {"general", "Player", "我军", c, generalSpeed, true}, &content);
     });
     fm.listItem武将.push_back(g.name);
   }

@@ -36,8 +36,8 @@ void ChaAttack::OnFirstFrame() { currentHP = MaxHP(); }
 int ChaAttack::MaxHP() const { return dataCha ? Attr(*dataCha, attr::生命) : 0; }
 
 void ChaAttack::Attack总逻辑() {
-  if (!dataCha || !animator || !battle_) return;
-  const std::string trigger = AttackTrigger(node().tag, *dataCha, battle_->Dice());
+  if (!dataCha || !animator || !battle_ || !battle_->records.content) return;
+  const std::string trigger = AttackTrigger(*battle_->records.content, node().tag, *dataCha, battle_->Dice());
   if (!trigger.empty()) animator->SetTrigger(trigger);
 }
 

@@ -59,13 +59,21 @@ int AfterHeal(int currentHP, int heal, int maxHP) {
   return Clamp32(std::min<std::int64_t>(static_cast<std::int64_t>(currentHP) + heal, maxHP));
 }
 
-std::string AttackTrigger(const std::string& tag, const DataCha& record, Rng& rng) {
+const char* SkillTrigger(SkillAction action) {
+  switch (action) {
+    case SkillAction::Whirlwind: return "旋风斩";
+    case SkillAction::Sweep: return "横扫千军";
+    case SkillAction::Heal: return "命疗术";
+  }
+  return "";
+}
+
+std::string AttackTrigger(const Content& content, const std::string& tag, const DataCha& record, Rng& rng) {
   if (tag != "Player" && tag != "BOSS") return "Attack";
   const Ref<DataGoods> skill = record.listSkill && !record.listSkill->empty() ? (*record.listSkill)[0] : nullptr;
   if (skill && Roll(rng) <= kSkillChance) {
-    const std::string name = skill->name.value_or("");
-    if (name == "旋风斩" || name == "横扫千军" || name == "命疗术") return name;
-    return "";
+    const SkillKind* kind = content.Skill(skill->name.value_or(""));
+    return kind ? SkillTrigger(kind->action) : "";
   }
   return record.type攻击类型 == "近战" ? "Attack" : "Attack2";
 }

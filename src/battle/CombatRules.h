@@ -9,6 +9,7 @@
 #include <string>
 
 #include "battle/BattleRandom.h"
+#include "state/Content.h"
 #include "state/Records.h"
 
 namespace attr {
@@ -44,10 +45,13 @@ int HealAmount(const DataCha& caster);
 int AfterDamage(int currentHP, int damage);
 int AfterHeal(int currentHP, int heal, int maxHP);
 
+// The animation trigger that plays a skill's action.
+const char* SkillTrigger(SkillAction action);
+
 // What the attack decision plays: the animation trigger to fire, or empty when the attack
-// is lost (a skill slot holding a name that is none of the three skills).
+// is lost (a skill slot holding a name the content has no skill of).
 // A "Player" or "BOSS" unit with a skill rolls once: 20 or below plays its skill.
-std::string AttackTrigger(const std::string& tag, const DataCha& record, Rng& rng);
+std::string AttackTrigger(const Content& content, const std::string& tag, const DataCha& record, Rng& rng);
 
 inline constexpr int kSkillChance = 20;      // percent, for each of the three skills
 inline constexpr float kWhirlwindRadius = 2.0f;

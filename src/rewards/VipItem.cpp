@@ -52,7 +52,8 @@ DataVip* VipItem::Row() const {
 
 bool VipItem::IsSkill() const {
   const DataVip* row = Row();
-  return row && (row->type种类 == "旋风斩" || row->type种类 == "命疗术");
+  // A row that names a skill of the catalogue grants that skill; any other, equipment.
+  return row && row->type种类 && DataManager::Instance && SkillByName(*DataManager::Instance, *row->type种类);
 }
 
 void VipItem::RefreshUI() {

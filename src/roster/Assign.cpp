@@ -4,11 +4,19 @@
 #include "roster/AssignRules.h"
 #include "roster/分配军团.h"
 #include "roster/分配武将.h"
+#include "platform/core/World.h"
 #include "state/Game.h"
 
 namespace {
 
 constexpr Color kChosen{0, 1, 0, 1};
+
+// The pairing rules know the skills from the game's content.
+std::optional<std::string> Refusal(World& world, const DataGoods& item, const DataCha& general) {
+  static const Content none;
+  const Content* content = world.Service<Content>();
+  return roster::PairingRefusal(content ? *content : none, item, general);
+}
 
 void Tint(Button* row, Color c) {
   if (row)
@@ -81,7 +89,7 @@ void 分配武将::OnButtonChose(int tempIndex) {
     currentIndex = -1;
     return;
   }
-  std::optional<std::string> refusal = roster::PairingRefusal(*item, *general);
+  std::optional<std::string> refusal = Refusal(world(), *item, *general);
   if (!refusal && !roster::GeneralTarget(*item, *general)) refusal = roster::kCannotWearTip;
   if (refusal) {
     currentIndex = -1;
@@ -97,7 +105,7 @@ void 分配武将::OnButtonSure() {
   DataCha* general = game::GeneralAt(currentIndex);
   if (!item || !general) return;
   // The roster may have changed under an open choice: the rules decide again.
-  if (auto refusal = roster::PairingRefusal(*item, *general)) return game::Refuse(*refusal);
+  if (auto refusal = Refusal(world(), *item, *general)) return game::Refuse(*refusal);
   std::optional<roster::Target> target = roster::GeneralTarget(*item, *general);
   if (!target) return game::Refuse(roster::kCannotWearTip);
   const bool weapon = inventory::IsWeapon(*item);

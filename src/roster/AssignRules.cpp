@@ -23,19 +23,22 @@ std::optional<Target> SlotOf(const ListRef<DataGoods>& list, int index) {
 }
 }  // namespace
 
-bool IsDamagingSkill(const DataGoods& g) { return g.name == "旋风斩" || g.name == "横扫千军"; }
+bool IsDamagingSkill(const Content& content, const DataGoods& g) {
+  const SkillKind* skill = content.Skill(g.name.value_or(""));
+  return skill && skill->damaging();
+}
 
-std::optional<std::string> PairingRefusal(const DataGoods& item, const DataCha& general) {
+std::optional<std::string> PairingRefusal(const Content& content, const DataGoods& item, const DataCha& general) {
   const DataGoods* weapon = SlotItem(general.listEquip, kWeaponSlot);
   const DataGoods* shield = SlotItem(general.listEquip, kShieldSlot);
   const DataGoods* skill = SlotItem(general.listSkill, 0);
   const bool holdsBow = weapon && IsBow(*weapon);
   if (IsBow(item)) {
     if (shield && IsShield(*shield)) return kBowShieldTip;
-    if (skill && IsDamagingSkill(*skill)) return kBowSkillTip;
+    if (skill && IsDamagingSkill(content, *skill)) return kBowSkillTip;
   }
   if (IsShield(item) && holdsBow) return kBowShieldTip;
-  if (IsDamagingSkill(item) && holdsBow) return kBowSkillTip;
+  if (IsDamagingSkill(content, item) && holdsBow) return kBowSkillTip;
   return std::nullopt;
 }
 

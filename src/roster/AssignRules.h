@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "state/Content.h"
 #include "state/Records.h"
 
 namespace roster {
@@ -13,9 +14,10 @@ inline constexpr const char* kBowShieldTip = "弓和盾不能同时装备";
 inline constexpr const char* kBowSkillTip = "弓与伤害性技能不能同时佩戴";
 inline constexpr const char* kCannotWearTip = "这件物品无法装备";
 
-bool IsDamagingSkill(const DataGoods& g);  // 旋风斩, 横扫千军
+// A skill the content marks damaging (by what it does in battle), found by the item's name.
+bool IsDamagingSkill(const Content& content, const DataGoods& g);
 // Why the general may not take the item, or nothing when the general may.
-std::optional<std::string> PairingRefusal(const DataGoods& item, const DataCha& general);
+std::optional<std::string> PairingRefusal(const Content& content, const DataGoods& item, const DataCha& general);
 
 // The slot list and index that the item goes into on a general (skills: the skill slot),
 // or nothing when the record has no such slot (a damaged item's attribute index).

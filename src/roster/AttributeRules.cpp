@@ -66,10 +66,12 @@ void GeneralBase(const Content& content, DataCha& g) {
   SetTo(g, 2, Mul(g.level, content.general.defenceGrowth));
 }
 
-void General点数(DataCha& g) {
-  AddTo(g, 0, Mul(g.体质, 20));
-  AddTo(g, 1, Mul(g.力量, 4));
-  AddTo(g, 2, Mul(g.耐力, 2));
+void General点数(const Content& content, DataCha& g) {
+  const int given[kContentPointKinds] = {g.体质, g.力量, g.耐力};
+  for (int k = 0; k < kContentPointKinds; ++k) {
+    const PointRule& rule = content.points[static_cast<std::size_t>(k)];
+    AddTo(g, rule.attribute, Mul(given[k], rule.perPoint));
+  }
 }
 
 void General特殊(const Content& content, DataCha& g) {
@@ -104,10 +106,10 @@ void WeaponTotals(const Content& content, DataCha& g) {
 void ComputeGeneralTotals(const Content& content, DataCha& g) {
   EnsureTotals(g);
   ZeroTotals(g);
-  g.attackSpeed = kUnarmedAttackSpeed;
-  g.attackDistance = kUnarmedAttackDistance;
+  g.attackSpeed = content.general.unarmedAttackSpeed;
+  g.attackDistance = content.general.unarmedAttackDistance;
   GeneralBase(content, g);
-  General点数(g);
+  General点数(content, g);
   General特殊(content, g);
   EquipTotals(g);
   WeaponTotals(content, g);

@@ -15,10 +15,6 @@
 inline constexpr int kAttributeCount = 9;
 inline constexpr int kWeaponSlot = 1;
 
-// The unarmed attack interval (seconds) and range (arena units) of a general.
-inline constexpr float kUnarmedAttackSpeed = 1.0f;
-inline constexpr float kUnarmedAttackDistance = 2.0f;
-
 // Makes sure the record carries nine totals, entry i for attribute i. A record always has
 // them from recruitment; this keeps a damaged one from being addressed out of range.
 void EnsureTotals(DataCha& c);
@@ -27,7 +23,9 @@ void EnsureTotals(DataCha& c);
 void ZeroTotals(DataCha& c);
 // Level x the content's growth (100 / 20 / 10) on health, attack and defence.
 void GeneralBase(const Content& content, DataCha& general);
-void General点数(DataCha& general);  // constitution x 20, strength x 4, endurance x 2
+// Each point of constitution, strength and endurance raises what the content says
+// (health x 20, attack x 4, defence x 2).
+void General点数(const Content& content, DataCha& general);
 // level / special_every (5) on the general's own attribute(s), as the content names them.
 void General特殊(const Content& content, DataCha& general);
 void LegionBase(DataCha& legion);  // current growth x level

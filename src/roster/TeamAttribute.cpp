@@ -40,8 +40,11 @@ void TeamAttribute::RefreshUI() {
   for (std::size_t k = 0; k < listTextAttribute.size() && k < g->listAttribute->size(); ++k)
     ui::SetText(listTextAttribute[k], AttributeText(names, *(*g->listAttribute)[k]));
   const DataGoods* weapon = WornWeapon(*g);
-  ui::SetText(text攻速, AttackSpeedText(weapon ? g->attackSpeed : kUnarmedAttackSpeed));
-  ui::SetText(text攻距, AttackDistanceText(weapon ? g->attackDistance : kUnarmedAttackDistance));
+  // An empty hand shows the unarmed figures, whatever a stale record holds.
+  const Content* content = world().Service<Content>();
+  const bool unarmed = !weapon && content;
+  ui::SetText(text攻速, AttackSpeedText(unarmed ? content->general.unarmedAttackSpeed : g->attackSpeed));
+  ui::SetText(text攻距, AttackDistanceText(unarmed ? content->general.unarmedAttackDistance : g->attackDistance));
   ui::SetText(text特殊, SpecialText(weapon));
 }
 

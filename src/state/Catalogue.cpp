@@ -1,16 +1,11 @@
 #include "state/Catalogue.h"
 
-#include <array>
-
 #include "platform/core/Random.h"
 #include "platform/ui/Sprites.h"
 #include "state/Content.h"
 #include "state/DataManager.h"
 
 namespace {
-
-constexpr std::array<const char*, 9> kAttributeNames = {"生命", "攻击", "防御", "暴击", "抗暴",
-                                                        "命中", "闪避", "破击", "格挡"};
 
 // One grade's list: the weapons first, then the other kinds, each kind once.
 ListRef<DataGoods> GradeList(const Content& content, int grade) {
@@ -36,7 +31,7 @@ void BuildCatalogue(DataManager& dm, const Sprites* sprites, const Content& cont
     const auto& goods = sprites->Collection("Goods");
     dm.arraySpriteGoods.insert(dm.arraySpriteGoods.end(), goods.begin(), goods.end());
   }
-  for (const char* name : kAttributeNames) dm.listAttributeType.emplace_back(name);
+  dm.listAttributeType.insert(dm.listAttributeType.end(), content.attributeNames.begin(), content.attributeNames.end());
   for (const EquipmentKind& k : content.equipment) dm.listEquipType种类.emplace_back(k.name);
   for (const LegionKind* t : content.RecruitableLegions(developer))
     dm.list军团Data->push_back(std::make_shared<DataCha>(t->name, t->hp, t->attack, t->defence, t->attackDistance));

@@ -1,6 +1,6 @@
 // The fixed game content as the data owner holds it (attribute names, equipment kinds, the
 // legion templates, the equipment of the five grades, the active skills) and the look-ups
-// the rules make on it. The legions and skills come from the content file (state/Content.h).
+// the rules make on it, all built from the content file (state/Content.h).
 //
 // The tables live in the data owner and are indexed by position all over the game, so their
 // order is part of the game: attribute index = position in listAttributeType, grade = position

@@ -239,6 +239,9 @@ void ReadCost(Fields& f, const char* who, RecruitCost& cost) {
   f.Int((w + "_shown").c_str(), cost.shown, 0, kIntMax);
 }
 
+const std::vector<std::string> kSkillActions = {"whirlwind", "sweep", "heal"};
+constexpr const char* kPointKeys[kContentPointKinds] = {"constitution", "strength", "endurance"};
+
 void ReadEquipment(Fields& f, EquipmentKind& e) {
   f.Name(e.name);
   f.Text("category", e.category);
@@ -246,7 +249,7 @@ void ReadEquipment(Fields& f, EquipmentKind& e) {
   f.Ints("grade_base", e.gradeBase, 0, kIntMax);
   f.Ints("quality_base", e.qualityBase, 0, kIntMax);
   static const char* const kWeaponFields[] = {"attack_speed", "attack_distance", "special", "special_by_grade",
-                                              "special_effect"};
+                                              "special_effect", "main_hand"};
   if (e.weapon()) {
     f.Float("attack_speed", e.attackSpeed, 0, 100);
     f.Float("attack_distance", e.attackDistance, 0.1, 100);
@@ -258,6 +261,7 @@ void ReadEquipment(Fields& f, EquipmentKind& e) {
     f.Choice("special_effect", effect, effects);
     e.specialEffect = effect == 0 ? SpecialEffect::None : effect == 1 ? SpecialEffect::Faster : SpecialEffect::Attribute;
     e.specialAttribute = effect >= 2 ? effect - 2 : -1;
+    f.Text("main_hand", e.mainHand);
   } else {
     for (const char* key : kWeaponFields) f.Refuse(key, "belongs to weapons (category \"武器\") only");
   }
@@ -266,16 +270,44 @@ void ReadEquipment(Fields& f, EquipmentKind& e) {
   f.Text("model", one, false);
   if (!one.empty()) e.models.fill(one);
   f.Texts("model_by_grade", e.models, false);
+  f.Text("off_hand", e.offHand, false);
+}
+
+// Every hand an equipment kind names is a [[hands]] entry of that hand, and each hand holds
+// exactly one model when nothing worn names another.
+void CheckHands(const Content& c, const std::string& file, Problems& problems) {
+  for (bool main : {true, false}) {
+    int unarmed = 0;
+    for (const HandKind& h : c.hands) unarmed += h.main == main && h.unarmed;
+    if (!c.hands.empty() && unarmed != 1)
+      problems.push_back(file + ": hands: the " + (main ? "main" : "off") +
+                         " hand needs exactly one entry with unarmed = true, not " + std::to_string(unarmed));
+  }
+  for (std::size_t i = 0; i < c.equipment.size(); ++i) {
+    const EquipmentKind& e = c.equipment[i];
+    const std::pair<const std::string*, bool> named[] = {{&e.mainHand, true}, {&e.offHand, false}};
+    for (const auto& [hand, main] : named) {
+      if (hand->empty()) continue;
+      const HandKind* h = c.Hand(*hand);
+      if (!h || h->main != main)
+        problems.push_back(file + ": equipment[" + std::to_string(i) + "] " + e.name + ": field \"" +
+                           (main ? "main_hand" : "off_hand") + "\" must name a [[hands]] entry of the " +
+                           (main ? "main" : "off") + " hand, not \"" + *hand + "\"");
+    }
+  }
 }
 
 void Read(Content& c, const toml::table& root, const std::string& file, Problems& problems) {
-  static const std::set<std::string> kSections = {"general", "generals", "legions", "skills", "recruit",
-                                                  "soldiers", "grades", "equipment", "enemies", "rewards",
-                                                  "experience", "clips"};
+  static const std::set<std::string> kSections = {"attributes", "general", "points", "generals", "legions",
+                                                  "skills", "recruit", "soldiers", "grades", "equipment",
+                                                  "hands", "enemies", "rewards", "experience", "clips"};
   for (const auto& [k, node] : root)
     if (!kSections.count(std::string(k.str())))
       problems.push_back(file + ": unknown section \"" + std::string(k.str()) + "\"");
 
+  OneTable(root, "attributes", problems, file, [&](Fields& f) {
+    for (int a = 0; a < kContentAttributes; ++a) f.Text(kAttributeKeys[a], c.attributeNames[static_cast<std::size_t>(a)]);
+  });
   OneTable(root, "general", problems, file, [&](Fields& f) {
     GeneralCommon& g = c.general;
     f.Int("hp_growth", g.hpGrowth, 0, kIntMax);
@@ -286,6 +318,16 @@ void Read(Content& c, const toml::table& root, const std::string& file, Problems
     f.Int("move_speed", g.moveSpeed, 0, 100);
     f.Text("role", g.role);
     f.Int("special_every", g.specialEvery, 1, kIntMax);
+    f.Float("unarmed_attack_speed", g.unarmedAttackSpeed, 0, 100);
+    f.Float("unarmed_attack_distance", g.unarmedAttackDistance, 0.1, 100);
+  });
+  OneTable(root, "points", problems, file, [&](Fields& f) {
+    for (int k = 0; k < kContentPointKinds; ++k) {
+      PointRule& p = c.points[static_cast<std::size_t>(k)];
+      const std::string key = kPointKeys[k];
+      f.Choice(key.c_str(), p.attribute, kAttributeNames);
+      f.Int((key + "_per_point").c_str(), p.perPoint, 0, kIntMax);
+    }
   });
   EachEntry(root, "generals", problems, file, [&](Fields& f, std::size_t) {
     GeneralKind& g = c.generals.emplace_back();
@@ -316,6 +358,9 @@ void Read(Content& c, const toml::table& root, const std::string& file, Problems
   EachEntry(root, "skills", problems, file, [&](Fields& f, std::size_t) {
     SkillKind& s = c.skills.emplace_back();
     f.Name(s.name);
+    int action = 0;
+    f.Choice("action", action, kSkillActions);
+    s.action = static_cast<SkillAction>(action);
     f.Int("chance", s.chance, 0, 100);
     f.Int("value", s.value, 0, kIntMax);
     f.Text("description", s.description);
@@ -341,6 +386,16 @@ void Read(Content& c, const toml::table& root, const std::string& file, Problems
                        std::to_string(c.grades.size()));
   EachEntry(root, "equipment", problems, file,
             [&](Fields& f, std::size_t) { ReadEquipment(f, c.equipment.emplace_back()); });
+  EachEntry(root, "hands", problems, file, [&](Fields& f, std::size_t) {
+    HandKind& h = c.hands.emplace_back();
+    f.Name(h.name);
+    int hand = 0;
+    f.Choice("hand", hand, {"main", "off"});
+    h.main = hand == 0;
+    f.Text("model", h.model);
+    f.Bool("unarmed", h.unarmed, false);
+  });
+  CheckHands(c, file, problems);
   OneTable(root, "enemies", problems, file, [&](Fields& f) {
     EnemyRules& e = c.enemies;
     for (int a = 0; a < 9; ++a) f.Int((std::string(kAttributeKeys[a]) + "_per_floor").c_str(), e.perFloor[a], 0, kIntMax);
@@ -399,6 +454,14 @@ void Read(Content& c, const toml::table& root, const std::string& file, Problems
   NamesOnce(c.legions, "legions", problems, file);
   NamesOnce(c.skills, "skills", problems, file);
   NamesOnce(c.equipment, "equipment", problems, file);
+  NamesOnce(c.hands, "hands", problems, file);
+}
+
+template <class T>
+const T* ByName(const std::vector<T>& list, const std::string& name) {
+  for (const T& entry : list)
+    if (entry.name == name) return &entry;
+  return nullptr;
 }
 
 }  // namespace
@@ -433,21 +496,25 @@ Content Content::Load(const std::string& path, std::vector<std::string>& problem
   return FromString(text.str(), path, problems);
 }
 
-const LegionKind* Content::Legion(const std::string& name) const {
-  for (const LegionKind& l : legions)
-    if (l.name == name) return &l;
+const LegionKind* Content::Legion(const std::string& name) const { return ByName(legions, name); }
+
+const GeneralKind* Content::General(const std::string& name) const { return ByName(generals, name); }
+
+const EquipmentKind* Content::Equipment(const std::string& name) const { return ByName(equipment, name); }
+
+const SkillKind* Content::Skill(const std::string& name) const { return ByName(skills, name); }
+
+const HandKind* Content::Hand(const std::string& name) const { return ByName(hands, name); }
+
+const HandKind* Content::Unarmed(bool mainHand) const {
+  for (const HandKind& h : hands)
+    if (h.main == mainHand && h.unarmed) return &h;
   return nullptr;
 }
 
-const GeneralKind* Content::General(const std::string& name) const {
-  for (const GeneralKind& g : generals)
-    if (g.name == name) return &g;
-  return nullptr;
-}
-
-const EquipmentKind* Content::Equipment(const std::string& name) const {
+const EquipmentKind* Content::SlotKind(int slot) const {
   for (const EquipmentKind& e : equipment)
-    if (e.name == name) return &e;
+    if (!e.weapon() && e.slot == slot) return &e;
   return nullptr;
 }
 
@@ -469,6 +536,7 @@ std::vector<std::pair<std::string, std::string>> Content::ModelNames() const {
   for (std::size_t i = 0; i < equipment.size(); ++i)
     for (const std::string& m : equipment[i].models)
       if (!m.empty()) out.emplace_back(entry("equipment", i, equipment[i].name, "model"), m);
+  for (std::size_t i = 0; i < hands.size(); ++i) out.emplace_back(entry("hands", i, hands[i].name, "model"), hands[i].model);
   return out;
 }
 

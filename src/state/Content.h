@@ -1,9 +1,11 @@
 // The game's fixed content, read from the content file shipped with the game
-// (config/content.toml): the generals and legions that can be recruited and their prices,
-// the equipment grades and kinds, the active skills, how enemies grow with the floor, what
-// a kill pays, the team level's experience steps, the soldiers a legion brings, the units'
-// animation clip timings and the colours and models that picture them. Every layer reads
-// it by name or position; nothing of it is typed into the code.
+// (config/content.toml): the attributes' names, the generals and legions that can be
+// recruited and their prices, what a point given to a general raises, the equipment grades
+// and kinds and the hand models a general holds them by in battle, the active skills and
+// what each does in battle, how enemies grow with the floor, what a kill pays, the team
+// level's experience steps, the soldiers a legion brings, the units' animation clip timings
+// and the colours and models that picture them. Every layer reads it by name or position;
+// nothing of it is typed into the code.
 //
 // Content::Load checks the file as the configuration is checked: an unknown section or
 // field, a value of the wrong type or out of its range, a missing field or a name given
@@ -13,7 +15,8 @@
 // Adding a legion kind: one [[legions]] entry; its `model` names one of the renderer's
 // models (a new look is one more model recipe in render/Meshes.cpp). An entry marked
 // `developer = true` is recruitable only with the developer keys on. Adding an equipment
-// kind: one [[equipment]] entry (and a hand model recipe if a window should picture it).
+// kind: one [[equipment]] entry; a weapon names the [[hands]] entry its wearer holds in
+// battle, and a new look is one more [[hands]] entry and model recipe.
 #pragma once
 
 #include <cstdint>
@@ -29,6 +32,16 @@ using Rgb = std::array<float, 3>;
 inline constexpr int kContentAttributes = 9;
 inline constexpr int kContentGrades = 5;
 
+// A general's points, in the order the upgrade panel lists them: constitution, strength,
+// endurance.
+inline constexpr int kContentPointKinds = 3;
+
+// What one point of a kind raises.
+struct PointRule {
+  int attribute = 0;
+  int perPoint = 0;
+};
+
 struct GeneralKind {
   std::string name;
   std::string special;             // the special growth the recruitment panel names ("暴击", ...)
@@ -42,6 +55,8 @@ struct GeneralCommon {
   int attackSpeed = 0, attackDistance = 0, moveSpeed = 0;
   std::string role;
   int specialEvery = 1;  // levels per point of special growth
+  // The attack interval (seconds) and reach of a general with an empty weapon slot.
+  float unarmedAttackSpeed = 0, unarmedAttackDistance = 0;
 };
 
 struct LegionKind {
@@ -71,6 +86,14 @@ enum class SpecialEffect {
   Attribute,  // adds the value, truncated, to `specialAttribute`
 };
 
+// One model a general can hold in battle, hung under its main (right) or off (left) hand.
+struct HandKind {
+  std::string name;   // its node under the hand
+  bool main = true;
+  std::string model;  // the renderer's
+  bool unarmed = false;  // what the hand holds when nothing worn names another
+};
+
 struct EquipmentKind {
   std::string name;
   std::string category;  // "武器" for a weapon, otherwise the kind itself
@@ -84,6 +107,9 @@ struct EquipmentKind {
   int specialAttribute = -1;
   // The hand model that pictures it in a window, by grade; empty: its glyph.
   std::array<std::string, kContentGrades> models;
+  // The [[hands]] entries its wearer holds in battle; empty: none. A weapon always names
+  // its main hand's; what another kind names for the off hand wins over the weapon's.
+  std::string mainHand, offHand;
 
   bool weapon() const { return category == "武器"; }
 };
@@ -100,13 +126,24 @@ struct SoldierRule {
   int perLevels = 1;
 };
 
+// What a skill does when it fires in battle; each plays its own animation.
+enum class SkillAction {
+  Whirlwind,  // hits every opponent around the caster
+  Sweep,      // hits the current target hard
+  Heal,       // heals the caster
+};
+
 struct SkillKind {
   std::string name;
+  SkillAction action = SkillAction::Whirlwind;
   int chance = 0;  // percent
   int value = 0;
   std::string description;
   std::string effect;       // the renderer's effect model played when it fires
   float effectSize = 1.0f;  // the effect's radius
+
+  // A damaging skill cannot be worn together with a bow.
+  bool damaging() const { return action != SkillAction::Heal; }
 };
 
 // How the enemies of a floor are made.
@@ -145,12 +182,15 @@ struct ClipTiming {
 
 class Content {
  public:
+  std::array<std::string, kContentAttributes> attributeNames;  // as the game shows them
   GeneralCommon general;
+  std::array<PointRule, kContentPointKinds> points{};
   std::vector<GeneralKind> generals;
   std::vector<LegionKind> legions;
   std::vector<SkillKind> skills;
   std::vector<GradeKind> grades;           // kContentGrades, D to S
   std::vector<EquipmentKind> equipment;    // in kind order
+  std::vector<HandKind> hands;
   RecruitCost generalCost, legionCost;
   SoldierRule soldiers;
   EnemyRules enemies;
@@ -170,6 +210,13 @@ class Content {
   const LegionKind* Legion(const std::string& name) const;
   const GeneralKind* General(const std::string& name) const;
   const EquipmentKind* Equipment(const std::string& name) const;
+  const SkillKind* Skill(const std::string& name) const;
+  const HandKind* Hand(const std::string& name) const;
+  // The hand model a hand holds when nothing worn names another.
+  const HandKind* Unarmed(bool mainHand) const;
+  // The kind, not a weapon, that is worn in this slot (every slot but the weapon's has one,
+  // so whatever is worn there counts as it); null if none.
+  const EquipmentKind* SlotKind(int slot) const;
   // The equipment kinds in a grade's order: the weapons first, then the others, each in
   // kind order.
   std::vector<const EquipmentKind*> EquipmentInGradeOrder() const;

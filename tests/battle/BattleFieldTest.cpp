@@ -11,6 +11,7 @@
 #include "battle/BattleRun.h"
 #include "battle/CameraManager.h"
 #include "battle/ChaAttack.h"
+#include "battle/ChaChangeEquip.h"
 #include "battle/ChaHealthBar.h"
 #include "battle/Damage飘字.h"
 #include "battle/FightManager.h"
@@ -28,6 +29,8 @@
 #include "platform/store/PrefStore.h"
 #include "state/DataManager.h"
 #include "support/Harness.h"
+#include "support/ShippedContent.h"
+#include "support/TempDir.h"
 
 namespace {
 
@@ -577,6 +580,15 @@ TEST(Feedback, NumberTexts) {
   EXPECT_FLOAT_EQ(HealthFill(10, 0), 0.0f);
 }
 
+// The hand models a general shows, main hand first.
+std::vector<std::string> ShownHands(Node& unit) {
+  std::vector<std::string> shown;
+  for (const char* holder : {ChaChangeEquip::kMainHand, ChaChangeEquip::kOffHand})
+    for (auto& hand : unit.Find(holder)->children())
+      if (hand->activeSelf()) shown.push_back(hand->name);
+  return shown;
+}
+
 TEST_F(BattleField, HandModelsFollowWeaponAndShield) {
   struct Case {
     const char* weapon;  // nullptr: none
@@ -594,13 +606,28 @@ TEST_F(BattleField, HandModelsFollowWeaponAndShield) {
     if (c.shield) equip[8] = std::make_shared<DataGoods>("盾牌", "盾牌", false, 1, "盾", 1);
     HandOverFloor(dm, 1);
     ASSERT_TRUE(h.run("scene BattleField").ok);
-    Node& unit = Ally(0).node();
-    std::vector<std::string> shown;
-    for (const char* holder : {"HandR", "HandL"})
-      for (auto& hand : unit.Find(holder)->children())
-        if (hand->activeSelf()) shown.push_back(hand->name);
-    EXPECT_EQ(shown, (std::vector<std::string>{c.mainHand, c.offHand})) << (c.weapon ? c.weapon : "-") << c.shield;
+    EXPECT_EQ(ShownHands(Ally(0).node()), (std::vector<std::string>{c.mainHand, c.offHand}))
+        << (c.weapon ? c.weapon : "-") << c.shield;
   }
+  auto* looks = Ally(0).node().Get<ChaChangeEquip>();
+  ASSERT_TRUE(looks);
+  EXPECT_EQ(looks->go主手剑, Ally(0).node().Find("HandR/剑")) << "the driver's fields point at the shipped models";
+  EXPECT_EQ(looks->go弓箭, Ally(0).node().Find("HandL/弓箭"));
+}
+
+// A weapon kind added to the content file alone is held in battle.
+TEST(BattleHands, AWeaponKindAddedToTheContentIsHeldInBattle) {
+  TempDir dir;
+  const std::string config = dir.File("game.toml");
+  TempDir::WriteBytes(config, TempDir::ReadBytes(std::string(LEGIONS_TEST_DIR) + "/support/test-config.toml"));
+  TempDir::WriteBytes(dir.File("content.toml"), ShippedContentText() + kTrialWeapon);
+  GameHarness h{HarnessOptions{.firstScene = "GameMain", .configPath = config}};
+  DataManager& dm = *DataManager::Instance;
+  DeployTrialArmy(dm, {1, 1, false});
+  (*dm.listTeam->at(0)->listEquip)[1] = std::make_shared<DataGoods>("武器", "戟", false, 1, "兵器", 1);
+  HandOverFloor(dm, 1);
+  ASSERT_TRUE(h.run("scene BattleField").ok);
+  EXPECT_EQ(ShownHands(FightManager::Instance->list我军武将[0].Get()->node()), (std::vector<std::string>{"戟", "木盾"}));
 }
 
 }  // namespace

@@ -147,7 +147,7 @@ TEST(AttackDecision, ByTagSkillAndRoll) {
   };
   for (const auto& c : cases) {
     QueuedRng rng(c.rolls);
-    EXPECT_EQ(AttackTrigger(c.tag, skilled(c.skill, c.kind), rng), c.trigger) << c.tag << " " << (c.skill ? c.skill : "-");
+    EXPECT_EQ(AttackTrigger(ShippedContent(), c.tag, skilled(c.skill, c.kind), rng), c.trigger) << c.tag << " " << (c.skill ? c.skill : "-");
     EXPECT_EQ(rng.Left(), 0u);
   }
 }

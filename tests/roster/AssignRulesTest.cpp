@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "roster/AssignRules.h"
+#include "support/ShippedContent.h"
 
 using namespace roster;
 
@@ -49,7 +50,7 @@ TEST(AssignRules, BowsShieldsAndDamagingSkillsDoNotPair) {
       {"bow on both: the shield is named first", bow, General(nullptr, shield, Skill("旋风斩")), kBowShieldTip},
   };
   for (const Case& c : cases) {
-    auto refusal = PairingRefusal(*c.item, c.general);
+    auto refusal = PairingRefusal(ShippedContent(), *c.item, c.general);
     if (c.refusal)
       EXPECT_EQ(refusal.value_or("accepted"), c.refusal) << c.what;
     else

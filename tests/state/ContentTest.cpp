@@ -6,8 +6,11 @@
 #include <sstream>
 #include <string>
 
+#include "battle/CombatRules.h"
 #include "battle/RewardRules.h"
+#include "platform/core/Random.h"
 #include "platform/ui/Sprites.h"
+#include "roster/AssignRules.h"
 #include "roster/AttributeRules.h"
 #include "roster/RecruitRules.h"
 #include "screens/Screens.h"
@@ -18,12 +21,7 @@
 
 namespace {
 
-std::string ShippedText() {
-  std::ifstream in(std::string(LEGIONS_SOURCE_DIR) + "/config/content.toml", std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+std::string ShippedText() { return ShippedContentText(); }
 
 // The shipped text with one piece replaced (the piece must be there).
 std::string With(const std::string& from, const std::string& to) {
@@ -53,6 +51,12 @@ TEST(Content, TheShippedFileIsSoundAndHoldsTheGamesFigures) {
   EXPECT_EQ(TeamLevelNeed(c, 25), 25 * 200);
   EXPECT_EQ(TeamLevelNeed(c, 95), 95 * 1000);
   EXPECT_FLOAT_EQ(c.clips[4].attack, 0.70f);
+  EXPECT_EQ(c.attributeNames[0], "生命");
+  EXPECT_EQ(c.attributeNames[8], "格挡");
+  EXPECT_FLOAT_EQ(c.general.unarmedAttackSpeed, 1.0f);
+  EXPECT_FLOAT_EQ(c.general.unarmedAttackDistance, 2.0f);
+  EXPECT_TRUE(c.Skill("横扫千军")->damaging());
+  EXPECT_FALSE(c.Skill("命疗术")->damaging());
 }
 
 TEST(Content, AFaultyFileIsRefusedNamingTheEntryAndTheField) {
@@ -98,6 +102,22 @@ TEST(Content, AFaultyFileIsRefusedNamingTheEntryAndTheField) {
       {"no soldiers per level", With("per_levels = 10", "per_levels = 0"), "soldiers: field \"per_levels\" must be"},
       {"a skill without its effect", With("effect = \"effect:命疗术\"\n", ""),
        "skills[2] 命疗术: field \"effect\" is missing"},
+      {"an attribute without its name", With("dodge = \"闪避\"\n", ""), "attributes: field \"dodge\" is missing"},
+      {"points raising an unknown attribute", With("constitution = \"health\"", "constitution = \"luck\""),
+       "points: field \"constitution\" must be one of \"health\""},
+      {"no unarmed reach", With("unarmed_attack_distance = 2.0", "unarmed_attack_distance = 0"),
+       "general: field \"unarmed_attack_distance\" must be a number from 0.1"},
+      {"a weapon nobody holds", With("main_hand = \"刀\"\n", ""), "equipment[2] 刀: field \"main_hand\" is missing"},
+      {"a hand model the hands lack", With("main_hand = \"剑\"", "main_hand = \"锤\""),
+       "equipment[1] 剑: field \"main_hand\" must name a [[hands]] entry of the main hand, not \"锤\""},
+      {"an off hand held in the main hand", With("off_hand = \"终极盾\"", "off_hand = \"剑\""),
+       "equipment[12] 盾牌: field \"off_hand\" must name a [[hands]] entry of the off hand, not \"剑\""},
+      {"a third hand", With("hand = \"off\"\nmodel = \"hand:弓箭\"", "hand = \"left\"\nmodel = \"hand:弓箭\""),
+       "hands[8] 弓箭: field \"hand\" must be one of \"main\", \"off\""},
+      {"two unarmed models in one hand", With("model = \"hand:剑\"\n\n", "model = \"hand:剑\"\nunarmed = true\n\n"),
+       "hands: the main hand needs exactly one entry with unarmed = true, not 2"},
+      {"a skill that does nothing known", With("action = \"heal\"", "action = \"cure\""),
+       "skills[2] 命疗术: field \"action\" must be one of \"whirlwind\", \"sweep\", \"heal\""},
       {"not TOML", "[general\n", "content.toml:1"},
   };
   for (const Case& c : cases) {
@@ -112,21 +132,7 @@ TEST(Content, AFaultyFileIsRefusedNamingTheEntryAndTheField) {
 // A new equipment kind is one entry: the catalogue, the icons and the totals all take it.
 TEST(Content, ANewEquipmentKindIsOneEntry) {
   std::vector<std::string> problems;
-  const Content c = Content::FromString(ShippedText() + R"(
-[[equipment]]
-name = "戟"
-category = "武器"
-slot = 1
-grade_base = [11, 13, 15, 17, 21]
-quality_base = [2, 4, 6, 8, 10]
-attack_speed = 1.2
-attack_distance = 3.0
-special = "闪避"
-special_by_grade = [4, 8, 12, 16, 24]
-special_effect = "dodge"
-model = "hand:枪"
-)",
-                                        "content.toml", problems);
+  const Content c = Content::FromString(ShippedText() + kTrialWeapon, "content.toml", problems);
   ASSERT_EQ(problems, std::vector<std::string>{});
 
   DataManager dm;
@@ -153,6 +159,31 @@ model = "hand:枪"
   EXPECT_EQ((*g->listAttribute)[6]->attribute, 24) << "the special adds to dodge (赵云's own growth is 0 at level 1)";
   EXPECT_FLOAT_EQ(g->attackDistance, 3.0f);
   EXPECT_FLOAT_EQ(g->attackSpeed, 1.2f);
+}
+
+// A new skill is one entry: what it does in battle, and whether a bow may go with it, come
+// from its action.
+TEST(Content, ANewSkillIsOneEntry) {
+  std::vector<std::string> problems;
+  const Content c = Content::FromString(ShippedText() + R"(
+[[skills]]
+name = "雷击"
+action = "sweep"
+chance = 20
+value = 300
+description = "20%几率对当前目标造成300%伤害"
+effect = "effect:横扫千军"
+effect_size = 1.0
+)",
+                                        "content.toml", problems);
+  ASSERT_EQ(problems, std::vector<std::string>{});
+  DataCha general = *NewGeneral("关羽");
+  (*general.listSkill)[0] = std::make_shared<DataGoods>("主动技能", false, 1, "雷击", 20, 300, "");
+  Random::Queue(20);  // the skill's roll: it fires
+  EXPECT_EQ(AttackTrigger(c, "Player", general, Rng::Engine()), "横扫千军");
+  EXPECT_EQ(Random::Queued(), 0u);
+  auto bow = std::make_shared<DataGoods>("武器", "弓", false, 1, "弓", 1);
+  EXPECT_EQ(roster::PairingRefusal(c, *bow, general).value_or("accepted"), roster::kBowSkillTip);
 }
 
 }  // namespace
