@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstdio>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -42,6 +43,20 @@ BattleRecords FullFormation(DataManager& dm, int floor) {
   return HandOverOf(dm);
 }
 
+// What the fights gave, summaries and statistics in seed order, folded into the label: a change
+// to the step that alters any outcome shows there.
+std::string Fingerprint(const std::vector<FloorOutcome>& outcomes) {
+  std::uint64_t h = 1469598103934665603ull;
+  for (const FloorOutcome& o : outcomes)
+    for (unsigned char c : SummaryLine(o) + StatsJson(o.stats)) {
+      h ^= c;
+      h *= 1099511628211ull;
+    }
+  char text[32];
+  std::snprintf(text, sizeof text, "outcomes=%016llx", static_cast<unsigned long long>(h));
+  return text;
+}
+
 void BM_Forecast(benchmark::State& state) {
   const int floor = static_cast<int>(state.range(0));
   DataManager dm;
@@ -49,6 +64,7 @@ void BM_Forecast(benchmark::State& state) {
   double first = 0, all = 0, alone = 0, median = 0;
   int won = 0;
   std::uint64_t seed = 1;
+  std::string fingerprint;
   for (auto _ : state) {
     std::vector<FightOrder> orders;
     for (int i = 0; i < 扫荡Ctl::kForecastFights; ++i) orders.push_back({Snapshot(base), seed++});
@@ -65,6 +81,10 @@ void BM_Forecast(benchmark::State& state) {
     if (!seenFirst) first += std::chrono::duration<double>(Clock::now() - t0).count();
     all += std::chrono::duration<double>(Clock::now() - t0).count();
     const Forecast f = Summarise(workers.Outcomes());
+    std::vector<FloorOutcome> inOrder;
+    for (int i = 0; i < workers.Count(); ++i)
+      if (auto r = workers.Take(i)) inOrder.push_back(r->outcome);
+    fingerprint = Fingerprint(inOrder);
     won = f.won;
     median = f.medianSeconds;
     const auto t1 = Clock::now();
@@ -80,9 +100,30 @@ void BM_Forecast(benchmark::State& state) {
   state.counters["won_of_16"] = won;
   state.counters["median_game_s"] = median;
   state.counters["threads"] = BattleWorkers::DefaultThreads();
+  state.SetLabel(fingerprint);
+}
+
+// One fight of the forecast on the calling thread, for profiling the step: its cost per step
+// of game time, and the same fingerprint as above for its one seed.
+void BM_OneFight(benchmark::State& state) {
+  const int floor = static_cast<int>(state.range(0));
+  DataManager dm;
+  const BattleRecords base = FullFormation(dm, floor);
+  double steps = 0, wall = 0;
+  FloorOutcome o;
+  for (auto _ : state) {
+    const auto t0 = Clock::now();
+    o = FightAlone(Snapshot(base), 1);
+    wall += std::chrono::duration<double>(Clock::now() - t0).count();
+    steps += o.seconds / kFightStep;
+  }
+  state.counters["step_ms"] = steps > 0 ? wall * 1000.0 / steps : 0;
+  state.counters["game_s"] = o.seconds;
+  state.SetLabel(Fingerprint({o}));
 }
 
 BENCHMARK(BM_Forecast)->Arg(1)->Arg(25)->Arg(50)->Arg(75)->Arg(100)->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(BM_OneFight)->Arg(75)->Arg(100)->Unit(benchmark::kSecond)->Iterations(1);
 
 }  // namespace
 

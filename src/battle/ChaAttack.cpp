@@ -92,7 +92,7 @@ void ChaAttack::AnimatorEvent_命疗术() {
   const int before = currentHP;
   currentHP = AfterHeal(currentHP, heal, MaxHP());
   if (UnitStats* s = battle_->stats.At(statsRow)) s->heals += std::max(0, currentHP - before);
-  if (chaCtl->damageTf) {
+  if (chaCtl->damageTf && ShowsNumbers()) {
     Node& number = world().Spawn(Fight()->itemDamage, chaCtl->damageTf);
     if (auto* d = number.Get<Damage飘字>()) d->SetDamageFor命疗术(heal);
   }
@@ -100,7 +100,7 @@ void ChaAttack::AnimatorEvent_命疗术() {
 }
 
 void ChaAttack::ShowNumber(ChaCtl& target, int damage, const std::string& outcome) {
-  if (outcome.empty() || !target.damageTf || !Fight()) return;
+  if (outcome.empty() || !target.damageTf || !Fight() || !ShowsNumbers()) return;
   Node& number = target.world().Spawn(Fight()->itemDamage, target.damageTf);
   if (auto* d = number.Get<Damage飘字>()) d->SetDamage(damage, outcome, target.type);
 }
@@ -149,6 +149,10 @@ void ChaAttack::掉落奖励(ChaCtl& t) {
 void ChaAttack::UpdateTeamLefel(int value) {
   if (battle_ && battle_->records.content) ::UpdateTeamLefel(*battle_->records.content, *battle_->records.player, value);
 }
+
+// Floating numbers are for someone watching: a battle fought alone (sweep, forecast, the
+// headless summary) makes none, which spares it a node tree per hit and changes no outcome.
+bool ChaAttack::ShowsNumbers() const { return battle_ && battle_->Window(); }
 
 FightManager* ChaAttack::Fight() const { return battle_ ? battle_->fight : nullptr; }
 

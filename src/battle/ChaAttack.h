@@ -50,5 +50,6 @@ class ChaAttack : public Component {
   bool Dead() const { return chaCtl && chaCtl->isDeath; }
   // The battle's manager, while there is one.
   FightManager* Fight() const;
+  bool ShowsNumbers() const;
   BattleContext* battle_ = nullptr;
 };

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <glm/gtc/quaternion.hpp>
 #include <string>
 #include <vector>
@@ -116,6 +117,54 @@ TEST_F(PhysicsTest, ColliderMovedSinceTheGridRefreshIsStillFound) {
   mover.node().position = {1.9f, 0, 0};                          // into the next cell, same frame
   EXPECT_EQ(Names(Physics().OverlapSphere({1.9f, 0, 0}, 0.1f)), (Strings{"mover"}));
   EXPECT_TRUE(Physics().OverlapSphere({0, 0, 0}, 0.3f).empty());
+}
+
+TEST_F(PhysicsTest, BoxesFollowEveryChangeOfTheirShapeAndOfEachParent) {
+  // A box that stood still is remembered between refreshes; any change must show.
+  Node& parent = world.CreateRoot("parent");
+  Node& holder = parent.AddChild("holder");
+  Node& unit = holder.AddChild("unit");
+  unit.position = {0.6f, 0, 0};  // the box reaches 0.1..1.1 in x
+  auto& box = unit.Add<BoxCollider>();
+  struct Case {
+    const char* what;
+    std::function<void()> change, undo;
+    glm::vec3 gone, now;  // inside the box only before the change / also after it
+  };
+  const Case cases[] = {
+      {"parent moved", [&] { parent.position = {3, 0, 0}; }, [&] { parent.position = {}; }, {0.6f, 0, 0}, {3.6f, 0, 0}},
+      {"holder turned", [&] { holder.rotation = glm::angleAxis(glm::radians(90.0f), glm::vec3(0, 1, 0)); },
+       [&] { holder.rotation = glm::quat(1, 0, 0, 0); }, {0.6f, 0, 0}, {0, 0, -0.6f}},
+      {"holder scaled", [&] { holder.scale = glm::vec3(0.1f); }, [&] { holder.scale = glm::vec3(1.0f); }, {0.6f, 0, 0},
+       {0.06f, 0, 0}},
+      {"centre moved", [&] { box.center = {0, 0, 1.5f}; }, [&] { box.center = {}; }, {0.6f, 0, 0}, {0.6f, 0, 1.5f}},
+      {"size changed", [&] { box.size = {1, 1, 0.2f}; }, [&] { box.size = glm::vec3(1.0f); }, {0.6f, 0, 0.3f},
+       {0.6f, 0, 0}},
+  };
+  for (const auto& c : cases) {
+    world.Frame(1.0f / 60);
+    EXPECT_EQ(Names(Physics().OverlapSphere(c.gone, 0.01f)), (Strings{"unit"})) << c.what << ": before";
+    c.change();
+    world.Frame(1.0f / 60);
+    EXPECT_TRUE(Physics().OverlapSphere(c.gone, 0.01f).empty()) << c.what;
+    EXPECT_EQ(Names(Physics().OverlapSphere(c.now, 0.01f)), (Strings{"unit"})) << c.what;
+    c.undo();
+  }
+}
+
+TEST_F(PhysicsTest, CollidersFarApartAreFoundAndTouchedAsNearOnes) {
+  // Spread wider than the grid holds in one array: the queries walk the colliders instead.
+  Box("near", {0, 0, 0});
+  Box("far", {200000, 0, -200000});
+  EXPECT_EQ(Names(Physics().OverlapSphere({200000, 0, -200000}, 0.5f)), (Strings{"far"}));
+  EXPECT_EQ(Names(Physics().OverlapSphere({0, 0, 0}, 0.5f)), (Strings{"near"}));
+  auto& arrow = Box("arrow", {199998, 0, -200000}, 0, {0.2f, 0.2f, 0.6f});
+  arrow.contactSource = true;
+  world.Frame(1.0f / 60);
+  EXPECT_TRUE(contacts.empty());
+  arrow.node().position = {199999.5f, 0, -200000};
+  world.Frame(1.0f / 60);
+  EXPECT_EQ(contacts, (Strings{"arrow>far", "far>arrow"}));
 }
 
 TEST_F(PhysicsTest, DestroyedColliderLeavesQueriesAndKeepsTheOrderOfTheRest) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <unordered_map>
 
 #include "platform/core/World.h"
@@ -38,6 +39,47 @@ WorldBox BoxOf(const BoxCollider& c) {
     b.half[i] = std::abs(c.size[i]) * length * 0.5f;
   }
   return b;
+}
+
+// A collider's box as last worked out, with what it was worked out from: the collider's
+// centre and size and the local transform of its node and of each parent. Most colliders of
+// a battle stand still most steps; the same inputs give the same box, so theirs is reused.
+struct BoxMemo {
+  static constexpr int kDepth = 4;  // deeper nodes are worked out every time
+  static constexpr int kInputs = 6 + 10 * kDepth;
+  int count = -1;  // inputs held; -1: none yet
+  std::array<float, kInputs> inputs{};
+  WorldBox box;
+};
+
+// The inputs of a box, or -1 when the node is too deep to be remembered.
+int BoxInputs(const BoxCollider& c, std::array<float, BoxMemo::kInputs>& out) {
+  int k = 0;
+  auto put = [&](std::initializer_list<float> v) {
+    for (float x : v) out[static_cast<std::size_t>(k++)] = x;
+  };
+  put({c.center.x, c.center.y, c.center.z, c.size.x, c.size.y, c.size.z});
+  int depth = 0;
+  for (const Node* n = &c.node(); n; n = n->parent()) {
+    if (++depth > BoxMemo::kDepth) return -1;
+    put({n->position.x, n->position.y, n->position.z, n->rotation.x, n->rotation.y, n->rotation.z, n->rotation.w,
+         n->scale.x, n->scale.y, n->scale.z});
+  }
+  return k;
+}
+
+// The box, reused when nothing it is made from changed (compared bit for bit, so that the
+// reused box is exactly the one BoxOf would give).
+const WorldBox& MemoBoxOf(const BoxCollider& c, BoxMemo& memo) {
+  std::array<float, BoxMemo::kInputs> now;
+  const int count = BoxInputs(c, now);
+  if (count >= 0 && count == memo.count &&
+      std::memcmp(now.data(), memo.inputs.data(), sizeof(float) * static_cast<std::size_t>(count)) == 0)
+    return memo.box;
+  memo.box = BoxOf(c);
+  memo.count = count;
+  memo.inputs = now;
+  return memo.box;
 }
 
 bool SphereMeetsBox(const glm::vec3& center, float radius, const WorldBox& b) {
@@ -94,23 +136,100 @@ void CallContact(Node& node, Node& other) {
   }
 }
 
+// The cells a box's shadow on the ground covers, inclusive; two colliders share a grid cell
+// exactly when their ranges meet.
+struct CellRange {
+  bool inGrid = false;
+  int x0 = 0, x1 = 0, z0 = 0, z1 = 0;
+  bool Meets(const CellRange& o) const {
+    return inGrid && o.inGrid && x0 <= o.x1 && o.x0 <= x1 && z0 <= o.z1 && o.z0 <= z1;
+  }
+};
+
+CellRange RangeOf(const glm::vec3& center, float rx, float rz, float cell) {
+  return {true, static_cast<int>(std::floor((center.x - rx) / cell)), static_cast<int>(std::floor((center.x + rx) / cell)),
+          static_cast<int>(std::floor((center.z - rz) / cell)), static_cast<int>(std::floor((center.z + rz) / cell))};
+}
+
 }  // namespace
 
 struct PhysicsWorld::Impl {
   // Creation order; nullptr where a collider went (compacted at the next grid refresh).
   std::vector<BoxCollider*> colliders;
+  std::vector<BoxMemo> memos;  // per slot, beside colliders
   std::size_t live = 0;
-  std::unordered_map<std::int64_t, std::vector<std::uint32_t>> cells;
-  std::vector<std::uint32_t> stamp;  // per slot: the query that last looked at it
-  std::uint32_t queryId = 0;
+  // Per slot, as of the last refresh: the cells the collider covers (none when it took no part).
+  std::vector<CellRange> ranges;
+  // The grid over the cells any collider covers, as one array: the slots of cell c are
+  // cellSlots[cellStart[c] .. cellStart[c + 1]), in slot order. Refilled by counting at each
+  // refresh, which is cheaper than a hash of cells; empty when the colliders spread too far
+  // for an array (then candidates come from a walk over every slot).
+  CellRange bounds;
+  std::vector<std::uint32_t> cellStart, cellSlots;
+  std::vector<std::uint32_t> candidates;  // the last Candidates() answer
+
+  int CellIndex(int ix, int iz) const { return (iz - bounds.z0) * (bounds.x1 - bounds.x0 + 1) + (ix - bounds.x0); }
+
+  void FillGrid() {
+    static constexpr std::int64_t kMaxCells = 1 << 16;
+    bounds = CellRange{};
+    for (const CellRange& r : ranges) {
+      if (!r.inGrid) continue;
+      if (!bounds.inGrid) {
+        bounds = r;
+        continue;
+      }
+      bounds.x0 = std::min(bounds.x0, r.x0);
+      bounds.x1 = std::max(bounds.x1, r.x1);
+      bounds.z0 = std::min(bounds.z0, r.z0);
+      bounds.z1 = std::max(bounds.z1, r.z1);
+    }
+    cellStart.clear();
+    cellSlots.clear();
+    if (!bounds.inGrid) return;
+    const std::int64_t w = static_cast<std::int64_t>(bounds.x1) - bounds.x0 + 1;
+    const std::int64_t h = static_cast<std::int64_t>(bounds.z1) - bounds.z0 + 1;
+    if (w * h > kMaxCells) {
+      bounds.inGrid = false;
+      return;
+    }
+    cellStart.assign(static_cast<std::size_t>(w * h) + 1, 0);
+    for (const CellRange& r : ranges)
+      if (r.inGrid)
+        for (int iz = r.z0; iz <= r.z1; ++iz)
+          for (int ix = r.x0; ix <= r.x1; ++ix) ++cellStart[static_cast<std::size_t>(CellIndex(ix, iz)) + 1];
+    for (std::size_t c = 1; c < cellStart.size(); ++c) cellStart[c] += cellStart[c - 1];
+    cellSlots.resize(cellStart.back());
+    std::vector<std::uint32_t> at(cellStart.begin(), cellStart.end() - 1);
+    for (std::uint32_t slot = 0; slot < ranges.size(); ++slot) {
+      const CellRange& r = ranges[slot];
+      if (r.inGrid)
+        for (int iz = r.z0; iz <= r.z1; ++iz)
+          for (int ix = r.x0; ix <= r.x1; ++ix) cellSlots[at[static_cast<std::size_t>(CellIndex(ix, iz))]++] = slot;
+    }
+  }
+
+  // The slots sharing a cell with the range, in slot order, each once.
+  const std::vector<std::uint32_t>& Candidates(const CellRange& range) {
+    candidates.clear();
+    if (!bounds.inGrid) {  // too spread out for the array, or nothing in the grid
+      for (std::uint32_t slot = 0; slot < ranges.size(); ++slot)
+        if (range.Meets(ranges[slot])) candidates.push_back(slot);
+      return candidates;
+    }
+    if (!range.Meets(bounds)) return candidates;
+    for (int iz = std::max(range.z0, bounds.z0); iz <= std::min(range.z1, bounds.z1); ++iz)
+      for (int ix = std::max(range.x0, bounds.x0); ix <= std::min(range.x1, bounds.x1); ++ix) {
+        const auto c = static_cast<std::size_t>(CellIndex(ix, iz));
+        candidates.insert(candidates.end(), cellSlots.begin() + cellStart[c], cellSlots.begin() + cellStart[c + 1]);
+      }
+    std::sort(candidates.begin(), candidates.end());
+    candidates.erase(std::unique(candidates.begin(), candidates.end()), candidates.end());
+    return candidates;
+  }
   std::int64_t refreshedFrame = -1;
-  bool refreshedOnce = false;
   // Per contact source (by slot): the slots it overlapped at the last step, sorted.
   std::unordered_map<BoxCollider*, std::vector<BoxCollider*>> touching;
-
-  static std::int64_t Key(int ix, int iz) {
-    return (static_cast<std::int64_t>(ix) << 32) ^ static_cast<std::uint32_t>(iz);
-  }
 };
 
 PhysicsWorld::PhysicsWorld() : impl_(std::make_unique<Impl>()) {}
@@ -132,7 +251,8 @@ void PhysicsWorld::OnDestroy() {
   for (BoxCollider* c : impl_->colliders)
     if (c) c->physics_ = nullptr;
   impl_->colliders.clear();
-  impl_->cells.clear();
+  impl_->memos.clear();
+  impl_->ranges.clear();
   impl_->touching.clear();
   impl_->live = 0;
   if (world().Service<PhysicsWorld>() == this) world().Provide<PhysicsWorld>(nullptr);
@@ -144,6 +264,7 @@ void PhysicsWorld::Register(BoxCollider& c) {
   c.physics_ = this;
   c.slot_ = static_cast<std::uint32_t>(impl_->colliders.size());
   impl_->colliders.push_back(&c);
+  impl_->memos.emplace_back();
   ++impl_->live;
   impl_->refreshedFrame = -1;  // a new collider is in no cell yet
 }
@@ -162,64 +283,47 @@ void PhysicsWorld::RefreshGrid() {
   Impl& m = *impl_;
   auto& cs = m.colliders;
   if (m.live != cs.size()) {
-    cs.erase(std::remove(cs.begin(), cs.end(), nullptr), cs.end());
-    for (std::uint32_t i = 0; i < cs.size(); ++i) cs[i]->slot_ = i;
+    std::size_t out = 0;
+    for (std::size_t i = 0; i < cs.size(); ++i) {
+      if (!cs[i]) continue;
+      cs[out] = cs[i];
+      m.memos[out] = m.memos[i];
+      cs[out]->slot_ = static_cast<std::uint32_t>(out);
+      ++out;
+    }
+    cs.resize(out);
+    m.memos.resize(out);
   }
-  for (auto& [key, list] : m.cells) list.clear();
-  m.stamp.assign(cs.size(), 0);
-  m.queryId = 0;
+  m.ranges.assign(cs.size(), CellRange{});
   for (std::uint32_t i = 0; i < cs.size(); ++i) {
     BoxCollider& c = *cs[i];
     if (!c.Participates()) continue;
-    WorldBox b = BoxOf(c);
-    float rx = b.ReachX(), rz = b.ReachZ();
-    int x0 = static_cast<int>(std::floor((b.center.x - rx) / cellSize_));
-    int x1 = static_cast<int>(std::floor((b.center.x + rx) / cellSize_));
-    int z0 = static_cast<int>(std::floor((b.center.z - rz) / cellSize_));
-    int z1 = static_cast<int>(std::floor((b.center.z + rz) / cellSize_));
-    for (int ix = x0; ix <= x1; ++ix)
-      for (int iz = z0; iz <= z1; ++iz) m.cells[Impl::Key(ix, iz)].push_back(i);
+    const WorldBox& b = MemoBoxOf(c, m.memos[i]);
+    m.ranges[i] = RangeOf(b.center, b.ReachX(), b.ReachZ(), cellSize_);
   }
+  m.FillGrid();
   m.refreshedFrame = world().FrameCount();
-  m.refreshedOnce = true;
 }
 
 std::vector<BoxCollider*> PhysicsWorld::OverlapSphere(const glm::vec3& center, float radius, std::uint32_t layerMask,
                                                       bool includeTriggers) {
   Impl& m = *impl_;
   if (m.refreshedFrame != world().FrameCount()) RefreshGrid();
-  if (++m.queryId == 0) {
-    std::fill(m.stamp.begin(), m.stamp.end(), 0);
-    m.queryId = 1;
-  }
-  std::vector<std::uint32_t> found;
-  float reach = std::max(radius, 0.0f) + cellSize_;
-  int x0 = static_cast<int>(std::floor((center.x - reach) / cellSize_));
-  int x1 = static_cast<int>(std::floor((center.x + reach) / cellSize_));
-  int z0 = static_cast<int>(std::floor((center.z - reach) / cellSize_));
-  int z1 = static_cast<int>(std::floor((center.z + reach) / cellSize_));
-  for (int ix = x0; ix <= x1; ++ix)
-    for (int iz = z0; iz <= z1; ++iz) {
-      auto it = m.cells.find(Impl::Key(ix, iz));
-      if (it == m.cells.end()) continue;
-      for (std::uint32_t slot : it->second) {
-        if (m.stamp[slot] == m.queryId) continue;
-        m.stamp[slot] = m.queryId;
-        BoxCollider* c = m.colliders[slot];
-        if (!c || !c->Participates() || !InMask(layerMask, c->Layer())) continue;
-        if (!includeTriggers && c->isTrigger) continue;
-        if (SphereMeetsBox(center, radius, BoxOf(*c))) found.push_back(slot);
-      }
-    }
-  std::sort(found.begin(), found.end());
+  // Widened by a cell: a collider that moved less than that since the refresh is still met.
+  const float reach = std::max(radius, 0.0f) + cellSize_;
+  const CellRange range = RangeOf(center, reach, reach, cellSize_);
   std::vector<BoxCollider*> out;
-  out.reserve(found.size());
-  for (std::uint32_t slot : found) out.push_back(m.colliders[slot]);
+  for (std::uint32_t slot : m.Candidates(range)) {
+    BoxCollider* c = m.colliders[slot];
+    if (!c || !c->Participates() || !InMask(layerMask, c->Layer())) continue;
+    if (!includeTriggers && c->isTrigger) continue;
+    // Re-read exactly: it may have moved since the refresh.
+    if (SphereMeetsBox(center, radius, MemoBoxOf(*c, m.memos[slot]))) out.push_back(c);
+  }
   return out;
 }
 
 void PhysicsWorld::Step() {
-  RefreshGrid();
   Impl& m = *impl_;
   // Sources first collected, so that colliders created by contact calls wait for the next step.
   std::vector<BoxCollider*> sources;
@@ -227,31 +331,23 @@ void PhysicsWorld::Step() {
     if (c && c->contactSource) sources.push_back(c);
   for (auto it = m.touching.begin(); it != m.touching.end();)
     it = it->first->Participates() ? std::next(it) : m.touching.erase(it);
+  // Without a source there is nothing to report; a query refreshes the grid itself.
+  if (sources.empty()) return;
+  RefreshGrid();
 
+  // Contact calls may move anything: each box is checked against its inputs again.
+  auto boxOf = [&](const BoxCollider& c) { return MemoBoxOf(c, m.memos[c.slot_]); };
   for (BoxCollider* source : sources) {
     if (source->physics_ != this || !source->Participates()) continue;
-    WorldBox sb = BoxOf(*source);
-    float rx = sb.ReachX(), rz = sb.ReachZ();
-    // Candidates from the grid: every collider sharing a cell with the source's footprint.
-    std::vector<std::uint32_t> cand;
-    int x0 = static_cast<int>(std::floor((sb.center.x - rx) / cellSize_));
-    int x1 = static_cast<int>(std::floor((sb.center.x + rx) / cellSize_));
-    int z0 = static_cast<int>(std::floor((sb.center.z - rz) / cellSize_));
-    int z1 = static_cast<int>(std::floor((sb.center.z + rz) / cellSize_));
-    for (int ix = x0; ix <= x1; ++ix)
-      for (int iz = z0; iz <= z1; ++iz) {
-        auto cell = m.cells.find(Impl::Key(ix, iz));
-        if (cell != m.cells.end()) cand.insert(cand.end(), cell->second.begin(), cell->second.end());
-      }
-    std::sort(cand.begin(), cand.end());
-    cand.erase(std::unique(cand.begin(), cand.end()), cand.end());
-
+    const WorldBox sb = boxOf(*source);
+    // Candidates: every collider sharing a grid cell with the source's footprint.
+    const CellRange range = RangeOf(sb.center, sb.ReachX(), sb.ReachZ(), cellSize_);
     std::vector<BoxCollider*> now;
-    for (std::uint32_t slot : cand) {
+    for (std::uint32_t slot : m.Candidates(range)) {
       BoxCollider* other = m.colliders[slot];
       if (!other || other == source || &other->node() == &source->node()) continue;
       if (!other->Participates() || !InMask(source->contactMask, other->Layer())) continue;
-      if (BoxesMeet(sb, BoxOf(*other))) now.push_back(other);
+      if (BoxesMeet(sb, boxOf(*other))) now.push_back(other);
     }
     std::vector<BoxCollider*> before = std::move(m.touching[source]);
     m.touching[source] = now;

@@ -3,7 +3,8 @@
 // Set up by PhysicsWorld::Install(world) in a scene builder; it lives on a node of the scene,
 // so it goes with the scene, and is reached by world.Service<PhysicsWorld>(). The physics
 // step runs once a frame in the scene systems, before navigation and animation:
-// it refreshes the grid from the colliders' current world boxes, then reports contacts.
+// with a contact source in the scene, it refreshes the grid from the colliders' current world
+// boxes, then reports contacts (without one it has nothing to do).
 //
 // Orders are stable: OverlapSphere returns colliders in creation order (the order in which
 // the colliders were created, whatever their cells), and contacts are reported by source in
@@ -11,7 +12,7 @@
 //
 // Colliders move with their nodes without telling anyone. A query re-reads every candidate's
 // box exactly; the grid that picks candidates is refreshed at the first query of each frame
-// and in the step, and the query widens its search by one cell, so a collider that moved
+// unless the step of that frame refreshed it already, and the query widens its search by one cell, so a collider that moved
 // less than `cellSize` since the refresh is never missed.
 #pragma once
 
