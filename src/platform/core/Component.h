@@ -74,6 +74,7 @@ class Component {
   bool widget_ = false;
   bool idleFrame_ = false;  // OnFrame is the empty one above
   bool holdsRoutines_ = false;  // in the world's list of components with routines
+  bool frameRunner_ = false;    // in the world's list of components whose OnFrame may do something
   std::vector<Routine> routines_;
 };
 

@@ -104,6 +104,10 @@ void World::CreateComponent(Component& c) {
   c.createdIndex_ = static_cast<std::uint32_t>(created_.size());
   firstUnstarted_ = std::min(firstUnstarted_, created_.size());
   created_.push_back(&c);
+  if (!c.idleFrame_) {
+    c.frameRunner_ = true;
+    frameRunners_.push_back(&c);
+  }
   if (!c.routines_.empty()) HoldRoutines(c);
   c.OnCreate();
   if (!c.destroyed_ && c.node().ActiveInHierarchy()) c.OnShow();
@@ -197,6 +201,13 @@ void World::ForgetNode(Node* node) {
       ++createdHoles_;
     }
     ReleaseRoutines(*c);
+    if (c->frameRunner_) {
+      c->frameRunner_ = false;
+      // A hole, filled in before the next frame pass: a pass may be walking the list.
+      auto it = std::find(frameRunners_.begin(), frameRunners_.end(), c.get());
+      if (it != frameRunners_.end()) *it = nullptr;
+      frameRunnerHoles_ = true;
+    }
     handles_.Release(c->handleSlot_);
   }
   handles_.Release(node->handleSlot_);
@@ -365,13 +376,28 @@ void World::Frame(float dt) {
     c->started_ = true;
     c->OnFirstFrame();
   }
-  n = created_.size();
-  for (std::size_t i = 0; i < n; ++i) {
-    Component* c = created_[i];
-    // A component created during this frame waits for its first frame before OnFrame.
-    if (!c || c->idleFrame_ || !c->started_ || !Runs(*c, paused)) continue;
-    c->OnFrame(dt);
+  // In creation order up to the bound taken now, as a walk of the creation list would go.
+  if (frameRunnerHoles_) {
+    std::erase(frameRunners_, nullptr);
+    frameRunnerHoles_ = false;
   }
+  n = created_.size();
+  bool turnedIdle = false;
+  for (std::size_t i = 0; i < frameRunners_.size(); ++i) {
+    Component* c = frameRunners_[i];
+    if (!c) continue;
+    if (c->createdIndex_ >= n) break;  // created during this pass
+    // A component created during this frame waits for its first frame before OnFrame.
+    if (c->idleFrame_ || !c->started_ || !Runs(*c, paused)) continue;
+    c->OnFrame(dt);
+    turnedIdle = turnedIdle || (frameRunners_[i] == c && c->idleFrame_);
+  }
+  if (turnedIdle)
+    std::erase_if(frameRunners_, [](Component* c) {
+      if (!c || !c->idleFrame_) return false;
+      c->frameRunner_ = false;
+      return true;
+    });
   --passDepth_;
   if (!paused) RunSystems(dt);
 

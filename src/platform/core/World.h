@@ -16,7 +16,7 @@
 // list in place, without copies. Most components of a battle unit do nothing each frame: the
 // frame pass drops a component that keeps the empty OnFrame after its first call, the
 // first-frame pass starts at the earliest component still waiting for it, and the routine
-// pass visits only the components holding routines.
+// and frame passes visit only the components holding routines / not known to be idle.
 #pragma once
 
 #include <cstdint>
@@ -199,6 +199,11 @@ class World {
   // The created components that have (or lately had) routines, in creation order: the
   // routine pass visits these rather than every component.
   std::vector<Component*> routineHolders_;
+  // The created components not yet known to keep the empty OnFrame, in creation order: the
+  // frame pass walks these rather than every component (a battle unit has a dozen, one or
+  // two of which do anything each frame). nullptr where one went during a pass.
+  std::vector<Component*> frameRunners_;
+  bool frameRunnerHoles_ = false;
   int passDepth_ = 0;                        // > 0 while a pass walks created_
   std::vector<DelayedDestroy> delayedDestroys_;  // a min-heap on (due, order)
   std::uint64_t delayedOrder_ = 0;
