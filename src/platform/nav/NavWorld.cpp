@@ -251,6 +251,8 @@ struct NavWorld::Impl {
   // not every step.
   bool crowdFull = false;
   bool warnedObstacles = false;
+  // Cuts asked of the tile cache and not yet in the mesh: without any, a step has no tile to rebuild.
+  bool cutsPending = false;
 
   ~Impl() {
     dtFreeCrowd(crowd);
@@ -554,6 +556,7 @@ void NavWorld::CutObstacles() {
   // The cache takes a bounded number of requests between updates; an update empties its
   // queue, so a refused request is retried after one.
   auto request = [&](auto&& fn) {
+    m.cutsPending = true;
     for (int attempt = 0; attempt < 2; ++attempt) {
       dtStatus st = fn();
       if (!dtStatusDetail(st, DT_BUFFER_TOO_SMALL)) return st;
@@ -566,6 +569,8 @@ void NavWorld::CutObstacles() {
   for (NavObstacle* o : m.obstacles) {
     if (!o) continue;
     bool wanted = o->enabled_ && o->Alive() && o->node().ActiveInHierarchy();
+    // Most units walk, with nothing cut and nothing to cut: where they are does not matter here.
+    if (!wanted && !o->ref_) continue;
     glm::vec3 at = o->node().WorldPosition();
     float radius = o->radius + m.settings.agentRadius;
     if (o->ref_ && (!wanted || FloorDistance(at, o->cutAt_) > kObstacleMoved || radius != o->cutRadius_)) {
@@ -587,8 +592,10 @@ void NavWorld::CutObstacles() {
     }
   }
   // Every touched tile now, so that what the agents see this step is the mesh as it stands.
+  if (!m.cutsPending) return;
   bool upToDate = false;
   for (int i = 0; !upToDate && i < tc.getTileCount() + 8; ++i) tc.update(0.0f, m.navMesh, &upToDate);
+  m.cutsPending = !upToDate;
 }
 
 void NavWorld::PassOnAgents(float dt) {
