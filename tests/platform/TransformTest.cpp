@@ -1,6 +1,10 @@
 // Node transforms through parents and the rotation helpers.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <bit>
+#include <cstdint>
+
 #include <glm/gtc/quaternion.hpp>
 
 #include "platform/core/Transform.h"
@@ -124,6 +128,44 @@ TEST_F(NodeTransformTest, TranslateMovesAlongTheNodesOwnAxes) {
   n.rotation = Yaw(90);
   n.Translate({0, 1, 2});  // up 1, forward 2 = world +x
   ExpectNear(n.position, {2, 1, 0});
+}
+
+// Units hang under group nodes at the origin, unturned: their world positions must come out
+// to the bit as the walk through the parents' matrices gives them, or seeded fights would
+// drift. A -0 anywhere (a position, a quaternion's part) is where a shortcut would slip.
+TEST(NodeUnderParentsAtRest, WorldPositionsAreTheMatrixWalksToTheBit) {
+  auto bits = [](glm::vec3 v) {
+    return std::array<std::uint32_t, 3>{std::bit_cast<std::uint32_t>(v.x), std::bit_cast<std::uint32_t>(v.y),
+                                        std::bit_cast<std::uint32_t>(v.z)};
+  };
+  struct Parents {
+    const char* what;
+    glm::vec3 position;
+    glm::quat rotation;
+  };
+  const Parents parents[] = {
+      {"at rest", glm::vec3(0.0f), glm::quat(1, 0, 0, 0)},
+      {"at -0", glm::vec3(-0.0f, 0.0f, -0.0f), glm::quat(1, 0, 0, 0)},
+      {"a -0 in the quaternion", glm::vec3(0.0f), glm::quat(1, -0.0f, 0, -0.0f)},
+      {"moved", glm::vec3(0.25f, 0, -3), glm::quat(1, 0, 0, 0)},
+  };
+  const glm::vec3 locals[] = {{0, 0, 0}, {-0.0f, 0.0f, -0.0f}, {-0.0f, 1.5f, -3.25f}, {1e-30f, -7, 123456.7f}};
+  for (const Parents& p : parents) {
+    World world;
+    Node& group = world.CreateRoot("Group");
+    group.position = p.position;
+    group.rotation = p.rotation;
+    Node& side = group.AddChild("Side");
+    side.position = p.position;
+    Node& unit = side.AddChild("Unit");
+    for (const glm::vec3& local : locals) {
+      SCOPED_TRACE(testing::Message() << p.what << ", at " << local.x << " " << local.y << " " << local.z);
+      unit.position = local;
+      EXPECT_EQ(bits(unit.WorldPosition()), bits(glm::vec3(side.WorldMatrix() * glm::vec4(local, 1.0f))));
+      unit.SetWorldPosition(local);
+      EXPECT_EQ(bits(unit.position), bits(glm::vec3(glm::inverse(side.WorldMatrix()) * glm::vec4(local, 1.0f))));
+    }
+  }
 }
 
 }  // namespace

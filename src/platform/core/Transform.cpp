@@ -1,7 +1,9 @@
 #include "platform/core/Transform.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 #include <glm/geometric.hpp>
 #include <glm/gtc/matrix_transform.hpp>
@@ -67,6 +69,33 @@ glm::mat4 Node::LocalMatrix() const {
   return glm::scale(m, scale);
 }
 
+namespace {
+
+// At the origin, unturned and unscaled, with the quaternion's zeros positive (a -0 there
+// leaves -0 entries): such a node's matrix is the identity to the bit, and so is any product
+// of them, which makes the matrix walk through a chain of them needless.
+bool AtRest(const Node& n) {
+  const glm::quat& q = n.rotation;
+  return n.position == glm::vec3(0.0f) && n.scale == glm::vec3(1.0f) && q.w == 1.0f &&
+         std::bit_cast<std::uint32_t>(q.x) == 0 && std::bit_cast<std::uint32_t>(q.y) == 0 &&
+         std::bit_cast<std::uint32_t>(q.z) == 0;
+}
+
+bool AllAtRest(const Node* n) {
+  for (; n; n = n->parent())
+    if (!AtRest(*n)) return false;
+  return true;
+}
+
+// Applied exactly as a walked matrix would be, so the numbers are the same to the last bit.
+const glm::mat4 kIdentity(1.0f);
+const glm::mat4& IdentityInverse() {
+  static const glm::mat4 inverse = glm::inverse(kIdentity);
+  return inverse;
+}
+
+}  // namespace
+
 glm::mat4 Node::WorldMatrix() const {
   glm::mat4 m = LocalMatrix();
   for (const Node* p = parent_; p; p = p->parent_) m = p->LocalMatrix() * m;
@@ -75,6 +104,8 @@ glm::mat4 Node::WorldMatrix() const {
 
 glm::vec3 Node::WorldPosition() const {
   if (!parent_) return position;
+  // Units and effects hang under group nodes at rest: the common case skips the walk.
+  if (AllAtRest(parent_)) return glm::vec3(kIdentity * glm::vec4(position, 1.0f));
   return glm::vec3(parent_->WorldMatrix() * glm::vec4(position, 1.0f));
 }
 
@@ -89,7 +120,8 @@ void Node::SetWorldPosition(glm::vec3 p) {
     position = p;
     return;
   }
-  position = glm::vec3(glm::inverse(parent_->WorldMatrix()) * glm::vec4(p, 1.0f));
+  const glm::mat4 inverse = AllAtRest(parent_) ? IdentityInverse() : glm::inverse(parent_->WorldMatrix());
+  position = glm::vec3(inverse * glm::vec4(p, 1.0f));
 }
 
 void Node::SetWorldRotation(const glm::quat& q) {
