@@ -217,7 +217,9 @@ void BuildStatistics(Node& canvas, Node& overlay) {
   auto& view = overlay.Add<BattleStatsView>();
   Node& strip = ui::Panel(overlay, "Stats", {{0, 600}, {1440, 460}, {0.5f, 0.0f}, {0.5f, 0.0f}}).node();
   view.table = &ui::Box(strip, "Table", {{30, 10}, {1380, 440}});
-  view.bt统计 = &ui::MakeButton(overlay, "Bt统计", "战斗统计", {{470, 24}, {250, 90}, {0.5f, 0.0f}, {0.0f, 0.0f}},
+  // Beside the card, level with its buttons and flush with the table's right edge: higher
+  // up, the speed buttons and the volume stay on screen behind the dimming.
+  view.bt统计 = &ui::MakeButton(overlay, "Bt统计", "战斗统计", {{470, 424}, {250, 90}, {0.5f, 0.0f}, {0.0f, 0.0f}},
                                 ui::palette::ButtonAlt, 32.0f);
   Image& page = ui::Overlay(canvas, "Panel统计", Color{0, 0, 0, 0.7f});
   Node& card = ui::Panel(page.node(), "Card", {{0, 0}, {1860, 940}, {0.5f, 0.5f}, {0.5f, 0.5f}}).node();

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <functional>
+#include <utility>
 
 #include <glm/geometric.hpp>
 #include <glm/gtc/constants.hpp>
@@ -78,8 +79,14 @@ class ModelMaker {
       vec3 s{(i & 1) ? 1.0f : -1.0f, (i & 2) ? 1.0f : -1.0f, (i & 4) ? 1.0f : -1.0f};
       c[i] = centre + q * (s * half);
     }
-    const int faces[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4}, {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
-    for (auto& f : faces) Quad(c[f[0]], c[f[1]], c[f[2]], c[f[3]], centre, color);
+    Faces(c, centre, color);
+  }
+  // A box by its lowest and highest corners: boxes that meet share their corners exactly,
+  // so no crack opens between them where the faces turned away are skipped.
+  void Block(vec3 lo, vec3 hi, vec4 color) {
+    vec3 c[8];
+    for (int i = 0; i < 8; ++i) c[i] = {(i & 1) ? hi.x : lo.x, (i & 2) ? hi.y : lo.y, (i & 4) ? hi.z : lo.z};
+    Faces(c, (lo + hi) * 0.5f, color);
   }
 
   // A prism along y: `sides` corners, radius at the bottom, radius*topScale at the top.
@@ -149,18 +156,29 @@ class ModelMaker {
 
   vec3 Placed(vec3 p) const { return placement_.origin + placement_.q * (p - placement_.origin); }
 
+  // The six faces of a box with corners numbered by their x, y and z bits.
+  void Faces(const vec3 (&c)[8], vec3 centre, vec4 color) {
+    const int faces[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4}, {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
+    for (auto& f : faces) Quad(c[f[0]], c[f[1]], c[f[2]], c[f[3]], centre, color);
+  }
+
   void Quad(vec3 a, vec3 b, vec3 c, vec3 d, vec3 centre, vec4 color) {
     Tri(a, b, c, centre, color);
     Tri(a, c, d, centre, color);
   }
-  // Flat-shaded; the normal points away from the primitive's centre (all are convex).
+  // Flat-shaded; the normal points away from the primitive's centre (all are convex), and
+  // the corners turn anticlockwise about it, so the world pass can skip the faces turned
+  // away from the eye.
   void Tri(vec3 a, vec3 b, vec3 c, vec3 centre, vec4 color) {
     a = Placed(a), b = Placed(b), c = Placed(c), centre = Placed(centre);
     vec3 n = glm::cross(b - a, c - a);
     float len = glm::length(n);
     if (len < 1e-9f) return;
     n /= len;
-    if (glm::dot(n, (a + b + c) / 3.0f - centre) < 0.0f) n = -n;
+    if (glm::dot(n, (a + b + c) / 3.0f - centre) < 0.0f) {
+      n = -n;
+      std::swap(b, c);
+    }
     auto& v = lib_.vertices_;
     const float bone = static_cast<float>(bone_);
     v.push_back({a, n, color, bone});
@@ -548,13 +566,14 @@ void Ground(ModelMaker& mk) {
   // A checker of packed earth inside a stone rim; a unit square scaled by `size`.
   const int tiles = 14;
   const float step = 2.0f / tiles;
+  auto line = [step](int k) { return -1.0f + step * static_cast<float>(k); };
+  const vec4 light{0.52f, 0.58f, 0.37f, 0}, dark{0.47f, 0.53f, 0.34f, 0};
+  // The tiles are flat, on one slab: sides between tiles would only fight the tops for
+  // the pixels along their edges.
+  mk.Block({-1, -0.02f, -1}, {1, -0.001f, 1}, dark);
   for (int i = 0; i < tiles; ++i)
-    for (int j = 0; j < tiles; ++j) {
-      bool dark = ((i + j) & 1) != 0;
-      vec4 c = dark ? vec4(0.47f, 0.53f, 0.34f, 0) : vec4(0.52f, 0.58f, 0.37f, 0);
-      float x = -1.0f + step * (static_cast<float>(i) + 0.5f), z = -1.0f + step * (static_cast<float>(j) + 0.5f);
-      mk.Box({x, -0.01f, z}, {step * 0.5f, 0.01f, step * 0.5f}, c);
-    }
+    for (int j = 0; j < tiles; ++j)
+      mk.Block({line(i), 0, line(j)}, {line(i + 1), 0, line(j + 1)}, ((i + j) & 1) != 0 ? dark : light);
   const vec4 stone{0.55f, 0.52f, 0.48f, 0}, stoneDark{0.4f, 0.38f, 0.36f, 0};
   const float rim = 0.025f, h = 0.012f;
   mk.Box({0, h * 0.5f, 1 + rim}, {1 + 2 * rim, h, rim}, stone);

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <initializer_list>
+#include <vector>
 
 #include <glm/geometric.hpp>
 #include <glm/gtc/matrix_transform.hpp>
@@ -17,7 +19,9 @@
 
 namespace {
 
-const char* kVertexShader = R"(#version 330 core
+// The inputs and the bones' placement both ways of lighting share: `tint`, `world` and
+// `normal` (not yet of unit length) in world space.
+const char* kVertexCommon = R"(#version 330 core
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec4 aColor;
@@ -26,50 +30,87 @@ uniform samplerBuffer uInstances;
 uniform int uBase;
 uniform int uStride;
 uniform mat4 uViewProj;
-out vec3 vNormal;
-out vec4 vColor;
-out vec3 vWorld;
-void main() {
+vec4 tint;
+vec3 world;
+vec3 normal;
+vec3 Place() {
   int base = uBase + gl_InstanceID * uStride;
-  vec4 tint = texelFetch(uInstances, base);
+  tint = texelFetch(uInstances, base);
   int b = base + 1 + int(aBone + 0.5) * 3;
   vec4 r0 = texelFetch(uInstances, b);
   vec4 r1 = texelFetch(uInstances, b + 1);
   vec4 r2 = texelFetch(uInstances, b + 2);
   vec4 p = vec4(aPos, 1.0);
-  vec3 w = vec3(dot(r0, p), dot(r1, p), dot(r2, p));
-  vNormal = vec3(dot(r0.xyz, aNormal), dot(r1.xyz, aNormal), dot(r2.xyz, aNormal));
-  vColor = vec4(aColor.rgb * mix(vec3(1.0), tint.rgb, aColor.a), tint.a);
-  vWorld = w;
-  gl_Position = uViewProj * vec4(w, 1.0);
+  world = vec3(dot(r0, p), dot(r1, p), dot(r2, p));
+  normal = vec3(dot(r0.xyz, aNormal), dot(r1.xyz, aNormal), dot(r2.xyz, aNormal));
+  gl_Position = uViewProj * vec4(world, 1.0);
+  return aColor.rgb * mix(vec3(1.0), tint.rgb, aColor.a);
 }
 )";
 
-const char* kFragmentShader = R"(#version 330 core
-in vec3 vNormal;
-in vec4 vColor;
-in vec3 vWorld;
+// The light on a surface of colour `c` at `w` facing `n` (unit length), hazed with distance.
+const char* kShade = R"(
 uniform vec3 uLight;   // towards the light
 uniform vec3 uCamera;
 uniform float uGlow;   // 1: effects light themselves
 uniform vec3 uHaze;
-out vec4 fragColor;
-void main() {
-  vec3 n = normalize(vNormal);
+vec3 Shade(vec3 n, vec3 c, vec3 w) {
   float diffuse = max(dot(n, uLight), 0.0);
   float sky = 0.5 + 0.5 * n.y;
-  vec3 lit = vColor.rgb * (0.32 + 0.28 * sky + 0.62 * diffuse);
-  vec3 toEye = normalize(uCamera - vWorld);
+  vec3 lit = c * (0.32 + 0.28 * sky + 0.62 * diffuse);
+  vec3 toEye = normalize(uCamera - w);
   lit += vec3(0.22) * pow(1.0 - max(dot(n, toEye), 0.0), 3.0);  // a rim keeps silhouettes clear
-  vec3 c = mix(lit, vColor.rgb * 1.15, uGlow);
-  float haze = clamp((length(uCamera - vWorld) - 35.0) / 90.0, 0.0, 0.6);
-  fragColor = vec4(mix(c, uHaze, haze), vColor.a);
+  lit = mix(lit, c * 1.15, uGlow);
+  float haze = clamp((length(uCamera - w) - 35.0) / 90.0, 0.0, 0.6);
+  return mix(lit, uHaze, haze);
 }
 )";
 
-GLuint Compile(GLenum type, const char* src, std::string& error) {
+// Lit for every pixel.
+const char* kPixelVertex = R"(
+out vec3 vNormal;
+out vec4 vColor;
+out vec3 vWorld;
+void main() {
+  vColor = vec4(Place(), tint.a);
+  vNormal = normal;
+  vWorld = world;
+}
+)";
+const char* kPixelFragment = R"(
+in vec3 vNormal;
+in vec4 vColor;
+in vec3 vWorld;
+out vec4 fragColor;
+void main() { fragColor = vec4(Shade(normalize(vNormal), vColor.rgb, vWorld), vColor.a); }
+)";
+
+// Lit at the corners, which the faces' flat normals make the same but for the rim and the
+// haze: a software renderer then shades each pixel by a blend alone.
+const char* kCornerVertex = R"(
+out vec4 vColor;
+void main() {
+  vec3 c = Place();
+  vColor = vec4(Shade(normalize(normal), c, world), tint.a);
+}
+)";
+const char* kCornerFragment = R"(#version 330 core
+in vec4 vColor;
+out vec4 fragColor;
+void main() { fragColor = vColor; }
+)";
+
+const char* kFragmentHead = "#version 330 core\n";
+
+struct Program {
+  GLuint id = 0;
+  GLint uInstances = -1, uBase = -1, uStride = -1, uViewProj = -1, uLight = -1, uCamera = -1, uGlow = -1, uHaze = -1;
+};
+
+GLuint Compile(GLenum type, std::initializer_list<const char*> parts, std::string& error) {
   GLuint s = glCreateShader(type);
-  glShaderSource(s, 1, &src, nullptr);
+  const std::vector<const char*> texts(parts);
+  glShaderSource(s, static_cast<GLsizei>(texts.size()), texts.data(), nullptr);
   glCompileShader(s);
   GLint ok = 0;
   glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
@@ -86,18 +127,19 @@ GLuint Compile(GLenum type, const char* src, std::string& error) {
 }  // namespace
 
 struct WorldRenderer::Gl {
-  GLuint program = 0, vao = 0, vbo = 0;
+  Program pixelLit, cornerLit;
+  GLuint vao = 0, vbo = 0;
   GLuint instanceBuffer = 0, instanceTexture = 0;
   GLsizeiptr instanceCapacity = 0;
   GLuint fbo = 0, colour = 0, depth = 0;
   GLuint resolveFbo = 0, resolveColour = 0;
   int width = 0, height = 0, samples = 0;
   int wantedSamples = -1;  // what the target was asked for (a driver may give less)
-  GLint uInstances = -1, uBase = -1, uStride = -1, uViewProj = -1, uLight = -1, uCamera = -1, uGlow = -1, uHaze = -1;
   bool failed = false;
 
   ~Gl() {
-    if (program) glDeleteProgram(program);
+    for (const Program* p : {&pixelLit, &cornerLit})
+      if (p->id) glDeleteProgram(p->id);
     if (vbo) glDeleteBuffers(1, &vbo);
     if (vao) glDeleteVertexArrays(1, &vao);
     if (instanceBuffer) glDeleteBuffers(1, &instanceBuffer);
@@ -115,6 +157,43 @@ struct WorldRenderer::Gl {
   }
 };
 
+namespace {
+
+bool Link(Program& p, std::initializer_list<const char*> vertex,
+          std::initializer_list<const char*> fragment, std::string& error) {
+  GLuint vs = Compile(GL_VERTEX_SHADER, vertex, error);
+  GLuint fs = vs ? Compile(GL_FRAGMENT_SHADER, fragment, error) : 0;
+  if (!vs || !fs) {
+    if (vs) glDeleteShader(vs);
+    return false;
+  }
+  p.id = glCreateProgram();
+  glAttachShader(p.id, vs);
+  glAttachShader(p.id, fs);
+  glLinkProgram(p.id);
+  glDeleteShader(vs);
+  glDeleteShader(fs);
+  GLint ok = 0;
+  glGetProgramiv(p.id, GL_LINK_STATUS, &ok);
+  if (!ok) {
+    char log[1024] = {};
+    glGetProgramInfoLog(p.id, sizeof log, nullptr, log);
+    error = std::string("world shader link: ") + log;
+    return false;
+  }
+  p.uInstances = glGetUniformLocation(p.id, "uInstances");
+  p.uBase = glGetUniformLocation(p.id, "uBase");
+  p.uStride = glGetUniformLocation(p.id, "uStride");
+  p.uViewProj = glGetUniformLocation(p.id, "uViewProj");
+  p.uLight = glGetUniformLocation(p.id, "uLight");
+  p.uCamera = glGetUniformLocation(p.id, "uCamera");
+  p.uGlow = glGetUniformLocation(p.id, "uGlow");
+  p.uHaze = glGetUniformLocation(p.id, "uHaze");
+  return true;
+}
+
+}  // namespace
+
 WorldRenderer::WorldRenderer() : builder_(library_) {}
 WorldRenderer::~WorldRenderer() = default;
 
@@ -127,36 +206,11 @@ bool WorldRenderer::EnsureGl(std::string& error) {
   if (gl_) return !gl_->failed;
   gl_ = std::make_unique<Gl>();
   Gl& g = *gl_;
-  GLuint vs = Compile(GL_VERTEX_SHADER, kVertexShader, error);
-  GLuint fs = vs ? Compile(GL_FRAGMENT_SHADER, kFragmentShader, error) : 0;
-  if (!vs || !fs) {
-    if (vs) glDeleteShader(vs);
+  if (!Link(g.pixelLit, {kVertexCommon, kShade, kPixelVertex}, {kFragmentHead, kShade, kPixelFragment}, error) ||
+      !Link(g.cornerLit, {kVertexCommon, kShade, kCornerVertex}, {kCornerFragment}, error)) {
     g.failed = true;
     return false;
   }
-  g.program = glCreateProgram();
-  glAttachShader(g.program, vs);
-  glAttachShader(g.program, fs);
-  glLinkProgram(g.program);
-  glDeleteShader(vs);
-  glDeleteShader(fs);
-  GLint ok = 0;
-  glGetProgramiv(g.program, GL_LINK_STATUS, &ok);
-  if (!ok) {
-    char log[1024] = {};
-    glGetProgramInfoLog(g.program, sizeof log, nullptr, log);
-    error = std::string("world shader link: ") + log;
-    g.failed = true;
-    return false;
-  }
-  g.uInstances = glGetUniformLocation(g.program, "uInstances");
-  g.uBase = glGetUniformLocation(g.program, "uBase");
-  g.uStride = glGetUniformLocation(g.program, "uStride");
-  g.uViewProj = glGetUniformLocation(g.program, "uViewProj");
-  g.uLight = glGetUniformLocation(g.program, "uLight");
-  g.uCamera = glGetUniformLocation(g.program, "uCamera");
-  g.uGlow = glGetUniformLocation(g.program, "uGlow");
-  g.uHaze = glGetUniformLocation(g.program, "uHaze");
 
   const auto& verts = library_.Vertices();
   glGenVertexArrays(1, &g.vao);
@@ -266,30 +320,37 @@ bool WorldRenderer::Render(const World& world, int pictureWidth, int pictureHeig
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);
-  glDisable(GL_CULL_FACE);
+  // Every solid model is closed and wound anticlockwise about its outward normals; the
+  // view is left-handed, so a face towards the eye turns clockwise on screen. Skipping the
+  // far faces hides nothing and halves what the rasterizer sets up.
+  glEnable(GL_CULL_FACE);
+  glFrontFace(GL_CW);
+  glCullFace(GL_BACK);
   glDisable(GL_SCISSOR_TEST);
   glDisable(GL_BLEND);
 
-  glUseProgram(g.program);
-  glUniform1i(g.uInstances, 0);
-  glUniformMatrix4fv(g.uViewProj, 1, GL_FALSE, glm::value_ptr(frame_.viewProjection));
+  const Program& p = preset.pixelLighting ? g.pixelLit : g.cornerLit;
+  glUseProgram(p.id);
+  glUniform1i(p.uInstances, 0);
+  glUniformMatrix4fv(p.uViewProj, 1, GL_FALSE, glm::value_ptr(frame_.viewProjection));
   const glm::vec3 light = glm::normalize(glm::vec3(-0.45f, 1.0f, -0.35f));
-  glUniform3fv(g.uLight, 1, glm::value_ptr(light));
-  glUniform3fv(g.uCamera, 1, glm::value_ptr(frame_.cameraPosition));
-  glUniform3fv(g.uHaze, 1, glm::value_ptr(haze));
+  glUniform3fv(p.uLight, 1, glm::value_ptr(light));
+  glUniform3fv(p.uCamera, 1, glm::value_ptr(frame_.cameraPosition));
+  glUniform3fv(p.uHaze, 1, glm::value_ptr(haze));
   glBindVertexArray(g.vao);
   bool blending = false;
   for (const WorldBatch& b : frame_.batches) {
     if (b.blended && !blending) {
       blending = true;
+      glDisable(GL_CULL_FACE);  // a faded body shows its far side through
       glEnable(GL_BLEND);
       glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
       glDepthMask(GL_FALSE);
     }
     const Model& m = library_.Get(b.model);
-    glUniform1f(g.uGlow, m.rig == Rig::Effect || b.model == library_.Shadow() ? 1.0f : 0.0f);
-    glUniform1i(g.uBase, b.firstTexel);
-    glUniform1i(g.uStride, b.stride);
+    glUniform1f(p.uGlow, m.rig == Rig::Effect || b.model == library_.Shadow() ? 1.0f : 0.0f);
+    glUniform1i(p.uBase, b.firstTexel);
+    glUniform1i(p.uStride, b.stride);
     glDrawArraysInstanced(GL_TRIANGLES, m.first, m.count, b.instances);
     ++drawCalls_;
   }
@@ -297,6 +358,8 @@ bool WorldRenderer::Render(const World& world, int pictureWidth, int pictureHeig
   glUseProgram(0);
   glDepthMask(GL_TRUE);
   glDisable(GL_BLEND);
+  glDisable(GL_CULL_FACE);
+  glFrontFace(GL_CCW);
   glDisable(GL_DEPTH_TEST);
   glBindTexture(GL_TEXTURE_BUFFER, 0);
   glBindBuffer(GL_TEXTURE_BUFFER, 0);
@@ -398,13 +461,14 @@ bool WorldRenderer::RenderPortraits(const Sprites& sprites, PortraitAtlas& atlas
     glDisable(GL_BLEND);
     glDisable(GL_CULL_FACE);
     glEnable(GL_SCISSOR_TEST);
-    glUseProgram(g.program);
-    glUniform1i(g.uInstances, 0);
+    const Program& p = g.pixelLit;
+    glUseProgram(p.id);
+    glUniform1i(p.uInstances, 0);
     const glm::vec3 light = glm::normalize(glm::vec3(-0.45f, 0.8f, 0.6f));
-    glUniform3fv(g.uLight, 1, glm::value_ptr(light));
+    glUniform3fv(p.uLight, 1, glm::value_ptr(light));
     const glm::vec3 haze{0.0f};
-    glUniform3fv(g.uHaze, 1, glm::value_ptr(haze));
-    glUniform1f(g.uGlow, 0.0f);
+    glUniform3fv(p.uHaze, 1, glm::value_ptr(haze));
+    glUniform1f(p.uGlow, 0.0f);
     glBindVertexArray(g.vao);
     std::vector<glm::vec4> texels;
     for (std::size_t i = 0; i < jobs.size(); ++i) {
@@ -427,8 +491,8 @@ bool WorldRenderer::RenderPortraits(const Sprites& sprites, PortraitAtlas& atlas
       const glm::mat4 view = glm::lookAtLH(eye, centre, glm::vec3(0, 1, 0));
       const glm::mat4 proj = glm::perspectiveLH_NO(fov, 1.0f, radius * 0.1f, glm::length(eye - centre) + radius * 4.0f);
       const glm::mat4 vp = proj * view;
-      glUniformMatrix4fv(g.uViewProj, 1, GL_FALSE, glm::value_ptr(vp));
-      glUniform3fv(g.uCamera, 1, glm::value_ptr(eye));
+      glUniformMatrix4fv(p.uViewProj, 1, GL_FALSE, glm::value_ptr(vp));
+      glUniform3fv(p.uCamera, 1, glm::value_ptr(eye));
       // One instance: the tint, then the rows of each bone's placement at rest.
       texels.clear();
       texels.emplace_back(job.tint.r, job.tint.g, job.tint.b, 1.0f);
@@ -450,8 +514,8 @@ bool WorldRenderer::RenderPortraits(const Sprites& sprites, PortraitAtlas& atlas
       glActiveTexture(GL_TEXTURE0);
       glBindTexture(GL_TEXTURE_BUFFER, g.instanceTexture);
       glTexBuffer(GL_TEXTURE_BUFFER, GL_RGBA32F, g.instanceBuffer);
-      glUniform1i(g.uBase, 0);
-      glUniform1i(g.uStride, static_cast<GLint>(texels.size()));
+      glUniform1i(p.uBase, 0);
+      glUniform1i(p.uStride, static_cast<GLint>(texels.size()));
       glDrawArraysInstanced(GL_TRIANGLES, m.first, m.count, 1);
       // Texture rows count from the bottom; the painter's corners from the top.
       const float u0 = static_cast<float>(x) / width, u1 = static_cast<float>(x + kPortraitCell) / width;

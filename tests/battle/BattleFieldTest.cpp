@@ -9,6 +9,7 @@
 #include "battle/ArrowCtl.h"
 #include "battle/BattleContext.h"
 #include "battle/BattleRun.h"
+#include "battle/BattleStatsView.h"
 #include "battle/CameraManager.h"
 #include "battle/ChaAttack.h"
 #include "battle/ChaChangeEquip.h"
@@ -27,6 +28,7 @@
 #include "platform/core/World.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/store/PrefStore.h"
+#include "platform/ui/Widgets.h"
 #include "state/DataManager.h"
 #include "support/Harness.h"
 #include "support/ShippedContent.h"
@@ -326,6 +328,16 @@ TEST_F(BattleField, StatisticsCountEachRowsBlowsAndShowOnTheResultPanel) {
   EXPECT_EQ(text(rows + "Row0/Name"), "关羽");
   EXPECT_EQ(text(rows + "Row0/Value击杀"), "20") << "every enemy fell to the general";
   EXPECT_EQ(text(rows + "Row2/Name"), "(none)") << "the enemies have no row on the result panel";
+  // Its button covers none of the others on screen, the dimmed ones behind included.
+  h.app().ui().Layout();
+  const Button* stats = h.world().FindComponent<BattleStatsView>()->bt统计;
+  const ScreenRect& q = stats->node().Get<Rect>()->screen;
+  h.world().ForEachComponent([&](Component& c) {
+    auto* b = dynamic_cast<Button*>(&c);
+    if (!b || b == stats || !b->node().ActiveInHierarchy()) return;
+    const ScreenRect& r = b->node().Get<Rect>()->screen;
+    EXPECT_TRUE(r.x + r.w <= q.x || q.x + q.w <= r.x || r.y + r.h <= q.y || q.y + q.h <= r.y) << b->node().name;
+  });
   ASSERT_TRUE(h.press("BattleStatsView.bt统计"));
   h.frames(1);
   EXPECT_TRUE(h.visible("BattleStatsView.page"));

@@ -72,6 +72,20 @@ TEST(MeshLibrary, EveryModelHasTrianglesAndOnlyItsOwnBones) {
   }
 }
 
+// The world pass skips the faces turned away from the eye: a triangle wound the other way
+// about its normal would vanish from the side it should show.
+TEST(MeshLibrary, EveryTriangleTurnsAnticlockwiseAboutItsNormal) {
+  const MeshLibrary& lib = Library();
+  for (const Model& m : lib.Models()) {
+    SCOPED_TRACE(m.name);
+    for (int i = m.first; i + 2 < m.first + m.count; i += 3) {
+      const MeshVertex* v = &lib.Vertices()[static_cast<std::size_t>(i)];
+      const glm::vec3 face = glm::cross(v[1].position - v[0].position, v[2].position - v[0].position);
+      ASSERT_GT(glm::dot(face, v[0].normal), 0.0f) << "triangle " << (i - m.first) / 3;
+    }
+  }
+}
+
 TEST(Motion, StateNamesAreReadByTheirWords) {
   struct Case {
     const char* state;
@@ -198,8 +212,8 @@ TEST(GraphicsPresets, EachStepDownDrawsLessAndAutoFollowsTheRenderer) {
   EXPECT_GT(medium.samples, low.samples);
   EXPECT_GT(high.renderScale, medium.renderScale);
   EXPECT_GT(medium.renderScale, low.renderScale);
-  EXPECT_TRUE(high.shadows && high.handModels && high.floatingNumbers);
-  EXPECT_FALSE(low.shadows || low.handModels || low.floatingNumbers);
+  EXPECT_TRUE(high.shadows && high.handModels && high.floatingNumbers && high.pixelLighting);
+  EXPECT_FALSE(low.shadows || low.handModels || low.floatingNumbers || low.pixelLighting);
 
   struct Name {
     const char* text;

@@ -19,6 +19,7 @@ GraphicsPreset PresetFor(GraphicsQuality quality) {
       p.renderScale = 0.5f;
       p.handModels = false;
       p.floatingNumbers = false;
+      p.pixelLighting = false;
       break;
   }
   return p;

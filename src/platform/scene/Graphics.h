@@ -19,6 +19,9 @@ struct GraphicsPreset {
   float renderScale = 1.0f;   // the world pass's pixels per window pixel, each way (0.25..1)
   bool handModels = true;     // weapons and shields in the units' hands
   bool floatingNumbers = true;  // the damage and heal numbers over the units
+  // Light worked out for every pixel; off, for the corners of each face, which looks much
+  // the same on these flat faces and saves a software renderer most of its pixel work.
+  bool pixelLighting = true;
 };
 
 GraphicsPreset PresetFor(GraphicsQuality quality);
