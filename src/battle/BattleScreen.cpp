@@ -180,7 +180,7 @@ void RegisterEffectTemplates(World& world, FightManager& fm, const Content* cont
   });
   if (!content) return;
   for (const SkillKind& skill : content->skills)
-    world.RegisterTemplate("itemSkill" + skill.name, [model = skill.effect, size = skill.effectSize](Node& n) {
+    world.RegisterTemplate(SkillEffectTemplate(skill.name), [model = skill.effect, size = skill.effectSize](Node& n) {
       auto& v = n.Add<Visual>();
       v.model = model;
       v.size = size;

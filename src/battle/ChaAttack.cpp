@@ -63,9 +63,16 @@ void ChaAttack::普通攻击() {
   Wound(*t, hit.damage, hit.outcome);
 }
 
+std::string ChaAttack::SkillEffect(const std::string& actionEffect) const {
+  const Ref<DataGoods> skill = dataCha && dataCha->listSkill && !dataCha->listSkill->empty() ? (*dataCha->listSkill)[0] : nullptr;
+  if (skill && skill->name)
+    if (std::string own = SkillEffectTemplate(*skill->name); world().HasTemplate(own)) return own;
+  return actionEffect;
+}
+
 void ChaAttack::AnimatorEvent_旋风斩() {
   if (Dead() || !dataCha || !Fight()) return;
-  world().Destroy(world().Spawn(Fight()->itemSkill旋风斩, &node()), 1.0f);
+  world().Destroy(world().Spawn(SkillEffect(Fight()->itemSkill旋风斩), &node()), 1.0f);
   PhysicsWorld* physics = world().Service<PhysicsWorld>();
   if (!physics) return;
   for (BoxCollider* c : physics->OverlapSphere(node().WorldPosition(), kWhirlwindRadius, chaCtl->layerMask)) {
@@ -79,7 +86,7 @@ void ChaAttack::AnimatorEvent_横扫千军() {
   if (Dead() || !dataCha || !Fight()) return;
   ChaCtl* t = chaCtl->goTarget.Get();
   if (!t || t->isDeath || !t->chaAttack || !t->chaAttack->dataCha) return;
-  Node& effect = world().Spawn(Fight()->itemSkill横扫千军);
+  Node& effect = world().Spawn(SkillEffect(Fight()->itemSkill横扫千军));
   effect.position = t->Position();
   world().Destroy(effect, 1.0f);
   Wound(*t, SweepDamage(*dataCha, *t->chaAttack->dataCha), k主动技能);
@@ -87,7 +94,7 @@ void ChaAttack::AnimatorEvent_横扫千军() {
 
 void ChaAttack::AnimatorEvent_命疗术() {
   if (Dead() || !dataCha || !Fight()) return;
-  world().Destroy(world().Spawn(Fight()->itemSkill命疗术, &node()), 1.0f);
+  world().Destroy(world().Spawn(SkillEffect(Fight()->itemSkill命疗术), &node()), 1.0f);
   const int heal = HealAmount(*dataCha);
   const int before = currentHP;
   currentHP = AfterHeal(currentHP, heal, MaxHP());

@@ -48,6 +48,8 @@ class ChaAttack : public Component {
   void Wound(ChaCtl& target, int damage, const std::string& outcome);
   void ShowNumber(ChaCtl& target, int damage, const std::string& outcome);
   bool Dead() const { return chaCtl && chaCtl->isDeath; }
+  // The effect the caster's skill plays: its own from the content, else its action's.
+  std::string SkillEffect(const std::string& actionEffect) const;
   // The battle's manager, while there is one.
   FightManager* Fight() const;
   bool ShowsNumbers() const;

@@ -19,6 +19,9 @@
 class BattleContext;
 class MoTaPanel;
 
+// The template of a skill's effect, one per skill of the content.
+inline std::string SkillEffectTemplate(const std::string& skill) { return "itemSkill" + skill; }
+
 class FightManager : public Component {
   LEGIONS_COMPONENT(FightManager)
  public:

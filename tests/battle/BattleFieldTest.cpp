@@ -27,6 +27,7 @@
 #include "platform/core/Random.h"
 #include "platform/core/World.h"
 #include "platform/physics/BoxCollider.h"
+#include "platform/scene/Visual.h"
 #include "platform/store/PrefStore.h"
 #include "platform/ui/Widgets.h"
 #include "state/DataManager.h"
@@ -627,19 +628,30 @@ TEST_F(BattleField, HandModelsFollowWeaponAndShield) {
   EXPECT_EQ(looks->go弓箭, Ally(0).node().Find("HandL/弓箭"));
 }
 
-// A weapon kind added to the content file alone is held in battle.
-TEST(BattleHands, AWeaponKindAddedToTheContentIsHeldInBattle) {
+// A weapon kind and a skill added to the content file alone are used in battle: the general
+// holds the weapon, and the skill plays its action with its own effect.
+TEST(BattleContent, AWeaponKindAndASkillAddedToTheContentAreUsedInBattle) {
   TempDir dir;
   const std::string config = dir.File("game.toml");
   TempDir::WriteBytes(config, TempDir::ReadBytes(std::string(LEGIONS_TEST_DIR) + "/support/test-config.toml"));
-  TempDir::WriteBytes(dir.File("content.toml"), ShippedContentText() + kTrialWeapon);
+  TempDir::WriteBytes(dir.File("content.toml"), ShippedContentText() + kTrialWeapon + kTrialSkill);
   GameHarness h{HarnessOptions{.firstScene = "GameMain", .configPath = config}};
   DataManager& dm = *DataManager::Instance;
   DeployTrialArmy(dm, {1, 1, false});
-  (*dm.listTeam->at(0)->listEquip)[1] = std::make_shared<DataGoods>("武器", "戟", false, 1, "兵器", 1);
+  DataCha& record = *dm.listTeam->at(0);
+  (*record.listEquip)[1] = std::make_shared<DataGoods>("武器", "戟", false, 1, "兵器", 1);
+  (*record.listSkill)[0] = std::make_shared<DataGoods>("主动技能", false, 1, "雷击", 20, 300, "");
   HandOverFloor(dm, 1);
   ASSERT_TRUE(h.run("scene BattleField").ok);
-  EXPECT_EQ(ShownHands(FightManager::Instance->list我军武将[0].Get()->node()), (std::vector<std::string>{"戟", "木盾"}));
+  h.frames(1);
+  ChaCtl& general = *FightManager::Instance->list我军武将[0].Get();
+  EXPECT_EQ(ShownHands(general.node()), (std::vector<std::string>{"戟", "木盾"}));
+
+  general.goTarget = FightManager::Instance->list敌军[0];
+  general.chaAttack->AnimatorEvent_横扫千军();
+  Node* effect = h.world().FindNode(SkillEffectTemplate("雷击"));
+  ASSERT_TRUE(effect) << "the skill's own effect plays";
+  EXPECT_EQ(effect->Get<Visual>()->model, "effect:旋风斩");
 }
 
 }  // namespace

@@ -165,17 +165,7 @@ TEST(Content, ANewEquipmentKindIsOneEntry) {
 // from its action.
 TEST(Content, ANewSkillIsOneEntry) {
   std::vector<std::string> problems;
-  const Content c = Content::FromString(ShippedText() + R"(
-[[skills]]
-name = "雷击"
-action = "sweep"
-chance = 20
-value = 300
-description = "20%几率对当前目标造成300%伤害"
-effect = "effect:横扫千军"
-effect_size = 1.0
-)",
-                                        "content.toml", problems);
+  const Content c = Content::FromString(ShippedText() + kTrialSkill, "content.toml", problems);
   ASSERT_EQ(problems, std::vector<std::string>{});
   DataCha general = *NewGeneral("关羽");
   (*general.listSkill)[0] = std::make_shared<DataGoods>("主动技能", false, 1, "雷击", 20, 300, "");

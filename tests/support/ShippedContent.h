@@ -41,6 +41,19 @@ hand = "main"
 model = "hand:枪"
 )";
 
+// A skill the shipped file lacks, with an action the battle has and an effect of its own
+// (the whirlwind's look, for a sweep). Appended to the shipped text.
+inline constexpr const char* kTrialSkill = R"(
+[[skills]]
+name = "雷击"
+action = "sweep"
+chance = 20
+value = 300
+description = "20%几率对当前目标造成300%伤害"
+effect = "effect:旋风斩"
+effect_size = 1.0
+)";
+
 inline Content& ShippedContent() {
   static Content content = [] {
     std::vector<std::string> problems;
