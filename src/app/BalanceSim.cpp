@@ -124,15 +124,16 @@ class Player {
 
   // On the first general whose slot for it is empty or holds a lower grade.
   void Wear(const Ref<DataGoods>& piece) {
+    if (!dm_.content) return;
     for (auto& g : *dm_.listTeam) {
-      if (dm_.content && roster::PairingRefusal(*dm_.content, *piece, *g)) continue;
+      if (roster::PairingRefusal(*dm_.content, *piece, *g)) continue;
       auto target = roster::GeneralTarget(*piece, *g);
       if (!target || !target->list) continue;
       const Ref<DataGoods>& worn = (*target->list)[static_cast<std::size_t>(target->index)];
       if (worn && worn->品阶 >= piece->品阶) continue;
       List<DataGoods> hand{piece};
       roster::SwapIntoSlot(hand, 0, *target);
-      g->type攻击类型 = roster::AttackTypeFor(*g);
+      g->type攻击类型 = roster::AttackTypeFor(*dm_.content, *g);
       return;
     }
   }

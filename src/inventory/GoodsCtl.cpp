@@ -142,7 +142,7 @@ void GoodsCtl::OnButton附魔() {
 void GoodsCtl::OnButton分配() {
   DataGoods* g = Item();
   if (!g) return;
-  const bool generalsOnly = inventory::IsBow(*g) || inventory::IsSkill(*g);
+  const bool generalsOnly = game::GameContent().Ranged(*g) || inventory::IsSkill(*g);
   RefreshUI(false, false, false, true, !generalsOnly);
   if (panel分配武将) panel分配武将->SetData(index, list);
   if (!generalsOnly && panel分配军团) panel分配军团->SetData(index, list);
@@ -165,7 +165,7 @@ void GoodsCtl::RefreshWearer() {
   DataCha* wearer = game::WearerOf(list);
   if (!wearer) return;
   // Taking off or selling a weapon changes how a general fights.
-  if (type从哪点击的 == "队伍") wearer->type攻击类型 = roster::AttackTypeFor(*wearer);
+  if (type从哪点击的 == "队伍") wearer->type攻击类型 = roster::AttackTypeFor(game::GameContent(), *wearer);
   game::Send(Notice::Unit(*wearer));
 }
 

@@ -160,7 +160,6 @@ Ref<DataGoods> MakeChest(const std::string& kind, int 品阶) {
 bool IsChest(const DataGoods& g) { return g.type类型 == "宝箱"; }
 bool IsSkill(const DataGoods& g) { return g.type类型 == "主动技能"; }
 bool IsWeapon(const DataGoods& g) { return g.type类型 == "武器"; }
-bool IsBow(const DataGoods& g) { return g.type种类 == "弓"; }
 bool IsShield(const DataGoods& g) { return g.type种类 == "盾牌"; }
 int GradeIndex(int value) { return std::clamp(value, 0, kGrades - 1); }
 

@@ -65,7 +65,6 @@ Ref<DataGoods> MakeChest(const std::string& kind, int 品阶);
 bool IsChest(const DataGoods& g);
 bool IsSkill(const DataGoods& g);
 bool IsWeapon(const DataGoods& g);
-bool IsBow(const DataGoods& g);
 bool IsShield(const DataGoods& g);
 // An index 0..4 for tables and pictures; a damaged record's grade or quality is held there.
 int GradeIndex(int value);

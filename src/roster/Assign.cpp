@@ -4,19 +4,11 @@
 #include "roster/AssignRules.h"
 #include "roster/分配军团.h"
 #include "roster/分配武将.h"
-#include "platform/core/World.h"
 #include "state/Game.h"
 
 namespace {
 
 constexpr Color kChosen{0, 1, 0, 1};
-
-// The pairing rules know the skills from the game's content.
-std::optional<std::string> Refusal(World& world, const DataGoods& item, const DataCha& general) {
-  static const Content none;
-  const Content* content = world.Service<Content>();
-  return roster::PairingRefusal(content ? *content : none, item, general);
-}
 
 void Tint(Button* row, Color c) {
   if (row)
@@ -89,7 +81,7 @@ void 分配武将::OnButtonChose(int tempIndex) {
     currentIndex = -1;
     return;
   }
-  std::optional<std::string> refusal = Refusal(world(), *item, *general);
+  std::optional<std::string> refusal = roster::PairingRefusal(game::GameContent(), *item, *general);
   if (!refusal && !roster::GeneralTarget(*item, *general)) refusal = roster::kCannotWearTip;
   if (refusal) {
     currentIndex = -1;
@@ -105,12 +97,12 @@ void 分配武将::OnButtonSure() {
   DataCha* general = game::GeneralAt(currentIndex);
   if (!item || !general) return;
   // The roster may have changed under an open choice: the rules decide again.
-  if (auto refusal = Refusal(world(), *item, *general)) return game::Refuse(*refusal);
+  if (auto refusal = roster::PairingRefusal(game::GameContent(), *item, *general)) return game::Refuse(*refusal);
   std::optional<roster::Target> target = roster::GeneralTarget(*item, *general);
   if (!target) return game::Refuse(roster::kCannotWearTip);
   const bool weapon = inventory::IsWeapon(*item);
   roster::SwapIntoSlot(*list, index, *target);
-  if (weapon) general->type攻击类型 = roster::AttackTypeFor(*general);
+  if (weapon) general->type攻击类型 = roster::AttackTypeFor(game::GameContent(), *general);
   game::Send(Notice::Unit(*general));
   初始化();
   Finish(*this, index);
@@ -131,7 +123,7 @@ void 分配军团::OnButtonSure() {
   const DataGoods* item = game::ItemAt(list, index);
   DataCha* legion = game::LegionAt(currentIndex);
   if (!item || !legion) return;
-  std::optional<roster::Target> target = roster::LegionTarget(*item, *legion);
+  std::optional<roster::Target> target = roster::LegionTarget(game::GameContent(), *item, *legion);
   if (!target) return game::Refuse(roster::kCannotWearTip);
   roster::SwapIntoSlot(*list, index, *target);
   game::Send(Notice::Unit(*legion));

@@ -4,7 +4,6 @@
 
 namespace roster {
 
-using inventory::IsBow;
 using inventory::IsShield;
 using inventory::IsSkill;
 
@@ -32,8 +31,8 @@ std::optional<std::string> PairingRefusal(const Content& content, const DataGood
   const DataGoods* weapon = SlotItem(general.listEquip, kWeaponSlot);
   const DataGoods* shield = SlotItem(general.listEquip, kShieldSlot);
   const DataGoods* skill = SlotItem(general.listSkill, 0);
-  const bool holdsBow = weapon && IsBow(*weapon);
-  if (IsBow(item)) {
+  const bool holdsBow = weapon && content.Ranged(*weapon);
+  if (content.Ranged(item)) {
     if (shield && IsShield(*shield)) return kBowShieldTip;
     if (skill && IsDamagingSkill(content, *skill)) return kBowSkillTip;
   }
@@ -47,8 +46,8 @@ std::optional<Target> GeneralTarget(const DataGoods& item, DataCha& general) {
   return SlotOf(general.listEquip, item.attributeIndex);
 }
 
-std::optional<Target> LegionTarget(const DataGoods& item, DataCha& legion) {
-  if (IsSkill(item) || IsBow(item)) return std::nullopt;
+std::optional<Target> LegionTarget(const Content& content, const DataGoods& item, DataCha& legion) {
+  if (IsSkill(item) || content.Ranged(item)) return std::nullopt;
   return SlotOf(legion.listEquip, item.attributeIndex);
 }
 
@@ -56,9 +55,9 @@ void SwapIntoSlot(List<DataGoods>& bag, int index, const Target& target) {
   std::swap(bag[index], (*target.list)[target.index]);
 }
 
-std::string AttackTypeFor(const DataCha& general) {
+std::string AttackTypeFor(const Content& content, const DataCha& general) {
   const DataGoods* weapon = SlotItem(general.listEquip, kWeaponSlot);
-  return weapon && IsBow(*weapon) ? "远程" : "近战";
+  return weapon && content.Ranged(*weapon) ? "远程" : "近战";
 }
 
 }  // namespace roster

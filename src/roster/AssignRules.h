@@ -26,13 +26,14 @@ struct Target {
   int index = 0;
 };
 std::optional<Target> GeneralTarget(const DataGoods& item, DataCha& general);
-std::optional<Target> LegionTarget(const DataGoods& item, DataCha& legion);
+// A legion takes no skill and no ranged weapon.
+std::optional<Target> LegionTarget(const Content& content, const DataGoods& item, DataCha& legion);
 
 // Swaps bag entry index with the target slot: the slot takes the item, the entry takes
 // what the slot held (possibly nothing).
 void SwapIntoSlot(List<DataGoods>& bag, int index, const Target& target);
 
-// "远程" while the weapon slot holds a bow, else "近战".
-std::string AttackTypeFor(const DataCha& general);
+// "远程" while the weapon slot holds a ranged weapon (a bow), else "近战".
+std::string AttackTypeFor(const Content& content, const DataCha& general);
 
 }  // namespace roster

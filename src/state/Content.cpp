@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "platform/config/Toml.h"
+#include "state/Records.h"
 
 namespace {
 
@@ -249,7 +250,7 @@ void ReadEquipment(Fields& f, EquipmentKind& e) {
   f.Ints("grade_base", e.gradeBase, 0, kIntMax);
   f.Ints("quality_base", e.qualityBase, 0, kIntMax);
   static const char* const kWeaponFields[] = {"attack_speed", "attack_distance", "special", "special_by_grade",
-                                              "special_effect", "main_hand"};
+                                              "special_effect", "main_hand", "ranged"};
   if (e.weapon()) {
     f.Float("attack_speed", e.attackSpeed, 0, 100);
     f.Float("attack_distance", e.attackDistance, 0.1, 100);
@@ -262,6 +263,7 @@ void ReadEquipment(Fields& f, EquipmentKind& e) {
     e.specialEffect = effect == 0 ? SpecialEffect::None : effect == 1 ? SpecialEffect::Faster : SpecialEffect::Attribute;
     e.specialAttribute = effect >= 2 ? effect - 2 : -1;
     f.Text("main_hand", e.mainHand);
+    f.Bool("ranged", e.ranged, false);
   } else {
     for (const char* key : kWeaponFields) f.Refuse(key, "belongs to weapons (category \"武器\") only");
   }
@@ -503,6 +505,11 @@ const GeneralKind* Content::General(const std::string& name) const { return ByNa
 const EquipmentKind* Content::Equipment(const std::string& name) const { return ByName(equipment, name); }
 
 const SkillKind* Content::Skill(const std::string& name) const { return ByName(skills, name); }
+
+bool Content::Ranged(const DataGoods& item) const {
+  const EquipmentKind* kind = Equipment(item.type种类.value_or(""));
+  return kind && kind->weapon() && kind->ranged;
+}
 
 const HandKind* Content::Hand(const std::string& name) const { return ByName(hands, name); }
 

@@ -26,6 +26,8 @@
 #include <utility>
 #include <vector>
 
+struct DataGoods;
+
 // Red, green and blue from 0 to 1.
 using Rgb = std::array<float, 3>;
 
@@ -105,6 +107,9 @@ struct EquipmentKind {
   std::array<float, kContentGrades> specialByGrade{};
   SpecialEffect specialEffect = SpecialEffect::None;
   int specialAttribute = -1;
+  // Shoots: its wearer attacks from afar, and it goes with no shield and no damaging skill
+  // and on generals only.
+  bool ranged = false;
   // The hand model that pictures it in a window, by grade; empty: its glyph.
   std::array<std::string, kContentGrades> models;
   // The [[hands]] entries its wearer holds in battle; empty: none. A weapon always names
@@ -211,6 +216,8 @@ class Content {
   const GeneralKind* General(const std::string& name) const;
   const EquipmentKind* Equipment(const std::string& name) const;
   const SkillKind* Skill(const std::string& name) const;
+  // Whether the item is of a ranged weapon kind.
+  bool Ranged(const DataGoods& item) const;
   const HandKind* Hand(const std::string& name) const;
   // The hand model a hand holds when nothing worn names another.
   const HandKind* Unarmed(bool mainHand) const;

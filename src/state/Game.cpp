@@ -2,6 +2,7 @@
 
 #include "platform/core/World.h"
 #include "state/AudioManager.h"
+#include "state/Content.h"
 #include "state/GameManager.h"
 
 namespace game {
@@ -22,6 +23,10 @@ DataCha* GeneralAt(int index) { return At(Generals(), index); }
 DataCha* LegionAt(int index) { return At(Legions(), index); }
 DataGoods* ItemAt(const ListRef<DataGoods>& list, int index) { return At(list, index); }
 DataPlayer& Player() { return Data()->Player(); }
+const Content& GameContent() {
+  static const Content none;
+  return Data() && Data()->content ? *Data()->content : none;
+}
 
 DataCha* WearerOf(const ListRef<DataGoods>& list) {
   if (!list) return nullptr;

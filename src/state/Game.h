@@ -16,6 +16,8 @@
 #include "state/Notices.h"
 #include "state/Records.h"
 
+class Content;
+
 namespace game {
 
 // --- records -----------------------------------------------------------------------------
@@ -32,6 +34,8 @@ DataCha* WearerOf(const ListRef<DataGoods>& list);
 inline bool IsBag(const ListRef<DataGoods>& list) { return list && list == Bag(); }
 // The player record; only while the data owner exists.
 DataPlayer& Player();
+// The game's content; an empty one while the data owner has none (no kind, no skill).
+const Content& GameContent();
 
 // --- paying and refusing -----------------------------------------------------------------
 // Pays the price when the balance covers it (an equal balance does); otherwise shows

@@ -65,14 +65,14 @@ TEST(AssignRules, SwapPutsTheOldItemIntoTheFreedEntryAndAttackTypeFollowsTheWeap
 
   SwapIntoSlot(bag, 0, *GeneralTarget(*bow, g));
   EXPECT_FALSE(bag[0]) << "an empty slot leaves the entry empty";
-  EXPECT_EQ(AttackTypeFor(g), "远程");
+  EXPECT_EQ(AttackTypeFor(ShippedContent(), g), "远程");
   SwapIntoSlot(bag, 1, *GeneralTarget(*spear, g));
   EXPECT_EQ(bag[1], bow);
-  EXPECT_EQ(AttackTypeFor(g), "近战");
+  EXPECT_EQ(AttackTypeFor(ShippedContent(), g), "近战");
 
   EXPECT_FALSE(GeneralTarget(*Item("戒指", "戒指", 12), g)) << "no slot 12";
-  EXPECT_FALSE(LegionTarget(*bow, g));
-  EXPECT_FALSE(LegionTarget(*Skill("命疗术"), g));
+  EXPECT_FALSE(LegionTarget(ShippedContent(), *bow, g));
+  EXPECT_FALSE(LegionTarget(ShippedContent(), *Skill("命疗术"), g));
   auto skillTarget = GeneralTarget(*Skill("命疗术"), g);
   ASSERT_TRUE(skillTarget);
   EXPECT_EQ(skillTarget->list, g.listSkill);

@@ -161,6 +161,25 @@ TEST(Content, ANewEquipmentKindIsOneEntry) {
   EXPECT_FLOAT_EQ(g->attackSpeed, 1.2f);
 }
 
+// A ranged weapon kind is one entry too: its wearer shoots, it goes with no shield and no
+// legion takes it.
+TEST(Content, ARangedWeaponKindIsOneEntry) {
+  std::string text = ShippedText() + kTrialWeapon;
+  text.insert(text.rfind("main_hand = \"戟\""), "ranged = true\n");
+  std::vector<std::string> problems;
+  const Content c = Content::FromString(text, "content.toml", problems);
+  ASSERT_EQ(problems, std::vector<std::string>{});
+  auto halberd = std::make_shared<DataGoods>("武器", "戟", false, 1, "戟", 1);
+  halberd->attributeIndex = 1;
+  DataCha general = *NewGeneral("关羽");
+  (*general.listEquip)[1] = halberd;
+  EXPECT_EQ(roster::AttackTypeFor(c, general), "远程");
+  auto shield = std::make_shared<DataGoods>("盾牌", "盾牌", false, 1, "盾牌", 1);
+  EXPECT_EQ(roster::PairingRefusal(c, *shield, general).value_or("accepted"), roster::kBowShieldTip);
+  EXPECT_FALSE(roster::LegionTarget(c, *halberd, general));
+  EXPECT_EQ(roster::AttackTypeFor(ShippedContent(), general), "近战") << "a kind the content lacks is melee";
+}
+
 // A new skill is one entry: what it does in battle, and whether a bow may go with it, come
 // from its action.
 TEST(Content, ANewSkillIsOneEntry) {

@@ -430,7 +430,7 @@ TEST_F(DataManagerTest, UnitSavedWithoutSlotsGetsTheSlotsOfANewOneAndKeepsWhatIt
       ASSERT_NE((*legion.listEquip)[2], nullptr);
     }
     EXPECT_TRUE(roster::GeneralTarget(*piece(4), general));
-    EXPECT_TRUE(roster::LegionTarget(*piece(4), legion));
+    EXPECT_TRUE(roster::LegionTarget(ShippedContent(), *piece(4), legion));
     bool logged = false;
     for (const auto& line : Log::History()) logged = logged || line.find("listTeam 赵云") != std::string::npos;
     EXPECT_TRUE(logged);
