@@ -12,21 +12,53 @@ constexpr int kMaxLoopsPerStep = 64;
 }  // namespace
 
 void Animator::SetController(std::shared_ptr<const AnimatorController> controller) {
+  // Values kept by the old controller's numbers go back under their names, then the new
+  // controller's parameters take theirs.
+  Number();
+  if (controller_)
+    for (std::size_t i = 0; i < controller_->Parameters().size(); ++i) {
+      triggers_[controller_->Parameters()[i]] = triggerValues_[i] != 0;
+      bools_[controller_->Parameters()[i]] = boolValues_[i] != 0;
+    }
   controller_ = std::move(controller);
+  triggerValues_.clear();
+  boolValues_.clear();
+  Number();
   state_ = controller_ && !controller_->States().empty() ? 0 : -1;
   entered_ = false;
   clipTime_ = elapsed_ = 0.0f;
   currentName_ = state_ >= 0 ? controller_->StateAt(state_).name : kNoState;
 }
 
-bool Animator::GetTrigger(const std::string& name) const {
-  auto it = triggers_.find(name);
-  return it != triggers_.end() && it->second;
+void Animator::Number() const {
+  // Also for parameters a controller was given after this animator took it.
+  const std::size_t n = controller_ ? controller_->Parameters().size() : 0;
+  for (std::size_t i = triggerValues_.size(); i < n; ++i) {
+    const std::string& name = controller_->Parameters()[i];
+    for (auto [named, numbered] : {std::pair{&triggers_, &triggerValues_}, std::pair{&bools_, &boolValues_}}) {
+      auto it = named->find(name);
+      numbered->push_back(it != named->end() && it->second);
+      if (it != named->end()) named->erase(it);
+    }
+  }
 }
 
-bool Animator::GetBool(const std::string& name) const {
-  auto it = bools_.find(name);
-  return it != bools_.end() && it->second;
+void Animator::Set(std::map<std::string, bool>& named, std::vector<char>& numbered, const std::string& name,
+                   bool value) {
+  Number();
+  if (const int id = controller_ ? controller_->ParameterOf(name) : -1; id >= 0)
+    numbered[static_cast<std::size_t>(id)] = value;
+  else
+    named[name] = value;
+}
+
+bool Animator::Get(const std::map<std::string, bool>& named, const std::vector<char>& numbered,
+                   const std::string& name) const {
+  Number();
+  if (const int id = controller_ ? controller_->ParameterOf(name) : -1; id >= 0)
+    return numbered[static_cast<std::size_t>(id)] != 0;
+  auto it = named.find(name);
+  return it != named.end() && it->second;
 }
 
 const std::string& Animator::CurrentState() const { return currentName_; }
@@ -73,17 +105,20 @@ void Animator::Play(const std::string& state) {
   Enter(index);
 }
 
-bool Animator::Holds(const AnimatorTransition& t) const {
-  for (const auto& c : t.conditions) {
-    switch (c.kind) {
+bool Animator::Holds(int transition) const {
+  const AnimatorTransition& t = controller_->Transitions()[static_cast<std::size_t>(transition)];
+  const std::vector<int>& ids = controller_->ConditionParameters(transition);
+  for (std::size_t k = 0; k < t.conditions.size(); ++k) {
+    const auto id = static_cast<std::size_t>(ids[k]);
+    switch (t.conditions[k].kind) {
       case AnimatorCondition::Kind::Trigger:
-        if (!GetTrigger(c.parameter)) return false;
+        if (!triggerValues_[id]) return false;
         break;
       case AnimatorCondition::Kind::If:
-        if (!GetBool(c.parameter)) return false;
+        if (!boolValues_[id]) return false;
         break;
       case AnimatorCondition::Kind::IfNot:
-        if (GetBool(c.parameter)) return false;
+        if (boolValues_[id]) return false;
         break;
     }
   }
@@ -97,6 +132,7 @@ bool Animator::Holds(const AnimatorTransition& t) const {
 
 void Animator::Step(float dt) {
   if (!controller_ || state_ < 0 || !enabled) return;
+  Number();
   if (!entered_) {
     Enter(state_);
     if (!Alive()) return;
@@ -130,10 +166,11 @@ void Animator::Step(float dt) {
   for (int t : controller_->TransitionsFrom(state_)) {
     const AnimatorTransition& tr = controller_->Transitions()[static_cast<std::size_t>(t)];
     int target = controller_->TargetOf(t);
-    if (tr.from == "*" && target == state_ && !tr.canTransitionToSelf) continue;
-    if (!Holds(tr)) continue;
-    for (const auto& c : tr.conditions)
-      if (c.kind == AnimatorCondition::Kind::Trigger) triggers_[c.parameter] = false;
+    if (controller_->FromAnyState(t) && target == state_ && !tr.canTransitionToSelf) continue;
+    if (!Holds(t)) continue;
+    const std::vector<int>& ids = controller_->ConditionParameters(t);
+    for (std::size_t k = 0; k < tr.conditions.size(); ++k)
+      if (tr.conditions[k].kind == AnimatorCondition::Kind::Trigger) triggerValues_[static_cast<std::size_t>(ids[k])] = 0;
     Leave();
     if (!Alive() || entries_ != entry) return;
     Enter(target);

@@ -35,11 +35,11 @@ class Animator : public Component {
   void SetController(std::shared_ptr<const AnimatorController> controller);
   const AnimatorController* Controller() const { return controller_.get(); }
 
-  void SetTrigger(const std::string& name) { triggers_[name] = true; }
-  void ResetTrigger(const std::string& name) { triggers_[name] = false; }
-  bool GetTrigger(const std::string& name) const;
-  void SetBool(const std::string& name, bool value) { bools_[name] = value; }
-  bool GetBool(const std::string& name) const;
+  void SetTrigger(const std::string& name) { Set(triggers_, triggerValues_, name, true); }
+  void ResetTrigger(const std::string& name) { Set(triggers_, triggerValues_, name, false); }
+  bool GetTrigger(const std::string& name) const { return Get(triggers_, triggerValues_, name); }
+  void SetBool(const std::string& name, bool value) { Set(bools_, boolValues_, name, value); }
+  bool GetBool(const std::string& name) const { return Get(bools_, boolValues_, name); }
 
   // The state playing ("" without a controller); before the first step, the first state.
   const std::string& CurrentState() const;
@@ -67,11 +67,17 @@ class Animator : public Component {
   void Enter(int state);
   void Leave();
   bool Call(const std::map<std::string, std::vector<Handler>>& table, const std::string& key);
-  bool Holds(const AnimatorTransition& t) const;
+  bool Holds(int transition) const;
+  // A parameter the controller's conditions name is kept by its number (the vector), any
+  // other name in the map.
+  void Number() const;  // moves the values of parameters the controller numbers out of the maps
+  void Set(std::map<std::string, bool>& named, std::vector<char>& numbered, const std::string& name, bool value);
+  bool Get(const std::map<std::string, bool>& named, const std::vector<char>& numbered, const std::string& name) const;
 
   std::shared_ptr<const AnimatorController> controller_;
-  std::map<std::string, bool> triggers_;
-  std::map<std::string, bool> bools_;
+  mutable std::map<std::string, bool> triggers_;
+  mutable std::map<std::string, bool> bools_;
+  mutable std::vector<char> triggerValues_, boolValues_;  // by the controller's parameter numbers
   std::map<std::string, std::vector<Handler>> events_, enter_, exit_;
   int state_ = -1;
   bool entered_ = false;

@@ -25,11 +25,28 @@ AnimatorController& AnimatorController::AddTransition(AnimatorTransition transit
   if (transition.from != "*" && from < 0)
     throw std::invalid_argument("animator transition from an unknown state: " + transition.from);
   int index = static_cast<int>(transitions_.size());
+  std::vector<int> ids;
+  for (const AnimatorCondition& c : transition.conditions) {
+    int id = ParameterOf(c.parameter);
+    if (id < 0) {
+      id = static_cast<int>(parameters_.size());
+      parameters_.push_back(c.parameter);
+    }
+    ids.push_back(id);
+  }
+  conditionParameters_.push_back(std::move(ids));
+  fromAny_.push_back(from < 0);
   transitions_.push_back(std::move(transition));
   transitionTo_.push_back(to);
   for (std::size_t s = 0; s < states_.size(); ++s)
     if (from < 0 || static_cast<int>(s) == from) outgoing_[s].push_back(index);
   return *this;
+}
+
+int AnimatorController::ParameterOf(const std::string& name) const {
+  for (std::size_t i = 0; i < parameters_.size(); ++i)
+    if (parameters_[i] == name) return static_cast<int>(i);
+  return -1;
 }
 
 int AnimatorController::FindState(const std::string& name) const {

@@ -77,11 +77,25 @@ class AnimatorController {
   // Transitions leaving each state, "*" ones included, in the order added.
   const std::vector<int>& TransitionsFrom(int state) const { return outgoing_.at(static_cast<std::size_t>(state)); }
 
+  // The parameters the conditions name, numbered in the order first named: an animator keeps
+  // their values by number, so the transitions it tries each step compare no names.
+  const std::vector<std::string>& Parameters() const { return parameters_; }
+  // The number of a parameter, or -1 for a name no condition uses.
+  int ParameterOf(const std::string& name) const;
+  // Per transition: the number of each condition's parameter, in the conditions' order.
+  const std::vector<int>& ConditionParameters(int transition) const {
+    return conditionParameters_.at(static_cast<std::size_t>(transition));
+  }
+  bool FromAnyState(int transition) const { return fromAny_.at(static_cast<std::size_t>(transition)); }
+
  private:
   std::vector<AnimatorStateSpec> states_;
   std::vector<AnimatorTransition> transitions_;
   std::vector<int> transitionTo_;  // target state index per transition
   std::vector<std::vector<int>> outgoing_;
+  std::vector<std::string> parameters_;
+  std::vector<std::vector<int>> conditionParameters_;
+  std::vector<bool> fromAny_;
 
  public:
   int TargetOf(int transition) const { return transitionTo_.at(static_cast<std::size_t>(transition)); }
