@@ -112,6 +112,35 @@ TEST_F(AnimatorTest, AnyStateTransitionRestartsItsTargetOnlyWhenAllowed) {
   EXPECT_EQ(anim->StateTime(), 0.0f);
 }
 
+TEST_F(AnimatorTest, ParametersKeepTheirValuesAcrossAChangeOfController) {
+  // Set before the animator has a controller, one no condition names, one taken by number.
+  Node& n = world.CreateRoot("late");
+  auto& a = n.Add<Animator>();
+  a.SetBool("Run", true);
+  a.SetTrigger("Unused");
+  a.SetController(UnitController());
+  EXPECT_TRUE(a.GetBool("Run"));
+  EXPECT_TRUE(a.GetTrigger("Unused"));
+  Steps(2);
+  EXPECT_EQ(a.CurrentState(), "Run") << "the value set before the controller drives its transition";
+
+  // A controller whose conditions name other parameters: the values stay under their names.
+  auto other = std::make_shared<AnimatorController>();
+  other->AddState({"Still", 1.0f, true});
+  other->AddState({"Moving", 1.0f, true});
+  other->AddTransition({"Still", "Moving", {AnimatorCondition::Trigger("Unused")}});
+  a.SetTrigger("Die");
+  a.SetController(other);
+  EXPECT_TRUE(a.GetBool("Run"));
+  EXPECT_TRUE(a.GetTrigger("Die"));
+  Steps(1);
+  EXPECT_EQ(a.CurrentState(), "Moving");
+  EXPECT_FALSE(a.GetTrigger("Unused")) << "used by the transition";
+  a.SetController(UnitController());
+  Steps(1);
+  EXPECT_EQ(a.CurrentState(), "Death") << "the trigger set under the first controller is still set";
+}
+
 TEST_F(AnimatorTest, NonLoopingClipHoldsItsLastPose) {
   anim->Play("Death");
   Steps(30);

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <cstring>
+#include <bit>
 #include <unordered_map>
 
 #include "platform/core/World.h"
@@ -47,39 +47,36 @@ WorldBox BoxOf(const BoxCollider& c) {
 struct BoxMemo {
   static constexpr int kDepth = 4;  // deeper nodes are worked out every time
   static constexpr int kInputs = 6 + 10 * kDepth;
-  int count = -1;  // inputs held; -1: none yet
-  std::array<float, kInputs> inputs{};
+  int count = -1;  // inputs held; -1: none
+  std::array<std::uint32_t, kInputs> inputs{};  // bit patterns: the same bits give the same box
   WorldBox box;
 };
 
-// The inputs of a box, or -1 when the node is too deep to be remembered.
-int BoxInputs(const BoxCollider& c, std::array<float, BoxMemo::kInputs>& out) {
+// The box, reused when nothing it is made from changed since the memo was written.
+const WorldBox& MemoBoxOf(const BoxCollider& c, BoxMemo& memo) {
+  bool same = memo.count >= 0;
   int k = 0;
-  auto put = [&](std::initializer_list<float> v) {
-    for (float x : v) out[static_cast<std::size_t>(k++)] = x;
+  // Compares and records in one pass: after the first difference it only records.
+  auto take = [&](float v) {
+    const auto bits = std::bit_cast<std::uint32_t>(v);
+    auto& held = memo.inputs[static_cast<std::size_t>(k++)];
+    same = same && held == bits;
+    held = bits;
   };
-  put({c.center.x, c.center.y, c.center.z, c.size.x, c.size.y, c.size.z});
+  for (float v : {c.center.x, c.center.y, c.center.z, c.size.x, c.size.y, c.size.z}) take(v);
   int depth = 0;
   for (const Node* n = &c.node(); n; n = n->parent()) {
-    if (++depth > BoxMemo::kDepth) return -1;
-    put({n->position.x, n->position.y, n->position.z, n->rotation.x, n->rotation.y, n->rotation.z, n->rotation.w,
-         n->scale.x, n->scale.y, n->scale.z});
+    if (++depth > BoxMemo::kDepth) {
+      memo.count = -1;
+      return memo.box = BoxOf(c);
+    }
+    for (float v : {n->position.x, n->position.y, n->position.z, n->rotation.x, n->rotation.y, n->rotation.z,
+                    n->rotation.w, n->scale.x, n->scale.y, n->scale.z})
+      take(v);
   }
-  return k;
-}
-
-// The box, reused when nothing it is made from changed (compared bit for bit, so that the
-// reused box is exactly the one BoxOf would give).
-const WorldBox& MemoBoxOf(const BoxCollider& c, BoxMemo& memo) {
-  std::array<float, BoxMemo::kInputs> now;
-  const int count = BoxInputs(c, now);
-  if (count >= 0 && count == memo.count &&
-      std::memcmp(now.data(), memo.inputs.data(), sizeof(float) * static_cast<std::size_t>(count)) == 0)
-    return memo.box;
-  memo.box = BoxOf(c);
-  memo.count = count;
-  memo.inputs = now;
-  return memo.box;
+  if (same && k == memo.count) return memo.box;
+  memo.count = k;
+  return memo.box = BoxOf(c);
 }
 
 bool SphereMeetsBox(const glm::vec3& center, float radius, const WorldBox& b) {
