@@ -5,6 +5,8 @@
 // alone; fights_per_s is the sweep's throughput on the same workers.
 #include <benchmark/benchmark.h>
 
+#include <time.h>
+
 #include <chrono>
 #include <cstdio>
 #include <stdexcept>
@@ -41,6 +43,12 @@ BattleRecords FullFormation(DataManager& dm, int floor) {
   dm.Player().moTa最高层 = floor;
   HandOverFloor(dm, floor);
   return HandOverOf(dm);
+}
+
+double ThreadSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
 // What the fights gave, summaries and statistics in seed order, folded into the label: a change
@@ -109,15 +117,19 @@ void BM_OneFight(benchmark::State& state) {
   const int floor = static_cast<int>(state.range(0));
   DataManager dm;
   const BattleRecords base = FullFormation(dm, floor);
-  double steps = 0, wall = 0;
+  double steps = 0, wall = 0, cpu = 0;
   FloorOutcome o;
   for (auto _ : state) {
     const auto t0 = Clock::now();
+    const double c0 = ThreadSeconds();
     o = FightAlone(Snapshot(base), 1);
+    cpu += ThreadSeconds() - c0;
     wall += std::chrono::duration<double>(Clock::now() - t0).count();
     steps += o.seconds / kFightStep;
   }
   state.counters["step_ms"] = steps > 0 ? wall * 1000.0 / steps : 0;
+  // The thread's own processor time: on a busy machine closer to the step's cost than the wall.
+  state.counters["step_cpu_ms"] = steps > 0 ? cpu * 1000.0 / steps : 0;
   state.counters["game_s"] = o.seconds;
   state.SetLabel(Fingerprint({o}));
 }
