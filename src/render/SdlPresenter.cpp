@@ -279,6 +279,10 @@ class SdlPresenter final : public Presenter {
 
   void Draw(World& world, UiSystem& ui, const Sprites& sprites) override {
     SDL_GL_MakeCurrent(window_, gl_);
+    if (swapPending_) {
+      SDL_GL_SwapWindow(window_);
+      swapPending_ = false;
+    }
     Letterbox box = CurrentBox();
     ui.Layout();
     // Characters about to be shown that the atlas lacks (a typed name, say) are added
@@ -320,7 +324,14 @@ class SdlPresenter final : public Presenter {
     rendered_ = redraw_ || !drawn_ || picture != shownPicture_ || Camera::Main(world) != nullptr;
     if (!rendered_) return;
     RenderDrawData(ImGui::GetDrawData());
-    SDL_GL_SwapWindow(window_);
+    if (softwareRenderer_) {
+      // A renderer on the processor finishes the frame on its own threads while the next
+      // simulation step runs; the swap, which waits for it, comes at the next frame's start.
+      glFlush();
+      swapPending_ = true;
+    } else {
+      SDL_GL_SwapWindow(window_);
+    }
     drawn_ = true;
     redraw_ = false;
     shownPicture_ = picture;
@@ -665,6 +676,7 @@ class SdlPresenter final : public Presenter {
   bool drawn_ = false;
   bool rendered_ = false;
   bool redraw_ = true;
+  bool swapPending_ = false;  // the last frame is drawn but not yet shown
   std::uint64_t shownPicture_ = 0;
   bool swapWaits_ = false;
   int refreshRate_ = 0;

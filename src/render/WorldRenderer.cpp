@@ -370,6 +370,9 @@ bool WorldRenderer::Render(const World& world, int pictureWidth, int pictureHeig
     glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
   }
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  // Handed on now, a renderer that draws on the processor rasterizes the world on its own
+  // threads while this one paints the widgets.
+  glFlush();
   if (GLenum e = glGetError(); e != GL_NO_ERROR) {
     error = "the world pass failed (OpenGL error " + std::to_string(e) + ")";
     return false;
