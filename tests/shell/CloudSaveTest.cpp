@@ -246,10 +246,13 @@ TEST_F(CloudCopyGame, AServiceThatIsDownIsSaidQuietlyAndTriedAgain) {
   server->Kill();
   server.reset();
   DataManager::Instance->Player().money = 200;
-  ASSERT_TRUE(FramesUntil([&] { return Sync().status().state == CloudSync::State::Offline; }));
+  // The worker can see the service gone before the save of the new silver is made, so wait
+  // for both: a save made and not kept, and the service said to be out of reach.
+  ASSERT_TRUE(FramesUntil([&] {
+    return Sync().status().state == CloudSync::State::Offline && DataManager::Instance->SaveVersion() > Sync().LastKept();
+  })) << DescribeCloudStatus(Sync().status());
   EXPECT_EQ(h->text("SettingsCtl.text云存档"), "网络不通,稍后重试");
   const std::int64_t waiting = DataManager::Instance->SaveVersion();
-  EXPECT_GT(waiting, Sync().LastKept());
   server = std::make_unique<AccountServer>(temp.File("server"), "", port);
   ASSERT_TRUE(FramesUntil([&] { return Sync().LastKept() >= waiting; }, std::chrono::seconds(20)))
       << DescribeCloudStatus(Sync().status());
