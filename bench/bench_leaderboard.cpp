@@ -41,6 +41,8 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -503,6 +505,19 @@ class BenchRedis {
   }
   bool up() const { return up_; }
   int port() const { return port_; }
+  // The CPU time redis-server has used so far, user and system (0 when it cannot be read).
+  double CpuSeconds() const {
+    std::ifstream stat("/proc/" + std::to_string(pid_) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    const std::size_t close = text.rfind(')');
+    if (close == std::string::npos) return 0;
+    std::istringstream fields(text.substr(close + 2));
+    std::string field;
+    double ticks = 0;
+    for (int i = 3; i <= 15 && fields >> field; ++i)
+      if (i == 14 || i == 15) ticks += std::stod(field);
+    return ticks / static_cast<double>(::sysconf(_SC_CLK_TCK));
+  }
 
  private:
   std::filesystem::path dir_;
@@ -579,13 +594,18 @@ void BM_UploadsRedis(benchmark::State& state) {
   for (auto& h : hosts) threads.emplace_back([&h] { h->Run(); });
   std::vector<std::thread*> serverThreads;
   for (auto& t : threads) serverThreads.push_back(&t);
+  const double redisCpuBefore = redis.CpuSeconds();
   for (auto _ : state)
     RunClients(state, ports, serverThreads, players, changeRow, true, Clock::duration::zero(), std::chrono::seconds(4),
                std::chrono::milliseconds(200));
+  // What Redis itself spends on an upload: the bound once the servers no longer wait on it,
+  // since it runs every server's scripts on one thread.
+  const double redisCpu = redis.CpuSeconds() - redisCpuBefore;
   for (auto& h : hosts) h->Stop();
   for (auto& t : threads) t.join();
   const double rate = state.counters["uploads_per_s"];
   state.counters["reference_eval_per_s"] = evalRate;
+  if (state.counters["uploads"] > 0) state.counters["redis_cpu_us_per_upload"] = 1e6 * redisCpu / state.counters["uploads"];
   state.counters["vs_reference"] = evalRate > 0 ? rate / evalRate : 0;
   // Against one server on the same rows, measured earlier in this run.
   static std::map<std::pair<int, int>, double> oneServer;

@@ -2,7 +2,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <chrono>
+
+#include <spdlog/spdlog.h>
 
 #include "TokenHash.h"
 #include "leaderboard/LeaderboardProtocol.h"
@@ -314,9 +317,9 @@ UploadOutcome Board::ApplyShared(const Upload& upload, std::string_view token, b
     StoredPlayer p = NewPlayer(upload, token);
     if (shared_->InsertIfAbsent(p)) {
       owners_.emplace(p.name, Owner{p.id, p.salt, p.tokenHash});
-      sharedBatch_.push_back(p);  // for its ranks
-      // Rows must stay in id order: one another server added meanwhile comes in with the next read.
-      if (loaded_ && (rows_.empty() || rows_.back().id < p.id)) MemoryAdd(std::move(p));
+      // For its ranks; our copy takes the row when the store answers the batch, among the rows
+      // changed before it, so that rows another server added meanwhile keep their id order.
+      sharedBatch_.push_back(p);
       if (created) *created = true;
       return UploadOutcome::Recorded;
     }
@@ -329,29 +332,122 @@ Board::SharedBatch Board::TakeSharedBatch() {
   SharedBatch batch;
   batch.players.swap(sharedBatch_);
   batch.knownTopVersion = compactKnown_ ? compactVersion_ : ~std::uint64_t{0};
+  if (!batch.players.empty() && (!loaded_ || copyStale_)) {
+    // The store then answers with the rows changed since our copy instead of ranks and top
+    // rows, which cost it far more: a copy read once serves every batch after.
+    try {
+      ReloadCopy();
+    } catch (const StoreError& e) {
+      spdlog::warn("reading the shared board failed ({}); the store ranks the uploads meanwhile", e.what());
+    }
+  }
+  if (loaded_) batch.knownVersion = loadedVersion_;
+  batch.copyGeneration = copyGeneration_;
   return batch;
 }
 
+void Board::ReloadCopy() {
+  const std::uint64_t version = shared_->Version();  // before reading, so no change slips between
+  loaded_ = false;
+  Load();
+  loaded_ = true;
+  copyStale_ = false;
+  loadedVersion_ = version;
+  loadedAt_ = std::chrono::steady_clock::now();
+  ++copyGeneration_;
+}
+
 void Board::RecordShared(asio::io_context& io, const SharedBatch& batch, SharedRankingStore::Recorded done) {
-  shared_->RecordAllAsync(io, batch.players, batch.knownTopVersion, kCompactRows, std::move(done));
+  ++inStore_;
+  shared_->RecordAllAsync(
+      io, batch.players, batch.knownTopVersion, kCompactRows,
+      [this, done = std::move(done)](std::optional<SharedRecords> records, const std::string& error) {
+        --inStore_;
+        if (!records) CopyInDoubt();
+        done(std::move(records), error);
+      },
+      batch.knownVersion);
+}
+
+void Board::CopyInDoubt() {
+  // A batch that failed may still have been written (a timeout, a connection lost after the
+  // send), and the store leaves our own last batch's rows out of the changed ones: our copy is
+  // read again before the next batch, and batches already sent rank among what it holds.
+  copyStale_ = true;
+  ++copyGeneration_;
+}
+
+std::ptrdiff_t Board::FindId(std::int64_t id) const {
+  auto at = std::lower_bound(rows_.begin(), rows_.end(), id, [](const Row& r, std::int64_t v) { return r.id < v; });
+  return at != rows_.end() && at->id == id ? at - rows_.begin() : -1;
+}
+
+bool Board::TakeIntoCopy(StoredPlayer p) {
+  if (const std::ptrdiff_t row = FindId(p.id); row >= 0) {
+    const Row& r = rows_[static_cast<std::size_t>(row)];
+    if (r.level != p.level || r.floor != p.floor || r.vip != p.vip) MemoryUpdate(static_cast<std::size_t>(row), std::move(p));
+    return true;
+  }
+  if (!rows_.empty() && rows_.back().id > p.id) return false;  // ties go by id: it belongs before ours
+  MemoryAdd(std::move(p));
+  return true;
 }
 
 void Board::FinishShared(SharedBatch& batch, const SharedRecords& r) {
   sharedRanks_.clear();
+  topFromCopy_ = false;
   if (r.hasTop) SetSharedTop(r.top, r.topVersion);
+  // With our copy the store only wrote: the copy takes the rows changed before each part of the
+  // batch, then each upload in turn, and ranks it just after, as the store would have. A copy
+  // read again since the batch went (or now, because a row came out of id order) holds rows
+  // newer than those: it takes only the batch's own rows then, and ranks them among what it has.
+  const bool withCopy = batch.knownVersion.has_value() && loaded_;
+  bool exact = withCopy && batch.copyGeneration == copyGeneration_;
+  std::size_t part = 0;
   for (std::size_t i = 0; i < batch.players.size() && i < r.each.size(); ++i) {
+    for (; part < r.changedBefore.size() && r.changedBefore[part].first <= i; ++part) {
+      for (const StoredPlayer& changed : r.changedBefore[part].rows) {
+        if (exact && !TakeIntoCopy(changed)) {
+          ReloadCopy();
+          exact = false;
+        }
+      }
+    }
     const SharedRecords::One& one = r.each[i];
     StoredPlayer& p = batch.players[i];
     if (!one.present) throw StoreError("the row of \"" + p.name + "\" is not in the store");
-    sharedRanks_[p.name] = one.ranks;
-    // Our own copy (kept for whole-board answers) sees our own changes at once.
-    if (one.changed && loaded_) {
-      if (const std::ptrdiff_t row = FindRow(p.name); row >= 0) MemoryUpdate(static_cast<std::size_t>(row), std::move(p));
+    if (one.ranked) {
+      sharedRanks_[p.name] = one.ranks;
+      // The store ranked because our copy was too far behind: it is read again below.
+      if (withCopy) exact = false;
+      // Else our own copy (kept for whole-board answers) sees our own changes at once.
+      if (one.changed && loaded_ && !withCopy) {
+        if (const std::ptrdiff_t row = FindRow(p.name); row >= 0) MemoryUpdate(static_cast<std::size_t>(row), std::move(p));
+      }
+      continue;
     }
+    if (!withCopy) throw StoreError("the store left the ranks of \"" + p.name + "\" to a copy we do not hold");
+    const std::string name = p.name;
+    if (!TakeIntoCopy(std::move(p))) throw StoreError("the row of \"" + name + "\" is missing from our copy");
+    const std::ptrdiff_t row = FindRow(name);
+    if (row < 0) throw StoreError("the row of \"" + name + "\" is missing from our copy");
+    const auto at = static_cast<std::uint32_t>(row);
+    const RankValues v = ValuesOf(rows_[at]);
+    sharedRanks_[name] = {index_.Rank(kByLevel, at, v), index_.Rank(kByFloor, at, v), index_.Rank(kByVip, at, v)};
+    topFromCopy_ = true;
+  }
+  if (!withCopy) return;
+  if (!headLocal_) compactDirty_ = true;
+  topFromCopy_ = true;  // the top rows come from the copy
+  if (exact) {
+    loadedVersion_ = std::max(loadedVersion_, r.version);
+  } else if (batch.copyGeneration == copyGeneration_) {
+    ReloadCopy();
   }
 }
 
 void Board::SetSharedTop(const std::array<std::vector<StoredPlayer>, 3>& top, std::uint64_t version) {
+  headLocal_ = false;
   WriteCompactHead([&](int key, std::string& text) {
     bool first = true;
     for (const StoredPlayer& p : top[static_cast<std::size_t>(key)]) {
@@ -367,7 +463,9 @@ void Board::SetSharedTop(const std::array<std::vector<StoredPlayer>, 3>& top, st
 std::size_t Board::Size() const { return shared_ ? shared_->Count() : rows_.size(); }
 
 void Board::RefreshShared() {
-  if (!shared_) return;
+  // A batch in the store brings our copy up to date when it is answered; rows read now could
+  // be newer than those it brings.
+  if (!shared_ || inStore_ > 0) return;
   const auto now = std::chrono::steady_clock::now();
   if (loaded_ && now - loadedAt_ < kSharedReload) return;
   loadedAt_ = now;
@@ -406,11 +504,13 @@ bool Board::Commit(std::string* error) {
     try {
       SharedBatch batch = TakeSharedBatch();
       if (!batch.players.empty())
-        FinishShared(batch, shared_->RecordAll(batch.players, batch.knownTopVersion, kCompactRows));
+        FinishShared(batch,
+                     shared_->RecordAll(batch.players, batch.knownTopVersion, kCompactRows, batch.knownVersion));
       else
         sharedRanks_.clear();
       return true;
     } catch (const StoreError& e) {
+      CopyInDoubt();
       if (error) *error = e.what();
       return false;
     }
@@ -493,8 +593,9 @@ void Board::TouchTop(std::uint32_t row, const RankValues& values) {
   }
 }
 
-void Board::RebuildCompactHead() {
-  if (shared_) {
+void Board::RebuildCompactHead(bool fromCopy) {
+  headLocal_ = !shared_ || fromCopy;
+  if (!headLocal_) {
     std::array<std::vector<StoredPlayer>, 3> top;
     for (int key = 0; key < kRankKeys; ++key) top[static_cast<std::size_t>(key)] = shared_->Top(key, kCompactRows);
     SetSharedTop(top, compactVersion_);
@@ -535,6 +636,11 @@ std::shared_ptr<const Message> Board::CompactMessage(std::int16_t returnCode, co
       const auto& r = kept->second;
       mine = "[" + std::to_string(r[0]) + "," + std::to_string(r[1]) + "," + std::to_string(r[2]) + "]}";
       sharedRanks_.erase(kept);
+      // The top rows then come from the same copy, as of the same moment.
+      if (topFromCopy_ && (compactDirty_ || !compactHead_ || !headLocal_)) {
+        compactKnown_ = false;
+        RebuildCompactHead(true);
+      }
     } else {
       const std::uint64_t version = shared_->TopVersion();
       if (!compactHead_ || !compactKnown_ || version != compactVersion_) {

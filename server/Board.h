@@ -17,6 +17,7 @@
 #include <array>
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -85,6 +86,8 @@ class Board {
   struct SharedBatch {
     std::vector<StoredPlayer> players;
     std::uint64_t knownTopVersion = 0;
+    std::optional<std::uint64_t> knownVersion;  // of our copy of the board, when we hold one
+    std::uint64_t copyGeneration = 0;           // which reading of the copy that is
   };
   bool RecordsAsync() const { return shared_ && shared_->RecordsAsync(); }
   SharedBatch TakeSharedBatch();
@@ -154,7 +157,16 @@ class Board {
   static RankValues ValuesOf(const StoredPlayer& p) { return {p.level, p.floor, p.vip}; }
   // Marks the compact answer's top rows stale when the row, with these values, is among them.
   void TouchTop(std::uint32_t row, const RankValues& values);
-  void RebuildCompactHead();
+  // fromCopy: from our copy of a shared board (else from the store when it is shared).
+  void RebuildCompactHead(bool fromCopy = false);
+  // Reads our copy of a shared board again, with the version it is of.
+  void ReloadCopy();
+  // The row of an id, or -1 (rows are in id order).
+  std::ptrdiff_t FindId(std::int64_t id) const;
+  // Puts a row of the shared store into our copy; false when it would come out of id order.
+  bool TakeIntoCopy(StoredPlayer p);
+  // After a batch failed: our copy is read again before the next one.
+  void CopyInDoubt();
   // Writes the compact answer's head with rows(key, text) appending each key's top rows.
   template <class Rows>
   void WriteCompactHead(Rows&& rows);
@@ -167,6 +179,11 @@ class Board {
   std::chrono::steady_clock::time_point loadedAt_{};
   std::uint64_t compactVersion_ = 0;
   bool compactKnown_ = false;  // compactHead_ is of the shared top version compactVersion_
+  bool headLocal_ = false;     // compactHead_ was written from our copy
+  bool topFromCopy_ = false;   // the last batch's answers take their top rows from our copy
+  std::uint64_t copyGeneration_ = 0;  // counts the readings of our copy
+  int inStore_ = 0;                   // batches sent to the store and not answered yet
+  bool copyStale_ = false;            // read our copy again before the next batch
   // What never changes of a shared row once it is made: its id and who owns its name. An
   // upload of a name seen before is then one call to the store.
   struct Owner {

@@ -65,12 +65,24 @@ struct SharedRecords {
   struct One {
     bool present = false;  // the row was there (false: nothing was written)
     bool changed = false;  // its values were not already the uploaded ones
+    bool ranked = false;   // ranks holds the store's ranks (else the caller's copy gives them)
     std::array<std::uint64_t, 3> ranks{};  // 1-based, by team level, floor, VIP level, just after
   };
   std::vector<One> each;  // in the order of the uploads
   std::uint64_t topVersion = 0;  // after the whole batch
   bool hasTop = false;           // top holds the first rows of each key after the batch
   std::array<std::vector<StoredPlayer>, 3> top;
+  // When the caller said which version its own copy of the board is of, the store may answer
+  // an upload without ranks and give instead the rows changed since that version (in id
+  // order), just before the upload at `first` and the ones after it: the copy with those rows
+  // is the board just then, and taking the uploads in order into it gives each one the ranks
+  // the store would have given.
+  struct ChangedBefore {
+    std::size_t first = 0;
+    std::vector<StoredPlayer> rows;
+  };
+  std::vector<ChangedBefore> changedBefore;
+  std::uint64_t version = 0;  // after the whole batch (when the caller has a copy)
 };
 
 // The store of several servers. Each change is atomic and durable as far as the store's
@@ -81,14 +93,17 @@ class SharedRankingStore : public RankingStore {
   // each row's ranks and, when the top rows' version is no longer knownTopVersion, the first
   // topRows of each key. A store should do the whole batch in one round trip; this one is
   // built of the calls below. Each row's change is atomic on its own.
+  // knownVersion: the version the caller's copy of every row is of, when it has one; the store
+  // may then answer with the rows changed since instead (see SharedRecords::changedBefore).
   virtual SharedRecords RecordAll(const std::vector<StoredPlayer>& players, std::uint64_t knownTopVersion,
-                                  std::size_t topRows);
+                                  std::size_t topRows, std::optional<std::uint64_t> knownVersion = std::nullopt);
   // RecordAll without waiting, on io's thread: done gets the records, or nothing and the
   // reason. Several batches may be under way at once; they are done in the order they came.
   // This one does RecordAll at once (and answers right after).
   using Recorded = std::function<void(std::optional<SharedRecords> records, const std::string& error)>;
   virtual void RecordAllAsync(asio::io_context& io, const std::vector<StoredPlayer>& players,
-                              std::uint64_t knownTopVersion, std::size_t topRows, Recorded done);
+                              std::uint64_t knownTopVersion, std::size_t topRows, Recorded done,
+                              std::optional<std::uint64_t> knownVersion = std::nullopt);
   // Whether RecordAllAsync really does not wait (it then goes through a connection of its own).
   virtual bool RecordsAsync() const { return false; }
   // The rows changed since the version `since` (in id order) and the version now; nothing

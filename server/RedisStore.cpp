@@ -23,6 +23,7 @@
 #include "AsyncRedis.h"
 #include "RankingStore.h"
 #include "RedisClient.h"
+#include "TokenHash.h"
 
 namespace lb {
 
@@ -145,20 +146,47 @@ return 1
 )lua";
 
 // A batch of uploads in one call. KEYS: rows, by_level, by_floor, by_vip, version,
-// top_version, changes. ARGV: the top rows, then for each upload id, level, floor, vip,
-// record, member. Answers for each upload 0 when its row is not there, else {changed, rank
-// by level, by floor, by VIP} (0-based, just after it).
+// top_version, changes, batches. ARGV: the top rows, the version the caller's copy of the board
+// is of ('' without one), the caller's own mark, then for each upload id, level, floor, vip,
+// record, member.
 //
-// Whether a moved row was among the first rows before is told from the last of them (read
-// once per key and batch) instead of a rank of its own: that row stays the same until a
-// change reaches the first rows, and from then on the batch bumps top_version anyway. The
-// version is bumped once for the batch: its rows share one place in `changes`.
+// With a copy that is at most 4,096 changes behind, the answer is {version after, the rows
+// changed since the copy's version (id, record, id, record, ...), then for each upload 0
+// when its row is not there, 1 when it was already so, 2 when it changed}: the caller ranks
+// the uploads itself, and Redis only writes. Otherwise it is {version after, false, then for
+// each upload 0 or {changed, rank by level, by floor, by VIP} (0-based, just after it)}.
+//
+// Whether a moved row is or was among the first rows is told from the last of them (read once
+// per key and batch) instead of a rank of its own: that row stays the same until a change
+// reaches the first rows, and from then on the batch bumps top_version anyway. The version is
+// bumped once for the batch: its rows share one place in `changes`. When the caller ranks,
+// the writes wait to the end of the script and go as one command per key.
+//
+// `batches` keeps, by caller's mark, the version of its last batch: the caller sends a batch
+// before the one ahead of it is answered, so its copy's version leaves that batch out, but the
+// caller has its rows already (the ones a later change did not move on).
 constexpr const char* kRecordBatchScript = R"lua(
 local n = tonumber(ARGV[1])
+local now = redis.call('GET', KEYS[5]) or '0'
+local since = false
+if ARGV[2] == now then
+  since = {}
+elseif ARGV[2] ~= '' and tonumber(ARGV[2]) < tonumber(now) then
+  local ids = redis.call('ZRANGEBYSCORE', KEYS[7], '(' .. ARGV[2], '+inf', 'WITHSCORES', 'LIMIT', 0, 4097)
+  if #ids <= 2 * 4096 then
+    local mine = redis.call('HGET', KEYS[8], ARGV[3])
+    since = {}
+    for j = 1, #ids, 2 do
+      if ids[j + 1] ~= mine then
+        since[#since + 1] = ids[j]
+        since[#since + 1] = redis.call('HGET', KEYS[1], ids[j]) or ''
+      end
+    end
+  end
+end
 local top = false
-local version = nil
 local edge = {}
-local function wasTop(k, score, member)
+local function atTop(k, score, member)
   if edge[k] == nil then
     local e = redis.call('ZREVRANGE', KEYS[k], n - 1, n - 1, 'WITHSCORES')
     edge[k] = e[1] and {tonumber(e[2]), e[1]} or false
@@ -167,35 +195,69 @@ local function wasTop(k, score, member)
   if not e or not score then return true end
   return score > e[1] or (score == e[1] and member >= e[2])
 end
-local out = {}
-for i = 2, #ARGV, 6 do
+local out = {now, since}
+local written = {}
+local changed = {}
+local moves = {{}, {}, {}, {}}
+for i = 4, #ARGV, 6 do
   local id, record, member = ARGV[i], ARGV[i + 4], ARGV[i + 5]
-  local old = redis.call('HGET', KEYS[1], id)
+  local old = written[id] or redis.call('HGET', KEYS[1], id)
   if not old then
     out[#out + 1] = 0
   else
-    local changed = 0
     local ranks = {}
-    if old ~= record then
-      changed = 1
-      redis.call('HSET', KEYS[1], id, record)
+    local moved = old ~= record
+    if moved then
+      if since then written[id] = record else redis.call('HSET', KEYS[1], id, record) end
+      changed[#changed + 1] = id
       local before = {string.match(old, '^(%-?%d+)|(%-?%d+)|(%-?%d+)|')}
       for k = 2, 4 do
         local value = ARGV[i + k - 1]
         if before[k - 1] ~= value then
-          if not top and wasTop(k, tonumber(before[k - 1]), member) then top = true end
-          redis.call('ZADD', KEYS[k], value, member)
-          ranks[k] = redis.call('ZREVRANK', KEYS[k], member)
-          if ranks[k] < n then top = true end
+          if not top and (atTop(k, tonumber(before[k - 1]), member) or atTop(k, tonumber(value), member)) then
+            top = true
+          end
+          if since then
+            local m = moves[k]
+            m[#m + 1] = value
+            m[#m + 1] = member
+          else
+            redis.call('ZADD', KEYS[k], value, member)
+            ranks[k] = redis.call('ZREVRANK', KEYS[k], member)
+          end
         end
       end
-      if not version then version = redis.call('INCR', KEYS[5]) end
-      redis.call('ZADD', KEYS[7], version, id)
     end
-    local one = {changed}
-    for k = 2, 4 do one[k] = ranks[k] or redis.call('ZREVRANK', KEYS[k], member) end
-    out[#out + 1] = one
+    if since then
+      out[#out + 1] = moved and 2 or 1
+    else
+      local one = {moved and 1 or 0}
+      for k = 2, 4 do one[k] = ranks[k] or redis.call('ZREVRANK', KEYS[k], member) end
+      out[#out + 1] = one
+    end
   end
+end
+if #changed > 0 then
+  if since then
+    local fields = {}
+    for id, record in pairs(written) do
+      fields[#fields + 1] = id
+      fields[#fields + 1] = record
+    end
+    redis.call('HSET', KEYS[1], unpack(fields))
+    for k = 2, 4 do
+      if #moves[k] > 0 then redis.call('ZADD', KEYS[k], unpack(moves[k])) end
+    end
+  end
+  local version = redis.call('INCR', KEYS[5])
+  local entries = {}
+  for j, id in ipairs(changed) do
+    entries[2 * j - 1] = version
+    entries[2 * j] = id
+  end
+  redis.call('ZADD', KEYS[7], unpack(entries))
+  if since then redis.call('HSET', KEYS[8], ARGV[3], version) end
+  out[1] = version
 end
 if top then redis.call('INCR', KEYS[6]) end
 return out
@@ -285,6 +347,8 @@ class RedisStore final : public SharedRankingStore {
     version_ = p + "version";
     topVersion_ = p + "top_version";
     changes_ = p + "changes";
+    batches_ = p + "batches";
+    mark_ = Hex(RandomBytes(8));
     redis_.TryOpen();
   }
 
@@ -320,36 +384,41 @@ class RedisStore final : public SharedRankingStore {
   }
 
   // One pipeline: a script call per chunk of uploads, then the top rows if they moved.
-  SharedRecords RecordAll(const std::vector<StoredPlayer>& players, std::uint64_t knownTopVersion,
-                          std::size_t topRows) override {
-    return ReadRecords(redis_.EvalAll(RecordCalls(players, knownTopVersion, topRows)), players.size());
+  SharedRecords RecordAll(const std::vector<StoredPlayer>& players, std::uint64_t knownTopVersion, std::size_t topRows,
+                          std::optional<std::uint64_t> knownVersion) override {
+    return ReadRecords(redis_.EvalAll(RecordCalls(players, knownTopVersion, topRows, knownVersion)), players.size(),
+                       knownVersion.has_value());
   }
 
   void RecordAllAsync(asio::io_context& io, const std::vector<StoredPlayer>& players, std::uint64_t knownTopVersion,
-                      std::size_t topRows, Recorded done) override {
-    if (!options_) return SharedRankingStore::RecordAllAsync(io, players, knownTopVersion, topRows, std::move(done));
+                      std::size_t topRows, Recorded done, std::optional<std::uint64_t> knownVersion) override {
+    if (!options_)
+      return SharedRankingStore::RecordAllAsync(io, players, knownTopVersion, topRows, std::move(done), knownVersion);
     if (!async_) async_ = std::make_unique<AsyncRedis>(io, *options_);
-    auto calls = std::make_shared<std::vector<RedisClient::Call>>(RecordCalls(players, knownTopVersion, topRows));
+    auto calls =
+        std::make_shared<std::vector<RedisClient::Call>>(RecordCalls(players, knownTopVersion, topRows, knownVersion));
+    const bool withCopy = knownVersion.has_value();
     std::vector<RedisCommand> commands;
     commands.reserve(calls->size());
     for (const RedisClient::Call& c : *calls) commands.push_back(EvalCommand(c, false));
     const std::size_t count = players.size();
-    async_->Exchange(commands, [this, calls, count, done = std::move(done)](std::vector<ReplyPtr> replies,
-                                                                            const std::string& error) {
+    async_->Exchange(commands, [this, calls, count, withCopy, done = std::move(done)](std::vector<ReplyPtr> replies,
+                                                                                      const std::string& error) {
       if (!error.empty()) return done(std::nullopt, error);
       // Redis restarted or its script cache was flushed: the calls it did not know go again
       // with their text (which also teaches Redis the script for the next time).
       std::vector<std::size_t> again;
       for (std::size_t i = 0; i < replies.size(); ++i)
         if (NoScript(*replies[i])) again.push_back(i);
-      if (again.empty()) return Deliver(replies, count, done);
+      if (again.empty()) return Deliver(replies, count, withCopy, done);
       std::vector<RedisCommand> retry;
       for (std::size_t i : again) retry.push_back(EvalCommand((*calls)[i], true));
       auto first = std::make_shared<std::vector<ReplyPtr>>(std::move(replies));
-      async_->Exchange(retry, [this, first, again, count, done](std::vector<ReplyPtr> second, const std::string& error) {
+      async_->Exchange(retry, [first, again, count, withCopy, done](std::vector<ReplyPtr> second,
+                                                                    const std::string& error) {
         if (!error.empty()) return done(std::nullopt, error);
         for (std::size_t j = 0; j < again.size(); ++j) (*first)[again[j]] = std::move(second[j]);
-        Deliver(*first, count, done);
+        Deliver(*first, count, withCopy, done);
       });
     });
   }
@@ -439,46 +508,72 @@ class RedisStore final : public SharedRankingStore {
     return static_cast<std::uint64_t>(ToInt(Text(*r)));
   }
 
+  // A script call per chunk of uploads, then (without a copy) the top rows if they moved.
   std::vector<RedisClient::Call> RecordCalls(const std::vector<StoredPlayer>& players, std::uint64_t knownTopVersion,
-                                             std::size_t topRows) const {
+                                             std::size_t topRows, std::optional<std::uint64_t> knownVersion) const {
     std::vector<RedisClient::Call> calls;
     calls.reserve(players.size() / kChunk + 2);
     const std::string top = std::to_string(topRows);
+    const std::string copy = knownVersion ? std::to_string(*knownVersion) : std::string();
     for (std::size_t from = 0; from < players.size(); from += kChunk) {
-      RedisClient::Call& call = calls.emplace_back(RedisClient::Call{&kRecordBatch, UpdateKeys(), {top}});
+      RedisClient::Call& call = calls.emplace_back(RedisClient::Call{&kRecordBatch, UpdateKeys(), {top, copy, mark_}});
+      call.keys.push_back(batches_);
       const std::size_t end = std::min(players.size(), from + kChunk);
-      call.args.reserve(1 + 6 * (end - from));
+      call.args.reserve(3 + 6 * (end - from));
       for (std::size_t i = from; i < end; ++i) AppendRowArgs(players[i], call.args);
     }
-    calls.push_back({&kTopIfMoved, {topVersion_, zsets_[0], zsets_[1], zsets_[2], rows_},
-                     {std::to_string(knownTopVersion), top}});
+    if (!knownVersion)
+      calls.push_back({&kTopIfMoved, {topVersion_, zsets_[0], zsets_[1], zsets_[2], rows_},
+                       {std::to_string(knownTopVersion), top}});
     return calls;
   }
 
   // The replies to RecordCalls of count uploads. Throws StoreError.
-  static SharedRecords ReadRecords(const std::vector<ReplyPtr>& replies, std::size_t count) {
+  static SharedRecords ReadRecords(const std::vector<ReplyPtr>& replies, std::size_t count, bool withCopy) {
     SharedRecords out;
     out.each.resize(count);
-    if (replies.size() != (count + kChunk - 1) / kChunk + 1) throw StoreError("replies went missing");
+    const std::size_t chunks = (count + kChunk - 1) / kChunk;
+    if (replies.size() != chunks + (withCopy ? 0 : 1)) throw StoreError("replies went missing");
     for (const ReplyPtr& r : replies)
       if (r->type == REDIS_REPLY_ERROR) throw StoreError("Redis: " + Describe(*r));
-    for (std::size_t i = 0; i < count; ++i) {
-      const redisReply& chunk = *replies[i / kChunk];
-      const std::size_t at = i % kChunk;
-      if (chunk.type != REDIS_REPLY_ARRAY || chunk.elements != std::min(kChunk, count - (i - at)))
+    // Each chunk begins with the version after it and the rows changed before it (or nil).
+    for (std::size_t c = 0; c < chunks; ++c) {
+      const redisReply& chunk = *replies[c];
+      if (chunk.type != REDIS_REPLY_ARRAY || chunk.elements != 2 + std::min(kChunk, count - c * kChunk))
         throw StoreError("unexpected reply for the uploads: " + Describe(chunk));
-      const redisReply& r = *chunk.element[at];
+      const redisReply& version = *chunk.element[0];
+      if (version.type != REDIS_REPLY_INTEGER && version.type != REDIS_REPLY_STRING)
+        throw StoreError("unexpected version for the uploads: " + Describe(version));
+      out.version =
+          static_cast<std::uint64_t>(version.type == REDIS_REPLY_INTEGER ? version.integer : ToInt(Text(version)));
+      if (withCopy && chunk.element[1]->type == REDIS_REPLY_ARRAY) {
+        SharedRecords::ChangedBefore& before = out.changedBefore.emplace_back();
+        before.first = c * kChunk;
+        before.rows = RowsOf(*chunk.element[1]);
+        std::sort(before.rows.begin(), before.rows.end(),
+                  [](const StoredPlayer& a, const StoredPlayer& b) { return a.id < b.id; });
+      }
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+      const redisReply& r = *replies[i / kChunk]->element[2 + i % kChunk];
       if (r.type == REDIS_REPLY_INTEGER && r.integer == 0) continue;
+      if (r.type == REDIS_REPLY_INTEGER && withCopy && (r.integer == 1 || r.integer == 2)) {
+        out.each[i].present = true;
+        out.each[i].changed = r.integer == 2;
+        continue;
+      }
       if (r.type != REDIS_REPLY_ARRAY || r.elements != 4 || r.element[0]->type != REDIS_REPLY_INTEGER)
         throw StoreError("unexpected reply for an upload: " + Describe(r));
       SharedRecords::One& one = out.each[i];
       one.present = true;
+      one.ranked = true;
       one.changed = r.element[0]->integer == 1;
       for (std::size_t k = 0; k < 3; ++k) {
         if (r.element[1 + k]->type != REDIS_REPLY_INTEGER) throw StoreError("an uploaded row has no rank");
         one.ranks[k] = static_cast<std::uint64_t>(r.element[1 + k]->integer) + 1;
       }
     }
+    if (withCopy) return out;
     const redisReply& topReply = *replies.back();
     if (topReply.type != REDIS_REPLY_ARRAY || (topReply.elements != 1 && topReply.elements != 4))
       throw StoreError("unexpected reply for the top rows: " + Describe(topReply));
@@ -490,11 +585,11 @@ class RedisStore final : public SharedRankingStore {
     return out;
   }
 
-  static void Deliver(const std::vector<ReplyPtr>& replies, std::size_t count, const Recorded& done) {
+  static void Deliver(const std::vector<ReplyPtr>& replies, std::size_t count, bool withCopy, const Recorded& done) {
     std::optional<SharedRecords> records;
     std::string error;
     try {
-      records = ReadRecords(replies, count);
+      records = ReadRecords(replies, count, withCopy);
     } catch (const StoreError& e) {
       error = e.what();
     }
@@ -507,7 +602,8 @@ class RedisStore final : public SharedRankingStore {
   RedisClient redis_;
   std::optional<RedisOptions> options_;
   std::unique_ptr<AsyncRedis> async_;  // made on the first batch, on its io_context
-  std::string names_, rows_, nextId_, version_, topVersion_, changes_;
+  std::string names_, rows_, nextId_, version_, topVersion_, changes_, batches_;
+  std::string mark_;  // ours among the servers' marks in batches_
   std::array<std::string, 3> zsets_;
 };
 
@@ -522,7 +618,7 @@ std::unique_ptr<SharedRankingStore> OpenRedisStore(std::unique_ptr<RedisLink> li
 }
 
 SharedRecords SharedRankingStore::RecordAll(const std::vector<StoredPlayer>& players, std::uint64_t knownTopVersion,
-                                            std::size_t topRows) {
+                                            std::size_t topRows, std::optional<std::uint64_t>) {
   SharedRecords out;
   for (const StoredPlayer& player : players) {
     SharedRecords::One& one = out.each.emplace_back();
@@ -531,6 +627,7 @@ SharedRecords SharedRankingStore::RecordAll(const std::vector<StoredPlayer>& pla
     one.present = true;
     one.changed = stored->level != player.level || stored->floor != player.floor || stored->vip != player.vip;
     if (one.changed) UpdateValues(player);
+    one.ranked = true;
     if (std::optional<std::array<std::uint64_t, 3>> ranks = Ranks(player.name)) one.ranks = *ranks;
   }
   out.topVersion = TopVersion();
@@ -542,7 +639,8 @@ SharedRecords SharedRankingStore::RecordAll(const std::vector<StoredPlayer>& pla
 }
 
 void SharedRankingStore::RecordAllAsync(asio::io_context&, const std::vector<StoredPlayer>& players,
-                                        std::uint64_t knownTopVersion, std::size_t topRows, Recorded done) {
+                                        std::uint64_t knownTopVersion, std::size_t topRows, Recorded done,
+                                        std::optional<std::uint64_t>) {
   std::optional<SharedRecords> records;
   std::string error;
   try {

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <deque>
 #include <functional>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <random>
 #include <thread>
@@ -243,6 +244,124 @@ TEST(RedisStore, ASecondServerOnTheSameRedisServesTheSameBoard) {
   EXPECT_EQ(Names(nlohmann::json::parse(*net::TextAt(whole->parameters, 1))),
             (std::vector<std::string>{"甲", "乙", "丙"}));
   EXPECT_EQ(two.host.board().Size(), 3u);
+}
+
+namespace {
+
+// The board as Redis ranks it, kept beside two servers' boards: rows by id, ranks by the tie
+// rule (higher value first, then the earlier first upload).
+struct ModelBoard {
+  struct Row {
+    std::int64_t id;
+    std::string name;
+    lb::RankValues v;
+  };
+  std::vector<Row> rows;
+  Row& Of(const std::string& name, std::int64_t id) {
+    for (Row& r : rows)
+      if (r.name == name) return r;
+    rows.push_back({id, name, {}});
+    std::sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) { return a.id < b.id; });
+    for (Row& r : rows)
+      if (r.name == name) return r;
+    throw std::logic_error("row not added");
+  }
+  nlohmann::json RanksOf(const std::string& name) const {
+    nlohmann::json out = nlohmann::json::array();
+    for (int key = 0; key < lb::kRankKeys; ++key) {
+      std::uint64_t rank = 1;
+      const Row* me = nullptr;
+      for (const Row& r : rows)
+        if (r.name == name) me = &r;
+      for (const Row& r : rows)
+        if (r.v.Of(key) > me->v.Of(key) || (r.v.Of(key) == me->v.Of(key) && r.id < me->id)) ++rank;
+      out.push_back(rank);
+    }
+    return out;
+  }
+  std::vector<std::string> Top(int key) const {
+    std::vector<Row> sorted = rows;
+    std::stable_sort(sorted.begin(), sorted.end(), [key](const Row& a, const Row& b) { return a.v.Of(key) > b.v.Of(key); });
+    std::vector<std::string> out;
+    for (std::size_t i = 0; i < sorted.size() && i < lb::Board::kCompactRows; ++i) out.push_back(sorted[i].name);
+    return out;
+  }
+};
+
+}  // namespace
+
+// Each server ranks its uploads from its own copy of the board, which Redis brings up to date
+// with every batch: the answers must be the ones Redis's own ranks give, just after each upload,
+// with the other server's uploads, new names, ties and unchanged rows in between, and after one
+// server fell so far behind that Redis ranks for it and its copy is read again.
+TEST(RedisStore, TwoServersRankFromTheirCopiesAsRedisWould) {
+  RedisProcess redis;
+  NEED_REDIS(redis);
+  auto storeA = lb::OpenRedisStore(OptionsFor(redis)), storeB = lb::OpenRedisStore(OptionsFor(redis));
+  auto truth = lb::OpenRedisStore(OptionsFor(redis));
+  lb::Board a(*storeA), b(*storeB);
+  lb::Board* boards[2] = {&a, &b};
+  ModelBoard model;
+  std::mt19937 rng(7);
+  std::vector<std::string> names;
+  for (int i = 0; i < 24; ++i) names.push_back("p" + std::to_string(i));
+  for (int round = 0; round < 60; ++round) {
+    SCOPED_TRACE(round);
+    lb::Board& board = *boards[rng() % 2];
+    // A few uploads in one batch: each is answered with its ranks just after it (a name sent
+    // twice, with those of its later upload). A new name's row is made as it comes, before the
+    // batch goes; the batch then changes the rows in turn.
+    std::vector<lb::Upload> batch;
+    const int uploads = 1 + static_cast<int>(rng() % 4);
+    for (int u = 0; u < uploads; ++u) {
+      lb::Upload& up = batch.emplace_back();
+      up.name = names[rng() % (round < 10 ? 8 : names.size())];  // the later names are new mid-way
+      // Few values, so many ties; now and then the same values again (nothing changes).
+      up.level = 1 + static_cast<int>(rng() % 3);
+      up.floor = 1 + static_cast<int>(rng() % 4);
+      up.vip = static_cast<int>(rng() % 2);
+      const bool known = truth->Find(up.name).has_value();
+      ASSERT_EQ(board.Apply(up, kTokenA), lb::UploadOutcome::Recorded);
+      if (!known) model.Of(up.name, truth->Find(up.name)->id).v = {up.level, up.floor, up.vip};
+    }
+    std::map<std::string, nlohmann::json> expected;
+    for (const lb::Upload& up : batch) {
+      model.Of(up.name, 0).v = {up.level, up.floor, up.vip};
+      expected[up.name] = model.RanksOf(up.name);
+    }
+    std::string error;
+    ASSERT_TRUE(board.Commit(&error)) << error;
+    for (const auto& [name, ranks] : expected) {
+      const nlohmann::json c = nlohmann::json::parse(board.CompactJson(&name));
+      EXPECT_EQ(c["myRanks"], ranks) << name;
+      EXPECT_EQ(Names(c["byLevel"]), model.Top(lb::kByLevel));
+      EXPECT_EQ(Names(c["byFloor"]), model.Top(lb::kByFloor));
+      EXPECT_EQ(Names(c["byVip"]), model.Top(lb::kByVip));
+    }
+    for (int key = 0; key < lb::kRankKeys; ++key) {
+      std::vector<std::string> top;
+      for (const lb::StoredPlayer& p : truth->Top(key, lb::Board::kCompactRows)) top.push_back(p.name);
+      ASSERT_EQ(top, model.Top(key)) << "Redis itself disagrees with the model";
+    }
+  }
+  // Many rows added behind b's back: its copy is too far behind for Redis to send the changes.
+  for (int i = 0; i < 4200; ++i) {
+    lb::StoredPlayer p = Player("新" + std::to_string(i), 2, 3, 1);
+    ASSERT_TRUE(truth->InsertIfAbsent(p));
+    model.Of(p.name, p.id).v = {p.level, p.floor, p.vip};
+  }
+  for (int again = 0; again < 2; ++again) {
+    SCOPED_TRACE(again);
+    lb::Upload up{"p3", 2, 3, 1};
+    ASSERT_EQ(b.Apply(up, kTokenA), lb::UploadOutcome::Recorded);
+    model.Of(up.name, 0).v = {2, 3, 1};
+    ASSERT_TRUE(b.Commit());
+    const nlohmann::json c = nlohmann::json::parse(b.CompactJson(&up.name));
+    EXPECT_EQ(c["myRanks"], model.RanksOf(up.name));
+    EXPECT_EQ(Names(c["byFloor"]), model.Top(lb::kByFloor));
+    EXPECT_EQ(Names(c["byVip"]), model.Top(lb::kByVip));
+  }
+  EXPECT_EQ(nlohmann::json::parse(b.RankingJson()).size(), model.rows.size());
 }
 
 namespace {
