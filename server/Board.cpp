@@ -53,8 +53,18 @@ std::shared_ptr<const Message> MessageOf(net::Bytes frame) {
 }
 
 Board::Board(RankingStore& store) : store_(store), shared_(dynamic_cast<SharedRankingStore*>(&store)) {
-  // A shared board is read when a whole-board answer needs it; the rest asks the store.
-  if (!shared_) Load();
+  if (!shared_) {
+    Load();
+    return;
+  }
+  // A shared board's copy ranks the uploads: read now, the first players need not wait for it
+  // (else at the first batch, or when a whole-board answer needs it).
+  if (!shared_->RecordsAsync()) return;
+  try {
+    ReloadCopy();
+  } catch (const StoreError& e) {
+    spdlog::warn("reading the shared board failed ({}); it is read again with the first uploads", e.what());
+  }
 }
 
 void Board::Load() {
@@ -397,22 +407,32 @@ void Board::FinishShared(SharedBatch& batch, const SharedRecords& r) {
   sharedRanks_.clear();
   topFromCopy_ = false;
   if (r.hasTop) SetSharedTop(r.top, r.topVersion);
-  // With our copy the store only wrote: the copy takes the rows changed before each part of the
-  // batch, then each upload in turn, and ranks it just after, as the store would have. A copy
-  // read again since the batch went (or now, because a row came out of id order) holds rows
-  // newer than those: it takes only the batch's own rows then, and ranks them among what it has.
+  // With our copy the store only wrote: the copy takes the changes made before each upload,
+  // then the upload, and ranks it just after, as the store would have. Changes it has already
+  // (an answer to the batch ahead brought them) are passed over; one missing from the log, a
+  // row out of id order, or a copy read again since the batch went (it holds newer rows) leave
+  // it inexact: it then takes only the batch's own rows, ranks them among what it holds, and is
+  // read again.
   const bool withCopy = batch.knownVersion.has_value() && loaded_;
   bool exact = withCopy && batch.copyGeneration == copyGeneration_;
-  std::size_t part = 0;
-  for (std::size_t i = 0; i < batch.players.size() && i < r.each.size(); ++i) {
-    for (; part < r.changedBefore.size() && r.changedBefore[part].first <= i; ++part) {
-      for (const StoredPlayer& changed : r.changedBefore[part].rows) {
-        if (exact && !TakeIntoCopy(changed)) {
-          ReloadCopy();
-          exact = false;
-        }
+  std::uint64_t at = loadedVersion_;
+  std::size_t next = 0;
+  auto takeChanges = [&](std::size_t upTo) {
+    for (; next < r.logged.size() && r.logged[next].first <= upTo; ++next) {
+      const SharedRecords::Logged& change = r.logged[next];
+      if (!exact || change.version <= at) continue;
+      if (change.version != at + 1) {
+        exact = false;
+        continue;
       }
+      at = change.version;
+      if (change.ours) continue;
+      for (const StoredPlayer& p : change.rows)
+        if (exact && !TakeIntoCopy(p)) exact = false;
     }
+  };
+  for (std::size_t i = 0; i < batch.players.size() && i < r.each.size(); ++i) {
+    takeChanges(i);
     const SharedRecords::One& one = r.each[i];
     StoredPlayer& p = batch.players[i];
     if (!one.present) throw StoreError("the row of \"" + p.name + "\" is not in the store");
@@ -428,19 +448,19 @@ void Board::FinishShared(SharedBatch& batch, const SharedRecords& r) {
     }
     if (!withCopy) throw StoreError("the store left the ranks of \"" + p.name + "\" to a copy we do not hold");
     const std::string name = p.name;
-    if (!TakeIntoCopy(std::move(p))) throw StoreError("the row of \"" + name + "\" is missing from our copy");
+    if (!TakeIntoCopy(std::move(p))) exact = false;
     const std::ptrdiff_t row = FindRow(name);
     if (row < 0) throw StoreError("the row of \"" + name + "\" is missing from our copy");
-    const auto at = static_cast<std::uint32_t>(row);
-    const RankValues v = ValuesOf(rows_[at]);
-    sharedRanks_[name] = {index_.Rank(kByLevel, at, v), index_.Rank(kByFloor, at, v), index_.Rank(kByVip, at, v)};
-    topFromCopy_ = true;
+    const auto idx = static_cast<std::uint32_t>(row);
+    const RankValues v = ValuesOf(rows_[idx]);
+    sharedRanks_[name] = {index_.Rank(kByLevel, idx, v), index_.Rank(kByFloor, idx, v), index_.Rank(kByVip, idx, v)};
   }
+  takeChanges(r.each.size());
   if (!withCopy) return;
   if (!headLocal_) compactDirty_ = true;
   topFromCopy_ = true;  // the top rows come from the copy
   if (exact) {
-    loadedVersion_ = std::max(loadedVersion_, r.version);
+    loadedVersion_ = at;
   } else if (batch.copyGeneration == copyGeneration_) {
     ReloadCopy();
   }
@@ -636,7 +656,7 @@ std::shared_ptr<const Message> Board::CompactMessage(std::int16_t returnCode, co
       const auto& r = kept->second;
       mine = "[" + std::to_string(r[0]) + "," + std::to_string(r[1]) + "," + std::to_string(r[2]) + "]}";
       sharedRanks_.erase(kept);
-      // The top rows then come from the same copy, as of the same moment.
+      // The top rows then come from the copy too, as of the end of the batch (as the store's were).
       if (topFromCopy_ && (compactDirty_ || !compactHead_ || !headLocal_)) {
         compactKnown_ = false;
         RebuildCompactHead(true);

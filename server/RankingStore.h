@@ -73,16 +73,18 @@ struct SharedRecords {
   bool hasTop = false;           // top holds the first rows of each key after the batch
   std::array<std::vector<StoredPlayer>, 3> top;
   // When the caller said which version its own copy of the board is of, the store may answer
-  // an upload without ranks and give instead the rows changed since that version (in id
-  // order), just before the upload at `first` and the ones after it: the copy with those rows
-  // is the board just then, and taking the uploads in order into it gives each one the ranks
-  // the store would have given.
-  struct ChangedBefore {
+  // an upload without ranks and give instead the changes since that version, each placed
+  // before the upload at `first` (each.size(): after them all), in the order they were made:
+  // the copy with the changes before an upload is the board just then, and taking the uploads
+  // in order into it gives each one the ranks the store would have given. A change of the
+  // batch itself is `ours`: its uploads stand for it.
+  struct Logged {
     std::size_t first = 0;
+    std::uint64_t version = 0;
+    bool ours = false;
     std::vector<StoredPlayer> rows;
   };
-  std::vector<ChangedBefore> changedBefore;
-  std::uint64_t version = 0;  // after the whole batch (when the caller has a copy)
+  std::vector<Logged> logged;
 };
 
 // The store of several servers. Each change is atomic and durable as far as the store's
@@ -94,7 +96,7 @@ class SharedRankingStore : public RankingStore {
   // topRows of each key. A store should do the whole batch in one round trip; this one is
   // built of the calls below. Each row's change is atomic on its own.
   // knownVersion: the version the caller's copy of every row is of, when it has one; the store
-  // may then answer with the rows changed since instead (see SharedRecords::changedBefore).
+  // may then answer with the rows changed since instead (see SharedRecords::logged).
   virtual SharedRecords RecordAll(const std::vector<StoredPlayer>& players, std::uint64_t knownTopVersion,
                                   std::size_t topRows, std::optional<std::uint64_t> knownVersion = std::nullopt);
   // RecordAll without waiting, on io's thread: done gets the records, or nothing and the

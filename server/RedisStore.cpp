@@ -9,15 +9,19 @@
 //   version         counts the changes, so servers can tell their copies are stale
 //   top_version     counts the changes that touched the first 100 rows of a key, so servers
 //                   keep their copy of the top rows until one did
+//   log             stream: the last changes, each with the rows it wrote (see below)
+// (Boards written before the log also hold `changes`, a sorted set no longer used.)
 //
 // The order key is 99999999999999 - id, written with 14 digits. Redis ranks members of
 // equal score by their bytes, and in reverse for a descending range, so among equal values
 // the smaller id (the earlier first upload) comes first: the board's tie rule, kept by
 // Redis itself. Every change is in a Lua script, so it is atomic across servers; the uploads
-// of known names that arrive together are one script call, in one round trip with the top
-// rows when they moved, and each upload is answered with its row's ranks.
+// of known names that arrive together are one script call. A server with its own copy of the
+// board gets back the log's changes since its copy's version with it, in the same round trip,
+// and ranks each upload from the copy; Redis ranks only for a server without one.
 #include <algorithm>
 #include <charconv>
+#include <map>
 #include <cstdio>
 
 #include "AsyncRedis.h"
@@ -95,6 +99,10 @@ if not id then return false end
 return {id, redis.call('HGET', KEYS[2], id)}
 )lua";
 
+// Every change bumps version and adds an entry to `log` under the id "<version>-0": fields
+// "m" (the mark of the server whose batch it is, '' for a single change), then id, record,
+// id, record, ... of the rows it wrote. The log keeps about the last kLogEntries entries.
+//
 // Both bump top_version when the row is among the first rows of a key (before or after);
 // their last argument says how many rows that is.
 constexpr const char* kInsertScript = R"lua(
@@ -109,80 +117,58 @@ for k = 3, 5 do
   if redis.call('ZREVRANK', KEYS[k], member) < tonumber(ARGV[6]) then top = true end
 end
 local version = redis.call('INCR', KEYS[7])
-redis.call('ZADD', KEYS[9], version, id)
+redis.call('XADD', KEYS[9], 'MAXLEN', '~', ARGV[7], version .. '-0', 'm', '', id, ARGV[5])
 if top then redis.call('INCR', KEYS[8]) end
 return id
 )lua";
 
-// KEYS: rows, by_level, by_floor, by_vip, version, top_version, changes
-// ARGV: id, level, floor, vip, record, member, top rows
-constexpr const char* kUpdateRow = R"lua(
-local function update(old)
-  redis.call('HSET', KEYS[1], ARGV[1], ARGV[5])
-  -- Only the keys whose value changed move; their rank after is kept for the answer.
-  local before = {string.match(old, '^(%-?%d+)|(%-?%d+)|(%-?%d+)|')}
-  local top = false
-  local ranks = {}
-  for k = 2, 4 do
-    if before[k - 1] ~= ARGV[k] then
-      if redis.call('ZREVRANK', KEYS[k], ARGV[6]) < tonumber(ARGV[7]) then top = true end
-      redis.call('ZADD', KEYS[k], ARGV[k], ARGV[6])
-      ranks[k] = redis.call('ZREVRANK', KEYS[k], ARGV[6])
-      if ranks[k] < tonumber(ARGV[7]) then top = true end
-    end
-  end
-  local version = redis.call('INCR', KEYS[5])
-  redis.call('ZADD', KEYS[7], version, ARGV[1])
-  if top then redis.call('INCR', KEYS[6]) end
-  return ranks
-end
-)lua";
-
-const std::string kUpdateScript = std::string(kUpdateRow) + R"lua(
+// KEYS: rows, by_level, by_floor, by_vip, version, top_version, log
+// ARGV: id, level, floor, vip, record, member, top rows, log entries
+constexpr const char* kUpdateScript = R"lua(
 local old = redis.call('HGET', KEYS[1], ARGV[1])
 if not old then return 0 end
-update(old)
+redis.call('HSET', KEYS[1], ARGV[1], ARGV[5])
+-- Only the keys whose value changed move.
+local before = {string.match(old, '^(%-?%d+)|(%-?%d+)|(%-?%d+)|')}
+local top = false
+for k = 2, 4 do
+  if before[k - 1] ~= ARGV[k] then
+    if redis.call('ZREVRANK', KEYS[k], ARGV[6]) < tonumber(ARGV[7]) then top = true end
+    redis.call('ZADD', KEYS[k], ARGV[k], ARGV[6])
+    if redis.call('ZREVRANK', KEYS[k], ARGV[6]) < tonumber(ARGV[7]) then top = true end
+  end
+end
+local version = redis.call('INCR', KEYS[5])
+redis.call('XADD', KEYS[7], 'MAXLEN', '~', ARGV[8], version .. '-0', 'm', '', ARGV[1], ARGV[5])
+if top then redis.call('INCR', KEYS[6]) end
 return 1
 )lua";
 
 // A batch of uploads in one call. KEYS: rows, by_level, by_floor, by_vip, version,
-// top_version, changes, batches. ARGV: the top rows, the version the caller's copy of the board
-// is of ('' without one), the caller's own mark, then for each upload id, level, floor, vip,
-// record, member.
+// top_version, log. ARGV: the top rows, the log entries kept, the version the caller's copy of
+// the board is of ('' without one), the caller's mark, then for each upload id, level, floor,
+// vip, record, member.
 //
-// With a copy that is at most 4,096 changes behind, the answer is {version after, the rows
-// changed since the copy's version (id, record, id, record, ...), then for each upload 0
-// when its row is not there, 1 when it was already so, 2 when it changed}: the caller ranks
-// the uploads itself, and Redis only writes. Otherwise it is {version after, false, then for
+// When the log still holds every change since the copy's version, the answer is {the version
+// just before the batch, 1, then for each upload 0 when its row is not there, 1 when it was
+// already so, 2 when it changed}: the caller takes the log's entries into its copy and ranks
+// the uploads itself, and Redis only writes. Otherwise it is {the version before, 0, then for
 // each upload 0 or {changed, rank by level, by floor, by VIP} (0-based, just after it)}.
 //
 // Whether a moved row is or was among the first rows is told from the last of them (read once
 // per key and batch) instead of a rank of its own: that row stays the same until a change
 // reaches the first rows, and from then on the batch bumps top_version anyway. The version is
-// bumped once for the batch: its rows share one place in `changes`. When the caller ranks,
-// the writes wait to the end of the script and go as one command per key.
-//
-// `batches` keeps, by caller's mark, the version of its last batch: the caller sends a batch
-// before the one ahead of it is answered, so its copy's version leaves that batch out, but the
-// caller has its rows already (the ones a later change did not move on).
+// bumped once for the batch, with one log entry. When the caller ranks, the writes wait to the
+// end of the script and go as one command per key.
 constexpr const char* kRecordBatchScript = R"lua(
 local n = tonumber(ARGV[1])
 local now = redis.call('GET', KEYS[5]) or '0'
-local since = false
-if ARGV[2] == now then
-  since = {}
-elseif ARGV[2] ~= '' and tonumber(ARGV[2]) < tonumber(now) then
-  local ids = redis.call('ZRANGEBYSCORE', KEYS[7], '(' .. ARGV[2], '+inf', 'WITHSCORES', 'LIMIT', 0, 4097)
-  if #ids <= 2 * 4096 then
-    local mine = redis.call('HGET', KEYS[8], ARGV[3])
-    since = {}
-    for j = 1, #ids, 2 do
-      if ids[j + 1] ~= mine then
-        since[#since + 1] = ids[j]
-        since[#since + 1] = redis.call('HGET', KEYS[1], ids[j]) or ''
-      end
-    end
-  end
+local copy = false
+if ARGV[3] == now then
+  copy = true
+elseif ARGV[3] ~= '' and tonumber(ARGV[3]) < tonumber(now) then
+  local next = string.format('%d-0', tonumber(ARGV[3]) + 1)
+  copy = #redis.call('XRANGE', KEYS[7], next, next) == 1
 end
 local top = false
 local edge = {}
@@ -195,11 +181,11 @@ local function atTop(k, score, member)
   if not e or not score then return true end
   return score > e[1] or (score == e[1] and member >= e[2])
 end
-local out = {now, since}
+local out = {now, copy and 1 or 0}
 local written = {}
-local changed = {}
+local changed = false
 local moves = {{}, {}, {}, {}}
-for i = 4, #ARGV, 6 do
+for i = 5, #ARGV, 6 do
   local id, record, member = ARGV[i], ARGV[i + 4], ARGV[i + 5]
   local old = written[id] or redis.call('HGET', KEYS[1], id)
   if not old then
@@ -208,8 +194,9 @@ for i = 4, #ARGV, 6 do
     local ranks = {}
     local moved = old ~= record
     if moved then
-      if since then written[id] = record else redis.call('HSET', KEYS[1], id, record) end
-      changed[#changed + 1] = id
+      written[id] = record
+      changed = true
+      if not copy then redis.call('HSET', KEYS[1], id, record) end
       local before = {string.match(old, '^(%-?%d+)|(%-?%d+)|(%-?%d+)|')}
       for k = 2, 4 do
         local value = ARGV[i + k - 1]
@@ -217,7 +204,7 @@ for i = 4, #ARGV, 6 do
           if not top and (atTop(k, tonumber(before[k - 1]), member) or atTop(k, tonumber(value), member)) then
             top = true
           end
-          if since then
+          if copy then
             local m = moves[k]
             m[#m + 1] = value
             m[#m + 1] = member
@@ -228,7 +215,7 @@ for i = 4, #ARGV, 6 do
         end
       end
     end
-    if since then
+    if copy then
       out[#out + 1] = moved and 2 or 1
     else
       local one = {moved and 1 or 0}
@@ -237,27 +224,20 @@ for i = 4, #ARGV, 6 do
     end
   end
 end
-if #changed > 0 then
-  if since then
-    local fields = {}
-    for id, record in pairs(written) do
-      fields[#fields + 1] = id
-      fields[#fields + 1] = record
-    end
+if changed then
+  local fields = {}
+  for id, record in pairs(written) do
+    fields[#fields + 1] = id
+    fields[#fields + 1] = record
+  end
+  if copy then
     redis.call('HSET', KEYS[1], unpack(fields))
     for k = 2, 4 do
       if #moves[k] > 0 then redis.call('ZADD', KEYS[k], unpack(moves[k])) end
     end
   end
   local version = redis.call('INCR', KEYS[5])
-  local entries = {}
-  for j, id in ipairs(changed) do
-    entries[2 * j - 1] = version
-    entries[2 * j] = id
-  end
-  redis.call('ZADD', KEYS[7], unpack(entries))
-  if since then redis.call('HSET', KEYS[8], ARGV[3], version) end
-  out[1] = version
+  redis.call('XADD', KEYS[7], 'MAXLEN', '~', ARGV[2], version .. '-0', 'm', ARGV[4], unpack(fields))
 end
 if top then redis.call('INCR', KEYS[6]) end
 return out
@@ -282,15 +262,16 @@ end
 return out
 )lua";
 
-// KEYS: version, changes, rows. ARGV: the version the caller has read. Answers the version
-// now, then id, record, id, record, ... of the rows changed since.
+// KEYS: version, log. ARGV: the version the caller has read. Answers the version now and the
+// log's entries since (nil when the log no longer holds them all).
 constexpr const char* kChangedScript = R"lua(
-local out = {redis.call('GET', KEYS[1]) or '0'}
-for _, id in ipairs(redis.call('ZRANGEBYSCORE', KEYS[2], '(' .. ARGV[1], '+inf')) do
-  out[#out + 1] = id
-  out[#out + 1] = redis.call('HGET', KEYS[3], id) or ''
-end
-return out
+local now = redis.call('GET', KEYS[1]) or '0'
+if ARGV[1] == now then return {now, {}} end
+if tonumber(ARGV[1]) > tonumber(now) then return {now, false} end
+local next = string.format('%d-0', tonumber(ARGV[1]) + 1)
+local entries = redis.call('XRANGE', KEYS[2], next, '+')
+if not entries[1] or entries[1][1] ~= next then return {now, false} end
+return {now, entries}
 )lua";
 
 constexpr const char* kRanksScript = R"lua(
@@ -312,6 +293,10 @@ end
 return out
 )lua";
 
+// KEYS: log. ARGV: the first entry's id. Its entries from there on.
+constexpr const char* kLogFromScript = "return redis.call('XRANGE', KEYS[1], ARGV[1], '+')";
+
+const RedisScript kLogFrom(kLogFromScript);
 const RedisScript kFind(kFindScript), kInsert(kInsertScript), kUpdate(kUpdateScript), kRecordBatch(kRecordBatchScript),
     kTopIfMoved(kTopIfMovedScript), kChanged(kChangedScript), kRanks(kRanksScript), kTop(kTopScript);
 
@@ -346,8 +331,7 @@ class RedisStore final : public SharedRankingStore {
     nextId_ = p + "next_id";
     version_ = p + "version";
     topVersion_ = p + "top_version";
-    changes_ = p + "changes";
-    batches_ = p + "batches";
+    log_ = p + "log";
     mark_ = Hex(RandomBytes(8));
     redis_.TryOpen();
   }
@@ -414,7 +398,7 @@ class RedisStore final : public SharedRankingStore {
       std::vector<RedisCommand> retry;
       for (std::size_t i : again) retry.push_back(EvalCommand((*calls)[i], true));
       auto first = std::make_shared<std::vector<ReplyPtr>>(std::move(replies));
-      async_->Exchange(retry, [first, again, count, withCopy, done](std::vector<ReplyPtr> second,
+      async_->Exchange(retry, [this, first, again, count, withCopy, done](std::vector<ReplyPtr> second,
                                                                     const std::string& error) {
         if (!error.empty()) return done(std::nullopt, error);
         for (std::size_t j = 0; j < again.size(); ++j) (*first)[again[j]] = std::move(second[j]);
@@ -426,11 +410,17 @@ class RedisStore final : public SharedRankingStore {
   bool RecordsAsync() const override { return options_.has_value(); }
 
   std::optional<std::vector<StoredPlayer>> ChangedSince(std::uint64_t since, std::uint64_t* version) override {
-    ReplyPtr r = redis_.Eval(kChanged, {version_, changes_, rows_}, {std::to_string(since)});
-    if (r->type != REDIS_REPLY_ARRAY || r->elements < 1) throw StoreError("unexpected reply for the changed rows");
+    ReplyPtr r = redis_.Eval(kChanged, {version_, log_}, {std::to_string(since)});
+    if (r->type != REDIS_REPLY_ARRAY || r->elements != 2) throw StoreError("unexpected reply for the changed rows");
     *version = static_cast<std::uint64_t>(ToInt(Text(*r->element[0])));
-    std::vector<StoredPlayer> rows = RowsOf(*r, 1);
-    std::sort(rows.begin(), rows.end(), [](const StoredPlayer& a, const StoredPlayer& b) { return a.id < b.id; });
+    if (r->element[1]->type != REDIS_REPLY_ARRAY) return std::nullopt;
+    // The last change of a row is the one that counts.
+    std::map<std::int64_t, StoredPlayer> last;
+    for (Entry& e : Entries(*r->element[1]))
+      for (StoredPlayer& p : e.rows) last[p.id] = std::move(p);
+    std::vector<StoredPlayer> rows;
+    rows.reserve(last.size());
+    for (auto& [id, p] : last) rows.push_back(std::move(p));
     return rows;
   }
 
@@ -447,9 +437,9 @@ class RedisStore final : public SharedRankingStore {
 
   bool InsertIfAbsent(StoredPlayer& p) override {
     ReplyPtr r = redis_.Eval(kInsert,
-                             {names_, rows_, zsets_[0], zsets_[1], zsets_[2], nextId_, version_, topVersion_, changes_},
+                             {names_, rows_, zsets_[0], zsets_[1], zsets_[2], nextId_, version_, topVersion_, log_},
                              {p.name, std::to_string(p.level), std::to_string(p.floor), std::to_string(p.vip), RowText(p),
-                              std::to_string(kTopRows)});
+                              std::to_string(kTopRows), std::to_string(kLogEntries)});
     if (r->type != REDIS_REPLY_INTEGER) throw StoreError("cannot add a player: unexpected reply");
     if (r->integer == 0) return false;
     p.id = r->integer;
@@ -484,7 +474,7 @@ class RedisStore final : public SharedRankingStore {
 
  private:
   std::vector<std::string> UpdateKeys() const {
-    return {rows_, zsets_[0], zsets_[1], zsets_[2], version_, topVersion_, changes_};
+    return {rows_, zsets_[0], zsets_[1], zsets_[2], version_, topVersion_, log_};
   }
   // id, level, floor, vip, record, member
   static void AppendRowArgs(const StoredPlayer& p, std::vector<std::string>& args) {
@@ -499,6 +489,7 @@ class RedisStore final : public SharedRankingStore {
     std::vector<std::string> args;
     AppendRowArgs(p, args);
     args.push_back(std::to_string(kTopRows));
+    args.push_back(std::to_string(kLogEntries));
     return args;
   }
 
@@ -516,43 +507,60 @@ class RedisStore final : public SharedRankingStore {
     const std::string top = std::to_string(topRows);
     const std::string copy = knownVersion ? std::to_string(*knownVersion) : std::string();
     for (std::size_t from = 0; from < players.size(); from += kChunk) {
-      RedisClient::Call& call = calls.emplace_back(RedisClient::Call{&kRecordBatch, UpdateKeys(), {top, copy, mark_}});
-      call.keys.push_back(batches_);
+      RedisClient::Call& call = calls.emplace_back(
+          RedisClient::Call{&kRecordBatch, UpdateKeys(), {top, std::to_string(kLogEntries), copy, mark_}});
       const std::size_t end = std::min(players.size(), from + kChunk);
-      call.args.reserve(3 + 6 * (end - from));
+      call.args.reserve(4 + 6 * (end - from));
       for (std::size_t i = from; i < end; ++i) AppendRowArgs(players[i], call.args);
     }
-    if (!knownVersion)
+    if (knownVersion)  // the changes since the copy, including the batch's own and those after it
+      calls.push_back({&kLogFrom, {log_}, {std::to_string(*knownVersion + 1) + "-0"}});
+    else
       calls.push_back({&kTopIfMoved, {topVersion_, zsets_[0], zsets_[1], zsets_[2], rows_},
                        {std::to_string(knownTopVersion), top}});
     return calls;
   }
 
+  // One entry of the log.
+  struct Entry {
+    std::uint64_t version = 0;
+    std::string mark;
+    std::vector<StoredPlayer> rows;
+  };
+  // The entries of an XRANGE reply of the log. Throws StoreError.
+  static std::vector<Entry> Entries(const redisReply& r) {
+    if (r.type != REDIS_REPLY_ARRAY) throw StoreError("unexpected reply for the log: " + Describe(r));
+    std::vector<Entry> out;
+    out.reserve(r.elements);
+    for (std::size_t i = 0; i < r.elements; ++i) {
+      const redisReply& e = *r.element[i];
+      if (e.type != REDIS_REPLY_ARRAY || e.elements != 2 || e.element[1]->type != REDIS_REPLY_ARRAY ||
+          e.element[1]->elements < 2)
+        throw StoreError("unexpected entry in the log: " + Describe(e));
+      Entry& entry = out.emplace_back();
+      entry.version = static_cast<std::uint64_t>(ToInt(Text(*e.element[0])));
+      entry.mark = std::string(Text(*e.element[1]->element[1]));
+      entry.rows = RowsOf(*e.element[1], 2);
+    }
+    return out;
+  }
+
   // The replies to RecordCalls of count uploads. Throws StoreError.
-  static SharedRecords ReadRecords(const std::vector<ReplyPtr>& replies, std::size_t count, bool withCopy) {
+  SharedRecords ReadRecords(const std::vector<ReplyPtr>& replies, std::size_t count, bool withCopy) const {
     SharedRecords out;
     out.each.resize(count);
     const std::size_t chunks = (count + kChunk - 1) / kChunk;
-    if (replies.size() != chunks + (withCopy ? 0 : 1)) throw StoreError("replies went missing");
+    if (replies.size() != chunks + 1) throw StoreError("replies went missing");
     for (const ReplyPtr& r : replies)
       if (r->type == REDIS_REPLY_ERROR) throw StoreError("Redis: " + Describe(*r));
-    // Each chunk begins with the version after it and the rows changed before it (or nil).
+    // Each chunk begins with the version just before it, and whether the caller ranks.
+    std::vector<std::uint64_t> before(chunks);
     for (std::size_t c = 0; c < chunks; ++c) {
       const redisReply& chunk = *replies[c];
-      if (chunk.type != REDIS_REPLY_ARRAY || chunk.elements != 2 + std::min(kChunk, count - c * kChunk))
+      if (chunk.type != REDIS_REPLY_ARRAY || chunk.elements != 2 + std::min(kChunk, count - c * kChunk) ||
+          chunk.element[1]->type != REDIS_REPLY_INTEGER)
         throw StoreError("unexpected reply for the uploads: " + Describe(chunk));
-      const redisReply& version = *chunk.element[0];
-      if (version.type != REDIS_REPLY_INTEGER && version.type != REDIS_REPLY_STRING)
-        throw StoreError("unexpected version for the uploads: " + Describe(version));
-      out.version =
-          static_cast<std::uint64_t>(version.type == REDIS_REPLY_INTEGER ? version.integer : ToInt(Text(version)));
-      if (withCopy && chunk.element[1]->type == REDIS_REPLY_ARRAY) {
-        SharedRecords::ChangedBefore& before = out.changedBefore.emplace_back();
-        before.first = c * kChunk;
-        before.rows = RowsOf(*chunk.element[1]);
-        std::sort(before.rows.begin(), before.rows.end(),
-                  [](const StoredPlayer& a, const StoredPlayer& b) { return a.id < b.id; });
-      }
+      before[c] = static_cast<std::uint64_t>(ToInt(Text(*chunk.element[0])));
     }
     for (std::size_t i = 0; i < count; ++i) {
       const redisReply& r = *replies[i / kChunk]->element[2 + i % kChunk];
@@ -573,7 +581,19 @@ class RedisStore final : public SharedRankingStore {
         one.ranks[k] = static_cast<std::uint64_t>(r.element[1 + k]->integer) + 1;
       }
     }
-    if (withCopy) return out;
+    if (withCopy) {
+      // A change made before a chunk comes before its first upload; the rest come after all.
+      std::size_t c = 0;
+      for (Entry& e : Entries(*replies.back())) {
+        while (c < chunks && e.version > before[c]) ++c;
+        SharedRecords::Logged& logged = out.logged.emplace_back();
+        logged.first = c < chunks ? c * kChunk : count;
+        logged.version = e.version;
+        logged.ours = e.mark == mark_;
+        logged.rows = std::move(e.rows);
+      }
+      return out;
+    }
     const redisReply& topReply = *replies.back();
     if (topReply.type != REDIS_REPLY_ARRAY || (topReply.elements != 1 && topReply.elements != 4))
       throw StoreError("unexpected reply for the top rows: " + Describe(topReply));
@@ -585,7 +605,7 @@ class RedisStore final : public SharedRankingStore {
     return out;
   }
 
-  static void Deliver(const std::vector<ReplyPtr>& replies, std::size_t count, bool withCopy, const Recorded& done) {
+  void Deliver(const std::vector<ReplyPtr>& replies, std::size_t count, bool withCopy, const Recorded& done) const {
     std::optional<SharedRecords> records;
     std::string error;
     try {
@@ -598,12 +618,14 @@ class RedisStore final : public SharedRankingStore {
 
   // Uploads per script call: a big batch must not hold Redis (and the other servers) for long.
   static constexpr std::size_t kChunk = 128;
+  // About how many changes the log keeps: a server whose copy is further behind reads it again.
+  static constexpr int kLogEntries = 1000;
 
   RedisClient redis_;
   std::optional<RedisOptions> options_;
   std::unique_ptr<AsyncRedis> async_;  // made on the first batch, on its io_context
-  std::string names_, rows_, nextId_, version_, topVersion_, changes_, batches_;
-  std::string mark_;  // ours among the servers' marks in batches_
+  std::string names_, rows_, nextId_, version_, topVersion_, log_;
+  std::string mark_;  // ours among the servers' marks in the log
   std::array<std::string, 3> zsets_;
 };
 

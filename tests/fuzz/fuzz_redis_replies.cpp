@@ -102,5 +102,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     batch[1].name = "张飞";
     store->RecordAll(batch, 0, 10);
   });
+  // With a copy of the board: the answer without ranks and the log's entries after it.
+  Try([&] {
+    std::vector<lb::StoredPlayer> batch(1);
+    batch[0].id = 1;
+    batch[0].name = "关羽";
+    store->RecordAll(batch, 0, 10, std::uint64_t{5});
+  });
+  Try([&] {
+    std::uint64_t version = 0;
+    store->ChangedSince(3, &version);
+  });
   return 0;
 }

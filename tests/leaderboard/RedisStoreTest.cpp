@@ -364,6 +364,72 @@ TEST(RedisStore, TwoServersRankFromTheirCopiesAsRedisWould) {
   EXPECT_EQ(nlohmann::json::parse(b.RankingJson()).size(), model.rows.size());
 }
 
+// A board in Redis as servers before the change log wrote it (its changes kept in a sorted
+// set, no log): two servers start on it and answer with the ranks and top rows that Redis's
+// own sorted sets give, and whole-board answers see each other's uploads.
+TEST(RedisStore, ServersStartOnABoardWrittenBeforeTheChangeLog) {
+  RedisProcess redis;
+  NEED_REDIS(redis);
+  redisContext* c = redisConnect("127.0.0.1", redis.port());
+  ASSERT_TRUE(c && !c->err);
+  const std::string salt(32, 'a');
+  std::string hash;
+  for (std::uint8_t b : lb::HashToken(net::Bytes(16, 0xaa), kTokenA)) {
+    static const char digits[] = "0123456789abcdef";
+    hash += digits[b >> 4];
+    hash += digits[b & 15];
+  }
+  const std::tuple<const char*, int, int, int> rows[] = {
+      {"甲", 5, 7, 1}, {"乙", 5, 9, 0}, {"丙", 3, 7, 1}, {"丁", 5, 7, 2}, {"戊", 1, 1, 0}};
+  int id = 0;
+  for (const auto& [name, level, floor, vip] : rows) {
+    ++id;
+    const std::string member = std::to_string(99999999999999LL - id);
+    const std::string record = std::to_string(level) + "|" + std::to_string(floor) + "|" + std::to_string(vip) + "|" +
+                               salt + "|" + hash + "|" + name;
+    freeReplyObject(redisCommand(c, "HSET test:names %s %d", name, id));
+    freeReplyObject(redisCommand(c, "HSET test:rows %d %s", id, record.c_str()));
+    freeReplyObject(redisCommand(c, "ZADD test:by_level %d %s", level, member.c_str()));
+    freeReplyObject(redisCommand(c, "ZADD test:by_floor %d %s", floor, member.c_str()));
+    freeReplyObject(redisCommand(c, "ZADD test:by_vip %d %s", vip, member.c_str()));
+    freeReplyObject(redisCommand(c, "ZADD test:changes %d %d", id, id));
+  }
+  freeReplyObject(redisCommand(c, "SET test:next_id %d", id));
+  freeReplyObject(redisCommand(c, "SET test:version %d", id));
+  freeReplyObject(redisCommand(c, "SET test:top_version 3"));
+  redisFree(c);
+
+  auto truth = lb::OpenRedisStore(OptionsFor(redis));
+  SharedServer one(redis), two(redis);
+  RawClient a(one.port()), b(two.port());
+  const std::pair<RawClient*, const char*> uploads[] = {
+      {&a, "丙|5|9|1"}, {&b, "戊|5|7|1"}, {&a, "甲|5|7|1"}, {&b, "乙|6|9|0"}, {&a, "丁|5|8|2"}, {&b, "丙|5|9|2"}};
+  for (const auto& [client, text] : uploads) {
+    SCOPED_TRACE(text);
+    std::int16_t rc = -1;
+    const nlohmann::json answer = Ranking(*client, Upload(text, kTokenA), &rc);
+    ASSERT_EQ(rc, leaderboard::kOk);
+    const std::string name = std::string(text).substr(0, std::string(text).find('|'));
+    EXPECT_EQ(answer["myRanks"], nlohmann::json(*truth->Ranks(name)));
+    const char* keys[] = {"byLevel", "byFloor", "byVip"};
+    for (int key = 0; key < lb::kRankKeys; ++key) {
+      std::vector<std::string> top;
+      for (const lb::StoredPlayer& p : truth->Top(key, lb::Board::kCompactRows)) top.push_back(p.name);
+      EXPECT_EQ(Names(answer[keys[key]]), top) << keys[key];
+    }
+  }
+  // An older game's whole board from either server holds the other's last upload.
+  for (RawClient* client : {&a, &b}) {
+    ASSERT_TRUE(client->Send(net::Encode(net::MakeRequest(1, {{1, std::string("戊|5|7|1")}, {2, kTokenA}}))));
+    std::optional<net::Frame> whole = client->ReadFrame();
+    ASSERT_TRUE(whole);
+    const nlohmann::json board = nlohmann::json::parse(*net::TextAt(whole->parameters, 1));
+    ASSERT_EQ(board.size(), 5u);
+    EXPECT_EQ(board[2]["moTa层数"], 9);  // 丙, changed last through b
+    EXPECT_EQ(board[1]["level"], 6);    // 乙
+  }
+}
+
 namespace {
 
 // Holds Redis busy for a while with a script of its own (Redis runs one command at a time), as
