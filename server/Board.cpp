@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <charconv>
 #include <chrono>
 
 #include <spdlog/spdlog.h>
@@ -27,6 +28,22 @@ StoredPlayer NewPlayer(const Upload& upload, std::string_view token) {
   p.salt = RandomBytes(kSaltBytes);
   p.tokenHash = HashToken(p.salt, token);
   return p;
+}
+
+// The end of a compact answer: the asker's three ranks. Written in place, as every compact
+// answer has one.
+std::string RanksText(std::uint64_t byLevel, std::uint64_t byFloor, std::uint64_t byVip) {
+  std::string s;
+  s.reserve(3 * 20 + 5);
+  char open = '[';
+  for (std::uint64_t rank : {byLevel, byFloor, byVip}) {
+    s += open;
+    open = ',';
+    char digits[24];
+    s.append(digits, std::to_chars(digits, digits + sizeof digits, rank).ptr);
+  }
+  s += "]}";
+  return s;
 }
 
 }  // namespace
@@ -654,7 +671,7 @@ std::shared_ptr<const Message> Board::CompactMessage(std::int16_t returnCode, co
     auto kept = ownName ? sharedRanks_.find(*ownName) : sharedRanks_.end();
     if (kept != sharedRanks_.end()) {
       const auto& r = kept->second;
-      mine = "[" + std::to_string(r[0]) + "," + std::to_string(r[1]) + "," + std::to_string(r[2]) + "]}";
+      mine = RanksText(r[0], r[1], r[2]);
       sharedRanks_.erase(kept);
       // The top rows then come from the copy too, as of the end of the batch (as the store's were).
       if (topFromCopy_ && (compactDirty_ || !compactHead_ || !headLocal_)) {
@@ -670,7 +687,7 @@ std::shared_ptr<const Message> Board::CompactMessage(std::int16_t returnCode, co
       }
       if (ownName) {
         if (std::optional<std::array<std::uint64_t, 3>> r = shared_->Ranks(*ownName))
-          mine = "[" + std::to_string((*r)[0]) + "," + std::to_string((*r)[1]) + "," + std::to_string((*r)[2]) + "]}";
+          mine = RanksText((*r)[0], (*r)[1], (*r)[2]);
       }
     }
     if (!compactHead_) RebuildCompactHead();
@@ -681,8 +698,7 @@ std::shared_ptr<const Message> Board::CompactMessage(std::int16_t returnCode, co
     if (const std::ptrdiff_t found = FindRow(*ownName); found >= 0) {
       const auto row = static_cast<std::uint32_t>(found);
       const RankValues v = ValuesOf(rows_[row]);
-      mine = "[" + std::to_string(index_.Rank(kByLevel, row, v)) + "," + std::to_string(index_.Rank(kByFloor, row, v)) +
-             "," + std::to_string(index_.Rank(kByVip, row, v)) + "]}";
+      mine = RanksText(index_.Rank(kByLevel, row, v), index_.Rank(kByFloor, row, v), index_.Rank(kByVip, row, v));
     }
   }
   auto m = std::make_shared<Message>();

@@ -44,29 +44,52 @@ std::string OrderKey(std::int64_t id) {
 
 std::string Hex(const net::Bytes& b) {
   static const char digits[] = "0123456789abcdef";
-  std::string s;
-  for (std::uint8_t c : b) {
-    s += digits[c >> 4];
-    s += digits[c & 15];
+  std::string s(b.size() * 2, '\0');
+  for (std::size_t i = 0; i < b.size(); ++i) {
+    s[2 * i] = digits[b[i] >> 4];
+    s[2 * i + 1] = digits[b[i] & 15];
   }
   return s;
 }
 
+// One hex digit's value, or -1 (either case, as the rows were always read).
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// Every row the log brings back passes here twice, on the network thread.
 bool FromHex(std::string_view s, net::Bytes& out) {
   if (s.size() % 2) return false;
-  out.clear();
-  for (std::size_t i = 0; i < s.size(); i += 2) {
-    unsigned v = 0;
-    auto [end, ec] = std::from_chars(s.data() + i, s.data() + i + 2, v, 16);
-    if (ec != std::errc() || end != s.data() + i + 2) return false;
-    out.push_back(static_cast<std::uint8_t>(v));
+  out.resize(s.size() / 2);
+  for (std::size_t i = 0; i < out.size(); ++i) {
+    const int hi = HexDigit(s[2 * i]);
+    const int lo = HexDigit(s[2 * i + 1]);
+    if (hi < 0 || lo < 0) {
+      out.clear();
+      return false;
+    }
+    out[i] = static_cast<std::uint8_t>(hi << 4 | lo);
   }
   return true;
 }
 
 std::string RowText(const StoredPlayer& p) {
-  return std::to_string(p.level) + "|" + std::to_string(p.floor) + "|" + std::to_string(p.vip) + "|" + Hex(p.salt) +
-         "|" + Hex(p.tokenHash) + "|" + p.name;
+  std::string s;
+  s.reserve(3 * 12 + 2 * (p.salt.size() + p.tokenHash.size()) + 5 + p.name.size());
+  for (int v : {p.level, p.floor, p.vip}) {
+    char digits[16];
+    s.append(digits, std::to_chars(digits, digits + sizeof digits, v).ptr);
+    s += '|';
+  }
+  s += Hex(p.salt);
+  s += '|';
+  s += Hex(p.tokenHash);
+  s += '|';
+  s += p.name;
+  return s;
 }
 
 bool ParseRecord(std::string_view r, StoredPlayer& p) {
