@@ -36,6 +36,19 @@ namespace {
 constexpr std::int64_t kOrderBase = 99999999999999;
 constexpr int kTopRows = 100;  // the rows of a compact answer
 
+// Hands a read of records, or the store error that stopped it, to the one waiting for them.
+template <typename Read>
+void DeliverRecords(Read&& read, const SharedRankingStore::Recorded& done) {
+  std::optional<SharedRecords> records;
+  std::string error;
+  try {
+    records = read();
+  } catch (const StoreError& e) {
+    error = e.what();
+  }
+  done(std::move(records), error);
+}
+
 std::string OrderKey(std::int64_t id) {
   char buf[32];
   std::snprintf(buf, sizeof buf, "%014lld", static_cast<long long>(kOrderBase - id));
@@ -629,14 +642,7 @@ class RedisStore final : public SharedRankingStore {
   }
 
   void Deliver(const std::vector<ReplyPtr>& replies, std::size_t count, bool withCopy, const Recorded& done) const {
-    std::optional<SharedRecords> records;
-    std::string error;
-    try {
-      records = ReadRecords(replies, count, withCopy);
-    } catch (const StoreError& e) {
-      error = e.what();
-    }
-    done(std::move(records), error);
+    DeliverRecords([&] { return ReadRecords(replies, count, withCopy); }, done);
   }
 
   // Uploads per script call: a big batch must not hold Redis (and the other servers) for long.
@@ -686,14 +692,7 @@ SharedRecords SharedRankingStore::RecordAll(const std::vector<StoredPlayer>& pla
 void SharedRankingStore::RecordAllAsync(asio::io_context&, const std::vector<StoredPlayer>& players,
                                         std::uint64_t knownTopVersion, std::size_t topRows, Recorded done,
                                         std::optional<std::uint64_t>) {
-  std::optional<SharedRecords> records;
-  std::string error;
-  try {
-    records = RecordAll(players, knownTopVersion, topRows);
-  } catch (const StoreError& e) {
-    error = e.what();
-  }
-  done(std::move(records), error);
+  DeliverRecords([&] { return RecordAll(players, knownTopVersion, topRows); }, done);
 }
 
 }  // namespace lb
