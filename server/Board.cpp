@@ -9,6 +9,7 @@
 #include <spdlog/spdlog.h>
 
 #include "TokenHash.h"
+#include "platform/core/JsonText.h"
 #include "leaderboard/LeaderboardProtocol.h"
 
 namespace lb {
@@ -172,42 +173,10 @@ net::Bytes Board::HashOf(const Row& r) const {
 std::string Board::RowJson(const StoredPlayer& p) { return RowJson(p.name, p.level, p.floor, p.vip); }
 std::string Board::RowJson(const Row& r) const { return RowJson(NameOf(r), r.level, r.floor, r.vip); }
 
-namespace {
-
-// A JSON string as the JSON library writes it (UTF-8 kept, names were checked on upload),
-// without building a JSON value for each row.
-void AppendJsonString(std::string& out, std::string_view text) {
-  static const char hex[] = "0123456789abcdef";
-  out += '"';
-  for (const char c : text) {
-    const auto u = static_cast<unsigned char>(c);
-    switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\b': out += "\\b"; break;
-      case '\f': out += "\\f"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      default:
-        if (u < 0x20) {
-          out += "\\u00";
-          out += hex[u >> 4];
-          out += hex[u & 15];
-        } else {
-          out += c;
-        }
-    }
-  }
-  out += '"';
-}
-
-}  // namespace
-
 std::string Board::RowJson(std::string_view name, int level, int floor, int vip) {
   // The member names are the client's record fields; is有过记录 tells it the row is a real record.
   std::string s = "{\"name\":";
-  AppendJsonString(s, name);
+  jsontext::AppendString(s, name);  // as the JSON library writes it; names were checked on upload
   s += ",\"level\":" + std::to_string(level);
   s += ",\"moTa层数\":" + std::to_string(floor);
   s += ",\"vip\":" + std::to_string(vip);

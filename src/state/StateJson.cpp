@@ -15,6 +15,7 @@
 #include <limits>
 #include <map>
 
+#include "platform/core/JsonText.h"
 #include "platform/core/Log.h"
 #include "platform/core/Utf8.h"
 #include "state/DataManager.h"
@@ -50,33 +51,7 @@ struct Text {
   }
 
  private:
-  void Escaped(std::string_view s) {
-    out += '"';
-    std::size_t from = 0;
-    for (std::size_t i = 0; i < s.size(); ++i) {
-      auto c = static_cast<unsigned char>(s[i]);
-      if (c >= 0x20 && c != '"' && c != '\\') continue;
-      out.append(s, from, i - from);
-      from = i + 1;
-      switch (c) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
-        case '\b': out += "\\b"; break;
-        case '\f': out += "\\f"; break;
-        default: {
-          static const char* hex = "0123456789abcdef";
-          out += "\\u00";
-          out += hex[c >> 4];
-          out += hex[c & 15];
-        }
-      }
-    }
-    out.append(s, from, s.size() - from);
-    out += '"';
-  }
+  void Escaped(std::string_view s) { jsontext::AppendString(out, s); }
 };
 
 void Write(Text& t, int i) {
