@@ -11,7 +11,7 @@ namespace {
 
 const std::string& LevelSprite(int value) {
   static const std::string none;
-  const auto& pictures = DataManager::Instance->listSpriteLevel;
+  const auto& pictures = game::GradeIcons();
   if (pictures.empty()) return none;
   return pictures[std::min<std::size_t>(inventory::GradeIndex(value), pictures.size() - 1)];
 }
@@ -32,7 +32,7 @@ void EquipInfo::SetData(int tempIndex, ListRef<DataGoods> tempList) {
   ui::SetText(textLevel, std::to_string(g->level));
   SetSprite(image品阶, LevelSprite(g->品阶));
   SetSprite(image品质, LevelSprite(g->品质));
-  ui::SetText(textAttributeType, AttributeName(*DataManager::Instance, g->attributeIndex) + ":");
+  ui::SetText(textAttributeType, game::AttributeName(g->attributeIndex) + ":");
   const bool weapon = inventory::IsWeapon(*g);
   if (weapon) {
     ui::SetText(text攻击速度, ShortFloat(g->attackSpeed));
@@ -64,7 +64,7 @@ void EquipInfo::Refresh附加属性() {
     const long long shown = static_cast<long long>(a->attribute) * g->level;
     if (Node* t = row->Find("Text"))
       if (auto* text = t->Get<Text>())
-        text->text = AttributeName(*DataManager::Instance, a->attributeIndex) + ": +" + std::to_string(shown);
+        text->text = game::AttributeName(a->attributeIndex) + ": +" + std::to_string(shown);
     if (Node* icon = row->Find("Icon"))
       if (auto* image = icon->Get<Image>()) image->sprite = LevelSprite(a->attributeLevel);
   }

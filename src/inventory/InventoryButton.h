@@ -4,12 +4,15 @@
 #include "platform/core/Component.h"
 
 class Button;
+class InventoryManager;
 
 class InventoryButton : public Component {
   LEGIONS_COMPONENT(InventoryButton)
  public:
   Button* btAll = nullptr;
   Button* btScreen = nullptr;
+  // The bag page's manager that built this (its grid and filter).
+  InventoryManager* manager = nullptr;
 
   void OnCreate() override;
   void OnButtonAll();

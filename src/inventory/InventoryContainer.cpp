@@ -3,7 +3,6 @@
 #include "inventory/InventoryManager.h"
 #include "inventory/InventorySlot.h"
 #include "platform/core/World.h"
-#include "state/DataManager.h"
 #include "state/Game.h"
 
 void InventoryContainer::ListenForChanges() {
@@ -16,14 +15,15 @@ void InventoryContainer::ListenForChanges() {
 }
 
 void InventoryContainer::InitInventory() {
-  if (!listGo.empty() || !DataManager::Instance || !DataManager::Instance->listInventory) return;
-  const ListRef<DataGoods>& bag = DataManager::Instance->listInventory;
+  const ListRef<DataGoods> bag = game::Bag();
+  if (!listGo.empty() || !bag) return;
   listGo.reserve(bag->size());
   for (std::size_t i = 0; i < bag->size(); ++i) {
     Node& n = world().Spawn(itemSlot, tfInventory ? tfInventory : &node());
     n.name = "Slot" + std::to_string(i);
     auto* slot = n.Get<InventorySlot>();
     if (!slot) continue;
+    slot->manager = manager;
     slot->SetData(static_cast<int>(i), bag);
     listGo.push_back(slot);
   }
@@ -31,15 +31,15 @@ void InventoryContainer::InitInventory() {
 }
 
 void InventoryContainer::OnFrame(float) {
-  if (!DataManager::Instance || !DataManager::Instance->listInventory || listGo.empty()) return;
-  const ListRef<DataGoods>& bag = DataManager::Instance->listInventory;
+  const ListRef<DataGoods> bag = game::Bag();
+  if (!bag || listGo.empty()) return;
   if (bag.get() == bound_) return;
   bound_ = bag.get();
   for (std::size_t i = 0; i < listGo.size(); ++i) listGo[i]->SetData(static_cast<int>(i), bag);
 }
 
 void InventoryContainer::SlotChangeBg(int tempIndex) {
-  const InventoryManager* im = InventoryManager::Instance;
+  const InventoryManager* im = manager;
   if (!im || tempIndex < 0 || tempIndex >= static_cast<int>(im->listSprite.size())) return;
   for (InventorySlot* s : listGo) s->RefreshSlotUI(im->listSprite[tempIndex]);
 }

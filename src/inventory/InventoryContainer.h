@@ -7,6 +7,7 @@
 
 #include "platform/core/Component.h"
 
+class InventoryManager;
 class InventorySlot;
 class Node;
 
@@ -19,6 +20,9 @@ class InventoryContainer : public Component {
 
   // Starts hearing of the bag entries that change, and redraws their slots (state/Notices.h). Called by the page builder, since a
   // panel on a hidden page is not created until the page is first shown.
+  // The manager that built it; handed on to every slot.
+  InventoryManager* manager = nullptr;
+
   void ListenForChanges();
   // Spawns one slot per bag entry; a second call does nothing.
   void InitInventory();

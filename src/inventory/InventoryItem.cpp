@@ -6,7 +6,7 @@
 #include "platform/ui/Sprites.h"
 #include "platform/ui/Widgets.h"
 #include "state/Catalogue.h"
-#include "state/DataManager.h"
+#include "state/Game.h"
 
 namespace {
 void Show(Component* c, bool on) {
@@ -28,9 +28,9 @@ void InventoryItem::RefreshUI() {
   }
   if (!node().activeSelf()) node().SetActive(true);
   const bool chest = inventory::IsChest(*g);
-  if (imageIcon && DataManager::Instance) {
+  if (imageIcon && game::Data()) {
     // Never the picture this slot showed before: unknown goods get a picture of their own.
-    const std::string* icon = GoodsIcon(*DataManager::Instance, g->name);
+    const std::string* icon = game::ItemIcon(g->name);
     imageIcon->sprite = icon ? *icon : kUnknownSprite;
     // A chest shows the picture of its grade and kind where there is one.
     if (chest && g->name && g->type种类) {
@@ -44,8 +44,8 @@ void InventoryItem::RefreshUI() {
   if (g->isStackable && textAmount) textAmount->text = std::to_string(g->amount);
   const bool graded = !inventory::IsSkill(*g) && !chest;
   Show(imageLevel, graded);
-  if (graded && imageLevel && DataManager::Instance && !DataManager::Instance->listSpriteLevel.empty())
-    imageLevel->sprite = DataManager::Instance->listSpriteLevel[inventory::GradeIndex(g->品阶)];
+  if (graded && imageLevel && !game::GradeIcons().empty())
+    imageLevel->sprite = game::GradeIcons()[inventory::GradeIndex(g->品阶)];
 }
 
 void InventoryItem::Reflect(Fields& f) {

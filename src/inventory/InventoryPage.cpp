@@ -16,7 +16,7 @@
 #include "platform/ui/Layout.h"
 #include "platform/ui/Sprites.h"
 #include "shell/MainScreen.h"
-#include "state/DataManager.h"
+#include "state/Game.h"
 
 namespace {
 
@@ -70,6 +70,7 @@ void BuildFilter(Node& side, InventoryManager& im) {
   auto& screen = panel.Add<InventoryScreen>();
   im.panelScreen = &panel;
   im.inventoryScreen = &screen;
+  screen.manager = &im;
   ui::Label(panel, "TitleType", "类型", {{20, 10}, {200, 44}}, 30.0f, Align::Left, ui::palette::Gold);
   int i = 0;
   for (const char* type : kTypeButtons) {
@@ -93,7 +94,7 @@ void BuildFilter(Node& side, InventoryManager& im) {
 }
 
 std::string ChancesText() {
-  const int vip = DataManager::Instance ? DataManager::Instance->Player().vip : 0;
+  const int vip = game::HasPlayer() ? game::Player().vip : 0;
   std::string s = "开箱几率 (VIP" + std::to_string(vip) + ")\n";
   for (int g = 0; g < 5; ++g) s += inventory::ChestChanceText(g, vip) + "\n";
   return s;
@@ -103,6 +104,7 @@ void BuildSide(Node& page, InventoryManager& im) {
   Node& side = ui::Box(page, "Side", {{1380, 20}, {520, 780}});
   Node& tabs = ui::Box(side, "InventoryButton", {{0, 0}, {520, 90}});
   auto& buttons = tabs.Add<InventoryButton>();
+  buttons.manager = &im;
   buttons.btAll = &ui::MakeButton(tabs, "BtAll", "全部", {{0, 0}, {250, 80}}, ui::palette::Panel, 34.0f);
   buttons.btScreen = &ui::MakeButton(tabs, "BtScreen", "筛选", {{270, 0}, {250, 80}}, ui::palette::Panel, 34.0f);
   BuildFilter(side, im);
@@ -168,6 +170,7 @@ void Build背包Page(Node& page, MainScreen& screen) {
   auto& container = grid.Add<InventoryContainer>();
   container.ListenForChanges();
   container.tfInventory = &grid;
+  container.manager = &im;
   im.container = &container;
 
   BuildSide(page, im);

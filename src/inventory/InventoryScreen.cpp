@@ -79,8 +79,7 @@ void InventoryScreen::OnButtonScreenType(int tempIndex) {
       if (currentIndexLevel != -1) {
         Mark(listScreenLevel[currentIndexLevel], false);
         currentIndexLevel = -1;
-        if (InventoryManager::Instance && InventoryManager::Instance->container)
-          InventoryManager::Instance->container->SlotChangeBg(0);
+        if (manager && manager->container) manager->container->SlotChangeBg(0);
       }
     } else {
       ui::SetActive(panelLevel, true);
@@ -100,14 +99,13 @@ void InventoryScreen::OnButtonScreenLevel(int tempIndex) {
     currentIndexLevel = currentLevel = background = tempIndex;
     Mark(listScreenLevel[tempIndex], true);
   }
-  if (InventoryManager::Instance && InventoryManager::Instance->container)
-    InventoryManager::Instance->container->SlotChangeBg(background);
+  if (manager && manager->container) manager->container->SlotChangeBg(background);
   Screen逻辑();
   game::Click();
 }
 
 void InventoryScreen::Screen逻辑() {
-  InventoryManager* im = InventoryManager::Instance;
+  InventoryManager* im = manager;
   if (!im || !im->container) return;
   for (InventorySlot* slot : im->container->listGo)
     if (slot) ShowFiltered(*slot);
@@ -137,7 +135,7 @@ void InventoryButton::OnCreate() {
 }
 
 void InventoryButton::OnButtonAll() {
-  InventoryManager* im = InventoryManager::Instance;
+  InventoryManager* im = manager;
   if (im) ui::SetActive(im->panelScreen, false);
   if (im && im->container) {
     im->container->SlotChangeBg(0);
@@ -149,7 +147,7 @@ void InventoryButton::OnButtonAll() {
 }
 
 void InventoryButton::OnButtonScreen() {
-  InventoryManager* im = InventoryManager::Instance;
+  InventoryManager* im = manager;
   if (im) ui::SetActive(im->panelScreen, true);
   SetTabColour(btScreen, kActiveTab);
   SetTabColour(btAll, kOther);

@@ -8,6 +8,7 @@
 #include "state/Records.h"
 
 class Button;
+class InventoryManager;
 class InventorySlot;
 class Node;
 
@@ -23,6 +24,8 @@ class InventoryScreen : public Component {
   int currentIndexLevel = -1;
   OptStr currentType;
   int currentLevel = -1;
+  // The bag page's manager that built this (its grid).
+  InventoryManager* manager = nullptr;
 
   void OnCreate() override;
   // Back on screen (the bag tab again) the choices apply to what changed meanwhile.

@@ -10,9 +10,6 @@
 #include "platform/core/Random.h"
 #include "platform/core/World.h"
 #include "platform/ui/Widgets.h"
-#include "state/AudioManager.h"
-#include "state/Catalogue.h"
-#include "state/DataManager.h"
 #include "state/Game.h"
 
 namespace {
@@ -20,11 +17,7 @@ namespace {
 constexpr float kChestEffectSeconds = 1.2f;
 constexpr const char* kBrokenChestTip = "宝箱已损坏,无法打开";
 
-void Click() {
-  if (AudioManager::Instance) AudioManager::Instance->UI_Click();
-}
-
-int PlayerVip() { return DataManager::Instance ? DataManager::Instance->Player().vip : 0; }
+int PlayerVip() { return game::HasPlayer() ? game::Player().vip : 0; }
 
 }  // namespace
 
@@ -45,9 +38,8 @@ void InventorySlot::RefreshSlotUI(const std::string& tempSprite) {
 void InventorySlot::RefreshItemUI() {
   if (!item) return;
   // Goods that arrive or change while the filter is open show only when it lets them through.
-  InventoryManager* im = InventoryManager::Instance;
-  if (im && im->inventoryScreen && im->inventoryScreen->node().ActiveInHierarchy())
-    im->inventoryScreen->ShowFiltered(*this);
+  if (manager && manager->inventoryScreen && manager->inventoryScreen->node().ActiveInHierarchy())
+    manager->inventoryScreen->ShowFiltered(*this);
   else
     item->RefreshUI();
 }
@@ -60,14 +52,13 @@ DataGoods* InventorySlot::Entry() const {
 void InventorySlot::OnButtonClick() {
   DataGoods* g = Entry();
   if (!g || (item && !item->node().activeSelf())) return;
-  InventoryManager* im = InventoryManager::Instance;
   if (inventory::IsChest(*g)) {
     // A refused opening has already sounded its error.
-    if (!(im && im->open全部 ? ChestOpenAll逻辑() : ChestOpen逻辑())) return;
-  } else if (im && im->onOpenItem) {
-    im->onOpenItem(list, index, "Inventory");
+    if (!(manager && manager->open全部 ? ChestOpenAll逻辑() : ChestOpen逻辑())) return;
+  } else if (manager && manager->onOpenItem) {
+    manager->onOpenItem(list, index, "Inventory");
   }
-  Click();
+  game::Click();
 }
 
 bool InventorySlot::ChestOpen逻辑() {
@@ -78,7 +69,7 @@ bool InventorySlot::ChestOpen逻辑() {
 }
 
 Routine InventorySlot::Effect(int grade, std::string won) {
-  InventoryManager* im = InventoryManager::Instance;
+  InventoryManager* im = manager;
   Node* effect = nullptr;
   if (im && grade >= 0 && grade < static_cast<int>(im->list宝箱Effect.size()) && im->panelChestEffect)
     effect = &world().Spawn(im->list宝箱Effect[grade], im->panelChestEffect);
@@ -89,8 +80,8 @@ Routine InventorySlot::Effect(int grade, std::string won) {
   co_await wait(kChestEffectSeconds);
   if (effect) world().Destroy(*effect);
   // Another opening may still be showing its effect on the same overlay.
-  if (InventoryManager::Instance && InventoryManager::Instance->panelChestEffect) {
-    Node* overlay = InventoryManager::Instance->panelChestEffect;
+  if (im && im->panelChestEffect) {
+    Node* overlay = im->panelChestEffect;
     bool others = false;
     for (const auto& child : overlay->children())
       if (child.get() != effect && !child->Destroyed() && child->name.rfind("宝箱Effect", 0) == 0) others = true;
@@ -114,7 +105,7 @@ bool InventorySlot::ChestOpenAll逻辑() {
     if (!got.count(name)) order.push_back(name);
     ++got[name];
   }
-  InventoryManager* im = InventoryManager::Instance;
+  InventoryManager* im = manager;
   if (opened == 0) return false;
   if (!im || !im->panel开箱结果) return true;
   std::string summary = "打开了" + std::to_string(opened) + "个宝箱:\n";
@@ -129,8 +120,7 @@ bool InventorySlot::ChestOpenAll逻辑() {
 bool InventorySlot::获得技能还是装备(std::string* gotName) {
   DataGoods* chest = Entry();
   if (!chest) return false;
-  const bool kindKnown = DataManager::Instance && chest->type种类 &&
-                         CatalogueEquip(*DataManager::Instance, 0, *chest->type种类) != nullptr;
+  const bool kindKnown = chest->type种类 && game::EquipTemplate(0, *chest->type种类) != nullptr;
   if (!inventory::ChestOpenable(chest->品阶, chest->amount, kindKnown)) {
     game::Refuse(kBrokenChestTip);
     return false;
@@ -139,8 +129,7 @@ bool InventorySlot::获得技能还是装备(std::string* gotName) {
 }
 
 bool InventorySlot::Skill总逻辑(std::string* gotName) {
-  DataManager* dm = DataManager::Instance;
-  Ref<DataGoods> skill = dm ? RandomSkill(*dm) : nullptr;
+  Ref<DataGoods> skill = game::AnySkill();
   if (!skill) return false;
   if (!GiveForChest(skill)) return false;
   result品阶 = 4;
@@ -150,10 +139,9 @@ bool InventorySlot::Skill总逻辑(std::string* gotName) {
 
 bool InventorySlot::Equip总逻辑(std::string* gotName) {
   DataGoods* chest = Entry();
-  DataManager* dm = DataManager::Instance;
-  if (!chest || !dm) return false;
+  if (!chest || !game::Data()) return false;
   const int grade = GetEquip品阶(chest->品阶);
-  Ref<DataGoods> templ = CatalogueEquip(*dm, grade, chest->type种类.value_or(""));
+  Ref<DataGoods> templ = game::EquipTemplate(grade, chest->type种类.value_or(""));
   if (!templ) return false;
   Ref<DataGoods> piece = inventory::CreateNewEquip(*templ);
   if (!GiveForChest(piece)) return false;
@@ -165,7 +153,7 @@ bool InventorySlot::Equip总逻辑(std::string* gotName) {
 int InventorySlot::GetEquip品阶(int 品阶) { return inventory::RollEquipGrade(品阶, PlayerVip(), Rng::Engine()); }
 
 bool InventorySlot::GiveForChest(const Ref<DataGoods>& result) {
-  InventoryManager* im = InventoryManager::Instance;
+  InventoryManager* im = manager;
   Ref<DataGoods> chest = (*list)[index];
   if (!im || !chest) return false;
   const bool last = chest->amount <= 1;

@@ -10,6 +10,7 @@
 class Button;
 class Image;
 class InventoryItem;
+class InventoryManager;
 
 class InventorySlot : public Component {
   LEGIONS_COMPONENT(InventorySlot)
@@ -19,6 +20,8 @@ class InventorySlot : public Component {
   InventoryItem* item = nullptr;  // the child "ItemGoods"
   int index = 0;
   ListRef<DataGoods> list;
+  // The bag page's manager that built this (its grid, filter and chest overlays).
+  InventoryManager* manager = nullptr;
   int result品阶 = 0;  // grade of this slot's last opening (4 for a skill book)
 
   void OnCreate() override;

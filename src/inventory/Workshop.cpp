@@ -146,7 +146,7 @@ void 附魔::OnButtonMoney() {
   if (!g) return;
   if (!game::SpendMoney(upgradeMoney)) return;
   Update资源();
-  inventory::Enchant(*g, static_cast<int>(DataManager::Instance->listAttributeType.size()), Rng::Engine());
+  inventory::Enchant(*g, static_cast<int>(game::AttributeNames().size()), Rng::Engine());
   AfterChange(details);
   if (EquipInfo* card = Card(details)) card->Refresh附加属性();
   game::ChangedSound();
@@ -167,7 +167,7 @@ namespace {
 std::string StackStatsText(const DataGoods& g) {
   static const char* kGrades[] = {"D", "C", "B", "A", "S"};
   std::string out = "等级: " + std::to_string(g.level) + "\n";
-  out += AttributeName(*DataManager::Instance, g.attributeIndex) + ": " + std::to_string(inventory::ItemAttribute(g));
+  out += game::AttributeName(g.attributeIndex) + ": " + std::to_string(inventory::ItemAttribute(g));
   out += std::string("\n品阶: ") + kGrades[inventory::GradeIndex(g.品阶)] + "    品质: " +
          kGrades[inventory::GradeIndex(g.品质)];
   if (inventory::IsWeapon(g))

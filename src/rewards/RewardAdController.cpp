@@ -7,8 +7,7 @@
 #include "rewards/RewardAdManager.h"
 #include "rewards/RewardRules.h"
 #include "rewards/VipCtl.h"
-#include "state/AudioManager.h"
-#include "state/DataManager.h"
+#include "state/Game.h"
 #include "state/GameManager.h"
 #include "state/Services.h"
 
@@ -93,16 +92,12 @@ void RewardAdController::Reward限制ForDay() {
 
 void RewardAdController::OnButtonReward() {
   if (Prefs(*this).HasKey(adFreeCode)) {
-    GameManager* gm = GameManager::Instance;
-    if (gm) {
-      gm->UpdateGem("add", kRewardGem);
-      gm->TipsText("获得 50 宝石");
-    }
-    DataPlayer& player = DataManager::Instance->Player();
-    player.广告次数 += 1;
-    if (gm && gm->vipCtl) gm->vipCtl->VipCheck();
+    game::GainGem(kRewardGem);
+    game::Tip("获得 50 宝石");
+    game::Player().广告次数 += 1;
+    if (GameManager* gm = GameManager::Instance; gm && gm->vipCtl) gm->vipCtl->VipCheck();
     Reward成功播放();
-    if (AudioManager::Instance) AudioManager::Instance->UI_Click();
+    game::Click();
     return;
   }
   RewardShow();

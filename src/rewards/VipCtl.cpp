@@ -2,14 +2,11 @@
 
 #include "platform/core/World.h"
 #include "rewards/VipItem.h"
-#include "state/AudioManager.h"
-#include "state/DataManager.h"
 #include "state/Game.h"
-#include "state/GameManager.h"
 
 void VipCtl::OnCreate() {
   listGo.clear();
-  const auto& rows = *DataManager::Instance->listVip;
+  const auto& rows = *game::VipRows();
   for (std::size_t i = 0; i < rows.size(); ++i) {
     Node& row = world().Spawn(itemVip, tfVip);
     auto* item = row.Get<VipItem>();
@@ -27,8 +24,8 @@ void VipCtl::RefreshRows() {
 }
 
 void VipCtl::VipCheck() {
-  DataPlayer& player = DataManager::Instance->Player();
-  const auto& rows = *DataManager::Instance->listVip;
+  DataPlayer& player = game::Player();
+  const auto& rows = *game::VipRows();
   RefreshRows();
   const int v = player.vip;
   if (v >= kMaxVip || v < 0 || static_cast<std::size_t>(v) >= rows.size() || !rows[static_cast<std::size_t>(v)])
@@ -37,7 +34,7 @@ void VipCtl::VipCheck() {
   player.vip = v + 1;
   if (static_cast<std::size_t>(v) < listGo.size()) listGo[static_cast<std::size_t>(v)]->RefreshVipTestColor();
   game::Send(Notice::Money());
-  if (AudioManager::Instance) AudioManager::Instance->UI_角色升级();
+  game::LevelUpSound();
 }
 
 void VipCtl::Reflect(Fields& f) { f("tfVip", tfVip)("listGo", listGo); }

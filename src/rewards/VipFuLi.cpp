@@ -6,10 +6,7 @@
 #include "platform/ui/Widgets.h"
 #include "rewards/VipCtl.h"
 #include "rewards/VipItem.h"
-#include "state/AudioManager.h"
-#include "state/DataManager.h"
 #include "state/Game.h"
-#include "state/GameManager.h"
 #include "state/Services.h"
 
 void VipFuLi::OnCreate() {
@@ -19,8 +16,7 @@ void VipFuLi::OnCreate() {
 }
 
 void VipFuLi::OnButtonSure() {
-  GameManager* gm = GameManager::Instance;
-  if (!gm) return;
+  if (!game::HasPlayer()) return;
   // A pasted code often brings a space or a line end with it.
   const std::string text = Utf8TrimSpaces(input礼包->TextValue());
   int position = -1;
@@ -29,36 +25,35 @@ void VipFuLi::OnButtonSure() {
       position = static_cast<int>(i);
       break;
     }
-  if (position < 0) return gm->Refuse("礼包码错误");
+  if (position < 0) return game::Refuse("礼包码错误");
   PrefStore& prefs = Prefs(*this);
-  if (prefs.HasKey(text)) return gm->Refuse("已经领取过了");
+  if (prefs.HasKey(text)) return game::Refuse("已经领取过了");
   Pay(position);
   prefs.SetString(text, text);
   prefs.Flush();
-  if (AudioManager::Instance) AudioManager::Instance->UI_Equip();
+  game::EquipSound();
 }
 
 void VipFuLi::Pay(int position) {
-  GameManager& gm = *GameManager::Instance;
   switch (position) {
     case k50宝石:
-      gm.UpdateGem("add", 50);
-      gm.TipsText("获得 50 宝石");
+      game::GainGem(50);
+      game::Tip("获得 50 宝石");
       break;
     case k100宝石:
-      gm.UpdateGem("add", 100);
-      gm.TipsText("获得 100 宝石");
+      game::GainGem(100);
+      game::Tip("获得 100 宝石");
       break;
     case k超级权限:
       Pay超级权限();
       break;
     case k1000宝石:
-      gm.UpdateGem("add", 1000);
-      gm.TipsText("获得 1000 宝石");
+      game::GainGem(1000);
+      game::Tip("获得 1000 宝石");
       break;
     case k免广告:
-      gm.TipsText("免广告已开启");
-      if (AudioManager::Instance) AudioManager::Instance->UI_Equip变化();
+      game::Tip("免广告已开启");
+      game::ChangedSound();
       break;
     default:
       break;
@@ -66,13 +61,12 @@ void VipFuLi::Pay(int position) {
 }
 
 void VipFuLi::Pay超级权限() {
-  GameManager& gm = *GameManager::Instance;
-  DataPlayer& player = DataManager::Instance->Player();
+  DataPlayer& player = game::Player();
   player.levelTeam = 100;
   player.vip = VipCtl::kMaxVip;
-  gm.UpdateMoney("add", 99999999);
-  gm.UpdateGem("add", 99999);
-  gm.TipsText("开启超级权限");
+  game::GainMoney(99999999);
+  game::GainGem(99999);
+  game::Tip("开启超级权限");
   if (vipCtl)
     for (VipItem* item : vipCtl->listGo)
       if (item) item->RefreshVipTestColor();
@@ -80,14 +74,13 @@ void VipFuLi::Pay超级权限() {
 }
 
 void VipFuLi::OnButton复制() {
-  GameManager* gm = GameManager::Instance;
   Clipboard* clipboard = world().Service<Clipboard>();
   if (!clipboard || !clipboard->SetText(chatGroup)) {
-    if (gm) gm->Refuse("复制失败");
+    game::Refuse("复制失败");
     return;
   }
-  if (gm) gm->TipsText("复制成功");
-  if (AudioManager::Instance) AudioManager::Instance->UI_Click();
+  game::Tip("复制成功");
+  game::Click();
 }
 
 void VipFuLi::Reflect(Fields& f) {

@@ -2,11 +2,7 @@
 
 #include "platform/core/World.h"
 #include "platform/ui/Widgets.h"
-#include "state/AudioManager.h"
-#include "state/Catalogue.h"
-#include "state/DataManager.h"
 #include "state/Game.h"
-#include "state/GameManager.h"
 #include "rewards/VipGrant.h"
 
 namespace {
@@ -41,7 +37,7 @@ void VipItem::OnCreate() {
 
 void VipItem::SetData(int tempIndex) {
   index = tempIndex;
-  listVip = DataManager::Instance->listVip;
+  listVip = game::VipRows();
   RefreshUI();
 }
 
@@ -53,7 +49,7 @@ DataVip* VipItem::Row() const {
 bool VipItem::IsSkill() const {
   const DataVip* row = Row();
   // A row that names a skill of the catalogue grants that skill; any other, equipment.
-  return row && row->type种类 && DataManager::Instance && SkillByName(*DataManager::Instance, *row->type种类);
+  return row && row->type种类 && game::SkillNamed(*row->type种类);
 }
 
 void VipItem::RefreshUI() {
@@ -61,21 +57,21 @@ void VipItem::RefreshUI() {
   if (!row) return;
   const std::string kind = row->type种类.value_or("");
   textVip->text = "Vip" + std::to_string(row->vip);
-  textCount->text = "次数:" + std::to_string(DataManager::Instance->Player().广告次数) + "/" + std::to_string(row->count);
+  textCount->text = "次数:" + std::to_string(game::Player().广告次数) + "/" + std::to_string(row->count);
   textEquip->text = IsSkill() ? "获得:" + kind : "获得: S级" + kind;
   textAttribute->text = row->isAttribute ? kAttributeText : "";
   RefreshVipTestColor();
-  if (row->is已领取 && imageBg && GameManager::Instance) imageBg->color = GameManager::Instance->colorVip;
+  if (row->is已领取 && imageBg) imageBg->color = game::VipColour(imageBg->color);
   RefreshState();
 }
 
 void VipItem::RefreshState() {
   const DataVip* row = Row();
-  if (!row || !DataManager::Instance) return;
-  const VipRowState state = VipRowStateOf(index, *row, DataManager::Instance->Player());
+  if (!row || !game::HasPlayer()) return;
+  const VipRowState state = VipRowStateOf(index, *row, game::Player());
   if (shown_ == state) return;
   shown_ = state;
-  const RowLook look = LookOf(state, GameManager::Instance ? GameManager::Instance->colorVip : kAheadBg);
+  const RowLook look = LookOf(state, game::VipColour(kAheadBg));
   if (imageBg) imageBg->color = look.background;
   if (bt领取)
     if (auto* img = bt领取->node().Get<Image>()) img->color = look.button;
@@ -89,17 +85,16 @@ void VipItem::OnFrame(float) {
 }
 
 void VipItem::RefreshVipTestColor() {
-  if (index >= DataManager::Instance->Player().vip) return;
+  if (index >= game::Player().vip) return;
   for (Text* t : {textVip, textCount, textEquip, textAttribute})
     if (t) t->color = kReached;
 }
 
 void VipItem::OnButton领取() {
-  GameManager* gm = GameManager::Instance;
   DataVip* row = Row();
-  if (!row || !gm) return;
-  if (index >= DataManager::Instance->Player().vip) return gm->Refuse("尚未达到条件");
-  if (row->is已领取) return gm->Refuse("已领取过了");
+  if (!row || !game::HasPlayer()) return;
+  if (index >= game::Player().vip) return game::Refuse("尚未达到条件");
+  if (row->is已领取) return game::Refuse("已领取过了");
   // A reward that does not fit stays unclaimed; the bag refuses with its own tip.
   if (IsSkill())
     Skill总逻辑();
@@ -107,15 +102,15 @@ void VipItem::OnButton领取() {
     Equip总逻辑();
   if (!granted_) return;
   row->is已领取 = true;
-  if (imageBg) imageBg->color = gm->colorVip;
+  if (imageBg) imageBg->color = game::VipColour(imageBg->color);
   RefreshState();
-  if (AudioManager::Instance) AudioManager::Instance->UI_Equip();
+  game::EquipSound();
 }
 
 void VipItem::Equip总逻辑() {
   granted_ = false;
   const std::string kind = Row()->type种类.value_or("");
-  Ref<DataGoods> tmpl = CatalogueEquip(*DataManager::Instance, 4, kind);
+  Ref<DataGoods> tmpl = game::EquipTemplate(4, kind);
   if (!tmpl) return;
   if (!VipGrant(NewVipEquip(*tmpl))) return;
   granted_ = true;
@@ -125,7 +120,7 @@ void VipItem::Equip总逻辑() {
 void VipItem::Skill总逻辑() {
   granted_ = false;
   const std::string name = Row()->type种类.value_or("");
-  Ref<DataGoods> skill = SkillByName(*DataManager::Instance, name);
+  Ref<DataGoods> skill = game::SkillNamed(name);
   if (!skill) return;
   if (!VipGrant(skill)) return;
   granted_ = true;

@@ -1,21 +1,27 @@
 #include "state/Game.h"
 
 #include "platform/core/World.h"
+#include "platform/ui/Widgets.h"
 #include "state/AudioManager.h"
+#include "state/Catalogue.h"
 #include "state/Content.h"
 #include "state/GameManager.h"
 
 namespace game {
 
 namespace {
-DataManager* Data() { return DataManager::Instance; }
 template <class T>
 T* At(const ListRef<T>& list, int index) {
   if (!list || index < 0 || index >= static_cast<int>(list->size())) return nullptr;
   return (*list)[index].get();
 }
+const std::vector<std::string>& NoNames() {
+  static const std::vector<std::string> none;
+  return none;
+}
 }  // namespace
 
+DataManager* Data() { return DataManager::Instance; }
 ListRef<DataCha> Generals() { return Data() ? Data()->listTeam : nullptr; }
 ListRef<DataCha> Legions() { return Data() ? Data()->list军团 : nullptr; }
 ListRef<DataGoods> Bag() { return Data() ? Data()->listInventory : nullptr; }
@@ -23,9 +29,38 @@ DataCha* GeneralAt(int index) { return At(Generals(), index); }
 DataCha* LegionAt(int index) { return At(Legions(), index); }
 DataGoods* ItemAt(const ListRef<DataGoods>& list, int index) { return At(list, index); }
 DataPlayer& Player() { return Data()->Player(); }
+bool HasPlayer() { return Data() && Data()->listPlayer && !Data()->listPlayer->empty() && (*Data()->listPlayer)[0]; }
+ListRef<DataVip> VipRows() { return Data() ? Data()->listVip : nullptr; }
+Ref<StrList> Formation() { return Data() ? Data()->list布阵 : nullptr; }
 const Content& GameContent() {
   static const Content none;
   return Data() && Data()->content ? *Data()->content : none;
+}
+
+const std::vector<std::string>& GradeIcons() { return Data() ? Data()->listSpriteLevel : NoNames(); }
+const std::vector<std::string>& AttributeNames() { return Data() ? Data()->listAttributeType : NoNames(); }
+const std::string& AttributeName(int attributeIndex) {
+  static const std::string none;
+  return Data() ? ::AttributeName(*Data(), attributeIndex) : none;
+}
+const std::string* ItemIcon(const OptStr& itemName) { return Data() ? GoodsIcon(*Data(), itemName) : nullptr; }
+Ref<DataGoods> EquipTemplate(int grade, const std::string& kind) {
+  return Data() ? CatalogueEquip(*Data(), grade, kind) : nullptr;
+}
+Ref<DataGoods> SkillNamed(const std::string& name) { return Data() ? SkillByName(*Data(), name) : nullptr; }
+Ref<DataGoods> AnySkill() { return Data() ? RandomSkill(*Data()) : nullptr; }
+ListRef<DataCha> LegionTemplates() { return Data() ? Data()->list军团Data : nullptr; }
+
+void HandTowerFloor(int floor) {
+  if (!Data()) return;
+  Data()->type征途魔塔 = "魔塔";
+  Data()->层数 = floor;
+}
+void HandTowerAgain() {
+  if (Data()) Data()->type征途魔塔 = "魔塔";
+}
+void FollowInBattle(const OptStr& general) {
+  if (Data()) Data()->camera跟随哪个武将 = general;
 }
 
 DataCha* WearerOf(const ListRef<DataGoods>& list) {
@@ -45,6 +80,13 @@ void Refuse(const std::string& tip) {
 void Tip(const std::string& text) {
   if (GameManager::Instance) GameManager::Instance->TipsText(text);
 }
+void GainMoney(int amount) {
+  if (GameManager::Instance) GameManager::Instance->UpdateMoney("add", amount);
+}
+void GainGem(int amount) {
+  if (GameManager::Instance) GameManager::Instance->UpdateGem("add", amount);
+}
+Color VipColour(Color otherwise) { return GameManager::Instance ? GameManager::Instance->colorVip : otherwise; }
 
 namespace {
 template <class Play>
@@ -58,6 +100,15 @@ void ErrorSound() { Sound(&AudioManager::UI_Error); }
 void LevelUpSound() { Sound(&AudioManager::UI_角色升级); }
 void EquipSound() { Sound(&AudioManager::UI_Equip); }
 void ChangedSound() { Sound(&AudioManager::UI_Equip变化); }
+void HomeMusic() { Sound(&AudioManager::Bg_Home); }
+void FightMusic() { Sound(&AudioManager::Bg_Fight); }
+std::optional<std::pair<float, float>> Volumes() {
+  if (!AudioManager::Instance) return std::nullopt;
+  return std::pair{AudioManager::Instance->MusicShare(), AudioManager::Instance->EffectsShare()};
+}
+void SetVolumes(float music, float effects) {
+  if (AudioManager::Instance) AudioManager::Instance->SetShares(music, effects);
+}
 
 void Send(const Notice& notice) {
   if (Data()) Data()->notices.Send(notice);
