@@ -2,7 +2,7 @@
 
 #include "platform/core/Node.h"
 #include "state/Catalogue.h"
-#include "state/DataManager.h"
+#include "state/Game.h"
 
 void ShowSlot(Button* slot, const DataGoods* item) {
   if (!slot) return;
@@ -12,13 +12,13 @@ void ShowSlot(Button* slot, const DataGoods* item) {
   const bool worn = item != nullptr;
   if (text && text->activeSelf() == worn) text->SetActive(!worn);
   if (icon && icon->activeSelf() != worn) icon->SetActive(worn);
-  if (!item || !icon || !DataManager::Instance) return;
+  if (!item || !icon || !game::Data()) return;
   if (auto* img = icon->Get<Image>()) {
     // Never the picture this slot showed before: unknown goods get a picture of their own.
-    const std::string* picture = GoodsIcon(*DataManager::Instance, item->name);
+    const std::string* picture = game::ItemIcon(item->name);
     img->sprite = picture ? *picture : kUnknownGoodsSprite;
   }
-  const auto& grades = DataManager::Instance->listSpriteLevel;
+  const auto& grades = game::GradeIcons();
   Node* grade = icon->Find("Grade");
   if (!grade) return;
   const bool graded = item->type类型 != "主动技能" && item->品阶 >= 0 && item->品阶 < static_cast<int>(grades.size());

@@ -36,7 +36,7 @@ void TeamAttribute::RefreshUI() {
   if (!g) return;
   EnsureTotals(*g);
   ui::SetText(textLevel, LevelText(g->level));
-  const auto& names = DataManager::Instance->listAttributeType;
+  const auto& names = game::AttributeNames();
   for (std::size_t k = 0; k < listTextAttribute.size() && k < g->listAttribute->size(); ++k)
     ui::SetText(listTextAttribute[k], AttributeText(names, *(*g->listAttribute)[k]));
   const DataGoods* weapon = WornWeapon(*g);

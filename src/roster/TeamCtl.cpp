@@ -77,8 +77,9 @@ void TeamCtl::Refresh添加Button() {
 
 void TeamCtl::OnButton添加武将() {
   DataCha* g = game::GeneralAt(currentIndex武将);
-  if (!g || g->is布阵 || !DataManager::Instance->list布阵) return;
-  if (!PlaceInFormation(*g, *DataManager::Instance->list布阵, currentIndex布阵)) return;
+  const Ref<StrList> formation = game::Formation();
+  if (!g || g->is布阵 || !formation) return;
+  if (!PlaceInFormation(*g, *formation, currentIndex布阵)) return;
   game::Send(Notice::Unit(*g));
   Hide();
   game::Click();

@@ -35,7 +35,7 @@ void 军团Attribute::RefreshUI() {
   if (!l) return;
   EnsureTotals(*l);
   ui::SetText(textLevel, LevelText(l->level));
-  const auto& names = DataManager::Instance->listAttributeType;
+  const auto& names = game::AttributeNames();
   for (std::size_t k = 0; k < listTextAttribute.size() && k < l->listAttribute->size(); ++k)
     ui::SetText(listTextAttribute[k], AttributeText(names, *(*l->listAttribute)[k]));
   ui::SetText(text攻速, AttackSpeedText(l->attackSpeed));

@@ -32,7 +32,7 @@ void 军团品阶::SetData(int tempIndex) {
 void 军团品阶::RefreshUI() {
   DataCha* l = game::LegionAt(index军团);
   if (!l) return;
-  const auto& grades = DataManager::Instance->listSpriteLevel;
+  const auto& grades = game::GradeIcons();
   if (image品阶 && l->品阶 >= 0 && l->品阶 < static_cast<int>(grades.size())) image品阶->sprite = grades[l->品阶];
   ui::SetText(textBaseHP, "生命成长(当前): " + std::to_string(l->currentHP成长));
   ui::SetText(textBaseAT, "攻击成长(当前): " + std::to_string(l->currentAT成长));

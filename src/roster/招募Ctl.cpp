@@ -125,7 +125,7 @@ void 招募Ctl::Add武将() {
 
 void 招募Ctl::Add军团() {
   Button* b = ChosenButton();
-  const auto& templates = DataManager::Instance->list军团Data;
+  const ListRef<DataCha> templates = game::LegionTemplates();
   if (!b || !templates || currentIndex >= static_cast<int>(templates->size()) || !(*templates)[currentIndex]) return;
   game::Legions()->push_back(NewLegion(*(*templates)[currentIndex]));
   MarkRecruited(b);
