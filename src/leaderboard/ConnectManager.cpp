@@ -19,7 +19,7 @@ void ConnectManager::OnFirstFrame() {
   PeerBase::Options options;
   options.tls = tls || !tlsPin.empty();
   options.tlsPin = tlsPin;
-  peer = std::make_unique<Peer>(options);
+  peer = std::make_unique<Peer>(*this, options);
   if (address.empty()) {
     Log::Info("排行榜未配置服务器");
     return;

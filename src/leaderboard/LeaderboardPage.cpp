@@ -60,12 +60,11 @@ void Build排行榜Page(Node& page, MainScreen& screen) {
   cm.tls = screen.config.GetBool("leaderboard.tls", false);
   cm.tlsPin = screen.config.GetString("leaderboard.tls_pin", "");
   // Each time the tab is switched on, the player's record goes up and the ranking comes back.
-  screen.bottom.on排行榜Tab = [] {
-    if (ConnectManager::Instance) ConnectManager::Instance->Upload排行榜();
-  };
+  screen.bottom.on排行榜Tab = [&cm] { cm.Upload排行榜(); };
 
   auto& ctl = page.Add<排行榜Ctl>();
   cm.排行榜Ctl = &ctl;
+  ctl.connection = &cm;
   ctl.listSprite = screen.sprites.Collection("Medals");
 
   for (const Column& c : kColumns)

@@ -12,8 +12,7 @@
 // by another player's token, or one the server does not allow, still brings the ranking,
 // and the page says why the player's own record is not in it.
 void Peer::OnOperationResponse(short opCode, const ReceiveResponse& response) {
-  ConnectManager* cm = ConnectManager::Instance;
-  if (!cm) return;
+  ConnectManager* cm = &owner_;
   const bool nameTaken =
       response.returnCode == leaderboard::kNameTaken || response.returnCode == leaderboard::kNameRefused;
   if (response.returnCode != leaderboard::kOk && !nameTaken) return;
@@ -48,18 +47,18 @@ void Peer::OnEvent(short eventCode, const net::ParameterMap& parameters) {
 void Peer::OnDisConnect(const PeerError& connectException) {
   Log::Info("断开连接");
   spdlog::debug("leaderboard: {}", connectException.message);
-  if (ConnectManager::Instance) ConnectManager::Instance->OnConnectionLost();
+  owner_.OnConnectionLost();
 }
 
 void Peer::OnConnected(std::string message) {
   Log::Info("连接成功");
   spdlog::debug("leaderboard: {}", message);
-  if (ConnectManager::Instance) ConnectManager::Instance->OnConnectSucceeded();
+  owner_.OnConnectSucceeded();
 }
 
 void Peer::OnException(const PeerError& exception) {
-  if (ConnectManager::Instance) ConnectManager::Instance->OnConnectFailed();
+  owner_.OnConnectFailed();
   Log::Info("连接异常");
   spdlog::debug("leaderboard: {}", exception.message);
-  if (ConnectManager::Instance) ConnectManager::Instance->OnConnectionLost();
+  owner_.OnConnectionLost();
 }

@@ -3,9 +3,7 @@
 #include "leaderboard/ConnectManager.h"
 #include "leaderboard/排行榜Rules.h"
 #include "platform/core/World.h"
-#include "state/AudioManager.h"
 #include "state/Game.h"
-#include "state/GameManager.h"
 #include "state/Services.h"
 
 namespace {
@@ -51,7 +49,7 @@ void 排行榜Ctl::OnCreate() {
 void 排行榜Ctl::SelectSort(int index) {
   currentIndex = index;
   RefreshUI();
-  if (AudioManager::Instance) AudioManager::Instance->UI_Click();
+  game::Click();
 }
 
 void 排行榜Ctl::OnButtonLevel() { SelectSort(0); }
@@ -62,7 +60,7 @@ void 排行榜Ctl::对数据进行排行() {
   list排行榜Result.clear();
   if (currentIndex < 0 || currentIndex > 2) return;
   static const std::vector<Data排行榜> none;
-  const ConnectManager* cm = ConnectManager::Instance;
+  const ConnectManager* cm = connection;
   if (cm && cm->compact)
     list排行榜Result = cm->list排行榜Top[static_cast<std::size_t>(currentIndex)];  // ranked by the server
   else
@@ -93,9 +91,9 @@ void 排行榜Ctl::RefreshUI() {
   for (Node* go : listGo) Paint(go, colorNormal);
   对数据进行排行();
   const std::string myName = Prefs(*this).GetString("Name", "");
-  const Color highlight = GameManager::Instance ? GameManager::Instance->colorVip : colorNormal;
+  const Color highlight = game::VipColour(colorNormal);
   const int shown = static_cast<int>(listGo.size());
-  const ConnectManager* cm = ConnectManager::Instance;
+  const ConnectManager* cm = connection;
   if (cm && cm->compact) {
     for (int i = 0; i < static_cast<int>(list排行榜Result.size()) && i < shown; ++i)
       ShowRow(i, list排行榜Result[static_cast<std::size_t>(i)]);
@@ -140,8 +138,8 @@ void 排行榜Ctl::ShowOffline(bool canRetry) {
 }
 
 void 排行榜Ctl::OnButtonRetry() {
-  if (AudioManager::Instance) AudioManager::Instance->UI_Click();
-  if (ConnectManager::Instance) ConnectManager::Instance->Retry();
+  game::Click();
+  if (connection) connection->Retry();
 }
 
 void 排行榜Ctl::Reflect(Fields& f) {

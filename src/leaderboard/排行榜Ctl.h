@@ -15,6 +15,8 @@
 #include "platform/ui/Widgets.h"
 #include "state/Records.h"
 
+class ConnectManager;
+
 class 排行榜Ctl : public Component {
   LEGIONS_COMPONENT(排行榜Ctl)
  public:
@@ -37,6 +39,8 @@ class 排行榜Ctl : public Component {
   Text* text名字已被使用 = nullptr;
   Text* textLoad = nullptr;   // the overlay's line: loading, or that the board cannot be reached
   Button* btRetry = nullptr;  // on the overlay while the board cannot be reached
+  // The connection owner of the page that built it: the last answer, and a retry.
+  ConnectManager* connection = nullptr;
 
   void OnCreate() override;
   void OnButtonLevel();
