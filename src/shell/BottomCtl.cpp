@@ -2,7 +2,7 @@
 
 #include "platform/core/Node.h"
 #include "platform/ui/Widgets.h"
-#include "state/AudioManager.h"
+#include "state/Game.h"
 
 void BottomCtl::OnCreate() {
   for (int i = 0; i < static_cast<int>(listToggle.size()); ++i)
@@ -11,7 +11,7 @@ void BottomCtl::OnCreate() {
 
 void BottomCtl::OnToggleChange(bool boo, int tempIndex) {
   if (!boo) return;
-  if (AudioManager::Instance) AudioManager::Instance->UI_Click();
+  game::Click();
   const Toggle& tab = *listToggle[tempIndex];
   const std::string& name = tab.node().name;
   for (const auto& react : onTabOn) react(name);

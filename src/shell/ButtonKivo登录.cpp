@@ -29,8 +29,9 @@ void ButtonKivo登录::OnSignedIn(const AccountResult& r) {
     ctl->RefreshUI(true, false);
     return;
   }
-  ctl->client()->GetProfile([ctl](const AccountResult& p) {
-    if (KivoLoginController::Instance != ctl) return;
+  // The answer may come after the screen that asked is gone.
+  ctl->client()->GetProfile([ctl, alive = MakeHandle(*ctl)](const AccountResult& p) {
+    if (alive.Get() != ctl) return;
     if (!p.ok()) {
       Log::Info("获取账号资料失败: {}", p.message);
       ctl->RefreshUI(true, false);

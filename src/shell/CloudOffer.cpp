@@ -7,7 +7,6 @@
 #include "platform/services/CloudSync.h"
 #include "platform/ui/Widgets.h"
 #include "state/CloudRestore.h"
-#include "state/DataManager.h"
 #include "state/Game.h"
 #include "state/Services.h"
 
@@ -32,7 +31,7 @@ void CloudOfferCtl::Check(std::function<void(const std::string&)> done) {
   CloudSync* sync = world().Service<CloudSync>();
   if (sync) sync->SetReady(false);
   done_ = std::move(done);
-  if (!client || !client->Enabled() || !DataManager::Instance) return Finish("");
+  if (!client || !client->Enabled() || !game::Data()) return Finish("");
   std::weak_ptr<int> alive = alive_;
   client->GetCloudSave(false, [this, alive](const AccountResult& r) {
     if (alive.expired()) return;
@@ -50,15 +49,15 @@ void CloudOfferCtl::Check(std::function<void(const std::string&)> done) {
       Log::Warn("the cloud copy {} cannot be read ({}); the local save stays", r.copy->version, why);
       return Finish(kDamaged);
     }
-    const DataManager& dm = *DataManager::Instance;
-    if (cloud->version <= dm.SaveVersion()) return Finish("");
+    const DataManager* dm = game::Data();
+    if (!dm || cloud->version <= dm->SaveVersion()) return Finish("");
     Offer(*cloud);
   });
 }
 
 void CloudOfferCtl::Offer(const SaveSnapshot& cloud) {
   cloud_ = cloud;
-  const DataManager& dm = *DataManager::Instance;
+  const DataManager& dm = *game::Data();
   const bool localSave = dm.SaveVersion() > 0 || !dm.SaveDate().empty();
   if (textCloud) textCloud->text = Describe("云端存档", cloud.date, cloud.teamLevel);
   if (textLocal)

@@ -4,7 +4,6 @@
 #include "platform/core/World.h"
 #include "platform/ui/Widgets.h"
 #include "roster/RecruitRules.h"
-#include "state/DataManager.h"
 #include "state/Game.h"
 #include "state/Services.h"
 
@@ -45,12 +44,11 @@ void RedDotCtl::OnCreate() {
 
 DotState RedDotCtl::Gather() {
   DotState s;
-  DataManager* dm = DataManager::Instance;
-  if (!dm || !dm->listPlayer || dm->listPlayer->empty() || !(*dm->listPlayer)[0]) return s;
-  s.player = &dm->Player();
-  s.generals = dm->listTeam.get();
-  s.legions = dm->list军团.get();
-  s.vipRows = dm->listVip.get();
+  if (!game::HasPlayer()) return s;
+  s.player = &game::Player();
+  s.generals = game::Generals().get();
+  s.legions = game::Legions().get();
+  s.vipRows = game::VipRows().get();
   s.content = world().Service<Content>();
   if (const Config* config = world().Service<Config>()) s.developer = config->GetBool("developer.developer_keys", false);
   PrefStore& prefs = Prefs(*this);
@@ -61,11 +59,11 @@ DotState RedDotCtl::Gather() {
 }
 
 bool RedDotCtl::BagHasNew() {
-  DataManager* dm = DataManager::Instance;
   const List<DataGoods> noGoods;
   const List<DataCha> noUnits;
-  GoodsCount now = OwnedGoods(dm->listInventory ? *dm->listInventory : noGoods,
-                              dm->listTeam ? *dm->listTeam : noUnits, dm->list军团 ? *dm->list军团 : noUnits);
+  const ListRef<DataGoods> bag = game::Bag();
+  const ListRef<DataCha> generals = game::Generals(), legions = game::Legions();
+  GoodsCount now = OwnedGoods(bag ? *bag : noGoods, generals ? *generals : noUnits, legions ? *legions : noUnits);
   if (bagPage && bagPage->ActiveInHierarchy()) {
     if (now != seen_) {
       seen_ = std::move(now);

@@ -10,9 +10,7 @@
 #include "platform/ui/Widgets.h"
 #include "shell/KivoLoginController.h"
 #include "shell/新手Panel.h"
-#include "state/AudioManager.h"
 #include "state/CloudRestore.h"
-#include "state/DataManager.h"
 #include "state/Game.h"
 #include "state/Services.h"
 
@@ -49,9 +47,9 @@ void SettingsCtl::OnShow() { RefreshUI(); }
 
 void SettingsCtl::RefreshUI() {
   refreshing_ = true;
-  if (AudioManager* am = AudioManager::Instance) {
-    if (sliderMusic) sliderMusic->SetValue(am->MusicShare(), false);
-    if (sliderEffects) sliderEffects->SetValue(am->EffectsShare(), false);
+  if (const auto volumes = game::Volumes()) {
+    if (sliderMusic) sliderMusic->SetValue(volumes->first, false);
+    if (sliderEffects) sliderEffects->SetValue(volumes->second, false);
   }
   refreshing_ = false;
   const int speed = world().Clock().Speed();
@@ -82,9 +80,8 @@ void SettingsCtl::OnFrame(float) {
 }
 
 void SettingsCtl::OnVolumes() {
-  if (refreshing_ || !AudioManager::Instance) return;
-  AudioManager::Instance->SetShares(sliderMusic ? sliderMusic->Value() : 1.0f,
-                                    sliderEffects ? sliderEffects->Value() : 1.0f);
+  if (refreshing_) return;
+  game::SetVolumes(sliderMusic ? sliderMusic->Value() : 1.0f, sliderEffects ? sliderEffects->Value() : 1.0f);
 }
 
 // The battle buttons change the same speed; the program keeps it for the next battle.
@@ -125,7 +122,7 @@ void SettingsCtl::OnToggle云存档(bool on) {
   prefs.Flush();
   sync->SetOptedIn(on);
   // The game as it stands goes up at the next save point, not only after the next change.
-  if (on && DataManager::Instance) DataManager::Instance->SaveAgain();
+  if (on) game::SaveAgain();
   game::Click();
   OnFrame(0.0f);
 }

@@ -2,7 +2,7 @@
 
 #include "platform/core/Node.h"
 #include "platform/ui/Widgets.h"
-#include "state/AudioManager.h"
+#include "state/Game.h"
 #include "state/Services.h"
 
 void 新手Panel::OnCreate() { btSure->AddListener([this] { OnButtonSure(); }); }
@@ -13,7 +13,7 @@ void 新手Panel::OnFirstFrame() {
 
 void 新手Panel::OnButtonSure() {
   node().SetActive(false);
-  if (AudioManager::Instance) AudioManager::Instance->UI_Click();
+  game::Click();
   PrefStore& prefs = Prefs(*this);
   prefs.SetString("新手引导", "新手引导");
   prefs.Flush();

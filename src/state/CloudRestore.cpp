@@ -7,7 +7,7 @@
 #include "platform/services/CloudSync.h"
 #include "platform/store/SaveStore.h"
 #include "platform/store/SaveWriter.h"
-#include "state/DataManager.h"
+#include "state/Game.h"
 #include "state/GamePrefs.h"
 #include "state/StateJson.h"
 
@@ -85,7 +85,7 @@ std::string KeepBackup(const std::string& savePath, const SaveSnapshot& copy, co
 }
 
 std::optional<std::string> TakeCloudCopy(World& world, const SaveSnapshot& cloud, std::string& error) {
-  DataManager* dm = DataManager::Instance;
+  DataManager* dm = game::Data();
   SaveStore* store = world.Service<SaveStore>();
   SaveWriter* writer = world.Service<SaveWriter>();
   GamePrefs* prefs = world.Service<GamePrefs>();
@@ -123,7 +123,7 @@ std::optional<std::string> TakeCloudCopy(World& world, const SaveSnapshot& cloud
 }
 
 std::string KeepLocalSave(World& world, const SaveSnapshot& cloud) {
-  DataManager* dm = DataManager::Instance;
+  DataManager* dm = game::Data();
   SaveStore* store = world.Service<SaveStore>();
   if (dm) dm->NumberAfter(cloud.version);
   return store ? KeepBackup(store->Path(), cloud, "cloud") : std::string();

@@ -51,6 +51,10 @@ Ref<DataGoods> SkillNamed(const std::string& name) { return Data() ? SkillByName
 Ref<DataGoods> AnySkill() { return Data() ? RandomSkill(*Data()) : nullptr; }
 ListRef<DataCha> LegionTemplates() { return Data() ? Data()->list军团Data : nullptr; }
 
+void SaveAgain() {
+  if (Data()) Data()->SaveAgain();
+}
+
 void HandTowerFloor(int floor) {
   if (!Data()) return;
   Data()->type征途魔塔 = "魔塔";

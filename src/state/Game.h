@@ -52,6 +52,9 @@ Ref<StrList> Formation();
 // unlocks, the cloud copy); null without the data owner. Pages read single records above.
 DataManager* Data();
 
+// The next save point saves even when nothing changed (as a new version).
+void SaveAgain();
+
 // --- the catalogue (state/Catalogue.h), empty or null without the data owner ---------------
 // The grade icons, index 0 (D) to 4 (S).
 const std::vector<std::string>& GradeIcons();

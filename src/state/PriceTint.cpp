@@ -1,7 +1,7 @@
 #include "state/PriceTint.h"
 
 #include "platform/core/Node.h"
-#include "state/DataManager.h"
+#include "state/Game.h"
 
 PriceTint& PriceTint::Attach(Text& text, std::function<int()> price, bool gems) {
   auto& tint = text.node().Add<PriceTint>();
@@ -16,8 +16,8 @@ void PriceTint::OnCreate() {
 }
 
 void PriceTint::OnFrame(float) {
-  if (!text || !price || !DataManager::Instance || DataManager::Instance->listPlayer->empty()) return;
-  const DataPlayer& p = DataManager::Instance->Player();
+  if (!text || !price || !game::HasPlayer()) return;
+  const DataPlayer& p = game::Player();
   // An equal balance suffices, as the payment itself decides.
   const bool payable = (gems ? p.gem : p.money) >= price();
   text->color = payable ? normal_ : warning;

@@ -7,7 +7,7 @@
 #include "platform/store/PrefStore.h"
 #include "platform/store/SaveStore.h"
 #include "platform/ui/Widgets.h"
-#include "state/DataManager.h"
+#include "state/Game.h"
 
 namespace {
 
@@ -29,7 +29,7 @@ std::string StoreNotice::MovedAsideText(const std::string& movedPath) {
 }
 
 void StoreNotice::OnCreate() {
-  DataManager* dm = DataManager::Instance;
+  DataManager* dm = game::Data();
   if (tellMovedAside && dm && !dm->movedAsideTold) {
     // Told once a run: the player who came back to the start screen has read it.
     dm->movedAsideTold = true;
@@ -52,7 +52,7 @@ void StoreNotice::OnCreate() {
 void StoreNotice::OnFrame(float) { Refresh(); }
 
 void StoreNotice::Refresh() {
-  DataManager* dm = DataManager::Instance;
+  DataManager* dm = game::Data();
   auto* prefs = world().Service<PrefStore>();
   auto* save = world().Service<SaveStore>();
   const bool cannotSave =

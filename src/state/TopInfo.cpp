@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <string>
 
-#include "state/DataManager.h"
 #include "state/Game.h"
 #include "state/Services.h"
 
@@ -41,7 +40,7 @@ void TopInfo::ListenForChanges() {
 }
 
 void TopInfo::RefreshLevel() {
-  const DataPlayer& player = DataManager::Instance->Player();
+  const DataPlayer& player = game::Player();
   if (textLevel) textLevel->text = "等级:" + std::to_string(player.levelTeam);
   if (textExp)
     textExp->text = "经验:" + std::to_string(player.exp) + "/" + std::to_string(ExpForNextLevel(player.levelTeam));
@@ -49,18 +48,18 @@ void TopInfo::RefreshLevel() {
 
 void TopInfo::RefreshMoney() {
   if (!textMoney) return;
-  int money = DataManager::Instance->Player().money;
+  int money = game::Player().money;
   std::string plain = std::to_string(money);
   textMoney->text = plain.size() < 4 ? plain : GetMoney(money);
   textMoney->color = GetMoneyColor(static_cast<int>(plain.size()));
 }
 
 void TopInfo::RefreshGem() {
-  if (textGem) textGem->text = std::to_string(DataManager::Instance->Player().gem);
+  if (textGem) textGem->text = std::to_string(game::Player().gem);
 }
 
 void TopInfo::RefreshVip() {
-  if (textVip) textVip->text = "VIP " + std::to_string(DataManager::Instance->Player().vip);
+  if (textVip) textVip->text = "VIP " + std::to_string(game::Player().vip);
 }
 
 std::string TopInfo::GetMoney(int money) {
