@@ -4,7 +4,7 @@
 
 #include "battle/BattleReplay.h"
 #include "platform/core/World.h"
-#include "state/DataManager.h"
+#include "state/Game.h"
 #include "state/StateJson.h"
 
 BattleRecords HandOverOf(const DataManager& dm) {
@@ -83,7 +83,7 @@ void BattleContext::StickAt(int step, float& horizontal, float& vertical) {
 
 void BattleContext::TakeHandOver() {
   if (!window_ || replay_) return;
-  if (const DataManager* dm = DataManager::Instance) records = HandOverOf(*dm);
+  if (const DataManager* dm = game::Data()) records = HandOverOf(*dm);
   seed_ = Random::NextSeed();
   rng_ = std::make_unique<SeededRng>(seed_, true);
 }

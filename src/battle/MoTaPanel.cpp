@@ -8,8 +8,7 @@
 #include "battle/魔塔Ctl.h"
 #include "platform/core/Node.h"
 #include "platform/core/World.h"
-#include "state/AudioManager.h"
-#include "state/DataManager.h"
+#include "state/Game.h"
 #include "state/GameManager.h"
 
 namespace {
@@ -70,11 +69,11 @@ void MoTaPanel::OnFrame(float dt) {
       if (fm->list敌军.empty()) bt下一层->node().SetActive(true);
     }
   }
-  if (countdown继续本层 <= 0.0f && DataManager::Instance) {
+  if (countdown继续本层 <= 0.0f && game::Data()) {
     // Auto-advance goes on as the next-floor button does, after a victory only.
     const FightManager* fm = Fight();
     if (fm && fm->list敌军.empty() && AutoAdvance(world())) return NextFloor();
-    DataManager::Instance->type征途魔塔 = "魔塔";
+    game::HandTowerAgain();
     world().LoadScene("BattleField");
   }
 }
@@ -97,32 +96,28 @@ void MoTaPanel::ReplayFrame(const BattleContext& battle, float dt) {
 void MoTaPanel::OnButton继续本层() {
   const BattleContext* battle = BattleOf(world());
   if (battle && battle->Replayed()) {
-    if (AudioManager::Instance) AudioManager::Instance->UI_Click();
+    game::Click();
     return PlayReplay(world(), *battle->Replayed());
   }
-  DataManager& dm = *DataManager::Instance;
-  dm.type征途魔塔 = "魔塔";
-  dm.层数 = dm.Player().moTa当前层;
-  if (AudioManager::Instance) AudioManager::Instance->UI_Click();
+  game::HandTowerFloor(game::Player().moTa当前层);
+  game::Click();
   world().LoadScene("BattleField");
 }
 
 void MoTaPanel::OnButton下一层() {
-  if (AudioManager::Instance) AudioManager::Instance->UI_Click();
+  game::Click();
   NextFloor();
 }
 
 void MoTaPanel::NextFloor() {
-  DataManager& dm = *DataManager::Instance;
-  DataPlayer& p = dm.Player();
+  DataPlayer& p = game::Player();
   p.moTa最高层 = SaturatingAdd(p.moTa最高层, 1);
-  dm.type征途魔塔 = "魔塔";
-  dm.层数 = p.moTa最高层;
+  game::HandTowerFloor(p.moTa最高层);
   world().LoadScene("BattleField");
 }
 
 void MoTaPanel::OnButtonBack() {
-  if (AudioManager::Instance) AudioManager::Instance->Bg_Home();
+  game::HomeMusic();
   world().LoadScene("GameMain");
 }
 

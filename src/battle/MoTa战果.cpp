@@ -6,7 +6,7 @@
 #include "battle/MoTaPanel.h"
 #include "platform/core/Node.h"
 #include "platform/core/World.h"
-#include "state/DataManager.h"
+#include "state/Game.h"
 
 namespace {
 constexpr Color kVictoryColour{1.0f, 0.84f, 0.35f, 1.0f};
@@ -31,7 +31,7 @@ void MoTa战果::OnFrame(float) {
 }
 
 void MoTa战果::Show(bool victory) {
-  DataManager* dm = DataManager::Instance;
+  DataManager* dm = game::Data();
   const BattleContext* battle = BattleOf(moTaPanel->world());
   if (battle && battle->Replay()) {
     // Watching the past: the player's state of today has nothing to say about it.

@@ -5,7 +5,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
 #include "platform/store/PrefStore.h"
-#include "state/AudioManager.h"
+#include "state/Game.h"
 
 namespace {
 std::string TextKey(int slot) { return "replay." + std::to_string(slot); }
@@ -59,6 +59,6 @@ void PlayReplay(World& world, const BattleReplay& replay) {
   if (!store) return;
   store->pending = replay;
   store->listAgain = true;
-  if (AudioManager::Instance) AudioManager::Instance->Bg_Fight();
+  game::FightMusic();
   world.LoadScene("BattleField");
 }

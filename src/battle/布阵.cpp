@@ -16,7 +16,7 @@ void 布阵::ListenForChanges() {
 }
 
 void 布阵::RefreshUI() {
-  const auto& formation = *DataManager::Instance->list布阵;
+  const auto& formation = *game::Formation();
   for (int s = 0; s < static_cast<int>(formation.size()) && s < static_cast<int>(list布阵.size()); ++s) {
     Node* label = list布阵[s]->node().Find("Text");
     if (!label) continue;
@@ -26,12 +26,11 @@ void 布阵::RefreshUI() {
 }
 
 void 布阵::OnButton布阵(int s) {
-  DataManager& dm = *DataManager::Instance;
-  auto& formation = *dm.list布阵;
+  auto& formation = *game::Formation();
   if (s < 0 || s >= static_cast<int>(formation.size())) return;
   if (formation[s]) {
     DataCha* removed = nullptr;
-    for (auto& g : *dm.listTeam) {
+    for (auto& g : *game::Generals()) {
       if (g && g->name == formation[s]) {
         g->is布阵 = false;
         g->x = 0;

@@ -76,8 +76,8 @@ void 扫荡Ctl::OnCreate() {
 void 扫荡Ctl::OnShow() {
   forecastKey_.clear();
   keyCheck_ = kKeyInterval;
-  if (input层数 && DataManager::Instance && input层数->TextValue().empty()) {
-    const int below = DataManager::Instance->Player().moTa最高层 - 1;
+  if (input层数 && game::HasPlayer() && input层数->TextValue().empty()) {
+    const int below = game::Player().moTa最高层 - 1;
     if (below >= 1) input层数->SetText(std::to_string(below));
   }
 }
@@ -101,7 +101,7 @@ void 扫荡Ctl::OnFrame(float dt) {
     if (key != forecastKey_) {
       forecast_.reset();
       forecastKey_ = key;
-      const DataManager* dm = DataManager::Instance;
+      const DataManager* dm = game::Data();
       if (dm && AnyDeployed(*dm)) {
         forecastFloor_ = std::max(1, dm->Player().moTa当前层);
         forecast_ = std::make_unique<BattleWorkers>(Orders(forecastFloor_, kForecastFights), BattleWorkers::DefaultThreads());
@@ -112,7 +112,7 @@ void 扫荡Ctl::OnFrame(float dt) {
 }
 
 std::string 扫荡Ctl::FormationKey() const {
-  const DataManager* dm = DataManager::Instance;
+  const DataManager* dm = game::Data();
   if (!dm) return "";
   const DataPlayer& p = dm->Player();
   // Everything the fight reads: the floor, the highest floor (the enemy count), the roster.
@@ -122,7 +122,7 @@ std::string 扫荡Ctl::FormationKey() const {
 
 std::vector<FightOrder> 扫荡Ctl::Orders(int floor, int n) const {
   std::vector<FightOrder> orders;
-  const DataManager* dm = DataManager::Instance;
+  const DataManager* dm = game::Data();
   if (!dm) return orders;
   BattleRecords base = HandOverOf(*dm);
   base.type征途魔塔 = "魔塔";
@@ -133,7 +133,7 @@ std::vector<FightOrder> 扫荡Ctl::Orders(int floor, int n) const {
 }
 
 int 扫荡Ctl::SweepFloor() const {
-  const DataManager* dm = DataManager::Instance;
+  const DataManager* dm = game::Data();
   if (!dm) return 0;
   const int highest = dm->Player().moTa最高层;
   if (highest <= 1) return 0;
@@ -160,7 +160,7 @@ void 扫荡Ctl::OnButtonCount(int n) {
 }
 
 void 扫荡Ctl::OnButton扫荡() {
-  DataManager* dm = DataManager::Instance;
+  DataManager* dm = game::Data();
   if (!dm || Sweeping()) return;
   if (!AnyDeployed(*dm)) return game::Refuse("请先布阵,至少有一名武将上阵");
   const int floor = SweepFloor();
@@ -189,7 +189,7 @@ void 扫荡Ctl::OnButton取消() {
 }
 
 void 扫荡Ctl::PayFinished() {
-  DataManager* dm = DataManager::Instance;
+  DataManager* dm = game::Data();
   if (!sweep_ || !dm) return;
   bool paid = false;
   while (sweepPaid < sweepCount) {

@@ -5,7 +5,6 @@
 
 #include "platform/core/World.h"
 #include "platform/ui/Layout.h"
-#include "state/AudioManager.h"
 #include "state/Game.h"
 #include "platform/store/PrefStore.h"
 
@@ -59,14 +58,14 @@ void 魔塔Ctl::OnFirstFrame() {
 }
 
 void 魔塔Ctl::Refresh层数() {
-  const DataPlayer& p = DataManager::Instance->Player();
+  const DataPlayer& p = game::Player();
   if (input当前层) input当前层->SetText(std::to_string(p.moTa当前层));
   ui::SetText(text最高层, std::to_string(p.moTa最高层));
 }
 
 void 魔塔Ctl::Refresh控制() {
   for (Button* b : listBt武将) ui::SetActive(&b->node(), false);
-  const auto& team = *DataManager::Instance->listTeam;
+  const auto& team = *game::Generals();
   for (int i = 0; i < static_cast<int>(team.size()) && i < static_cast<int>(listBt武将.size()); ++i) {
     if (!team[i] || !team[i]->is布阵) continue;
     Button& b = *listBt武将[i];
@@ -76,7 +75,7 @@ void 魔塔Ctl::Refresh控制() {
 }
 
 void 魔塔Ctl::OnEndEdit(const std::string& value) {
-  DataPlayer& p = DataManager::Instance->Player();
+  DataPlayer& p = game::Player();
   if (std::optional<int> floor = TypedFloor(value, p.moTa最高层)) p.moTa当前层 = *floor;
   if (input当前层) input当前层->SetText(std::to_string(p.moTa当前层));
 }
@@ -97,7 +96,7 @@ void 魔塔Ctl::OnButton自动战斗() {
 }
 
 bool 魔塔Ctl::判断是否至少有一名武将布阵() const {
-  for (const auto& g : *DataManager::Instance->listTeam)
+  for (const auto& g : *game::Generals())
     if (g && g->is布阵) return true;
   return false;
 }
@@ -107,14 +106,14 @@ void 魔塔Ctl::OnButton进入魔塔(const std::string& type) {
     game::Refuse("请先布阵,至少有一名武将上阵");
     return;
   }
-  DataManager& dm = *DataManager::Instance;
-  dm.type征途魔塔 = "魔塔";
-  dm.层数 = type == "当前层" ? dm.Player().moTa当前层 : dm.Player().moTa最高层;
-  dm.camera跟随哪个武将.reset();
-  const auto& team = *dm.listTeam;
+  const DataPlayer& p = game::Player();
+  game::HandTowerFloor(type == "当前层" ? p.moTa当前层 : p.moTa最高层);
+  OptStr follow;
+  const auto& team = *game::Generals();
   if (currentIndex武将 >= 0 && currentIndex武将 < static_cast<int>(team.size()) && team[currentIndex武将])
-    dm.camera跟随哪个武将 = team[currentIndex武将]->name;
-  if (AudioManager::Instance) AudioManager::Instance->Bg_Fight();
+    follow = team[currentIndex武将]->name;
+  game::FollowInBattle(follow);
+  game::FightMusic();
   world().LoadScene("BattleField");
 }
 
