@@ -155,7 +155,7 @@ void FightFloors(benchmark::State& state, bool layout) {
   DeployArmyOf(dm, units);
   dm.Player().moTa最高层 = 1;
   std::vector<double> steps, crowdSteps;
-  double gameSeconds = 0, wallSeconds = 0, crowdSeconds = 0, spawned = 0;
+  double gameSeconds = 0, wallSeconds = 0, crowdSeconds = 0, spawned = 0, tilesBuilt = 0, tilesReused = 0;
   std::uint64_t seed = 1;
   for (auto _ : state) {
     state.PauseTiming();
@@ -182,6 +182,9 @@ void FightFloors(benchmark::State& state, bool layout) {
       ++n;
     }
     gameSeconds += n * kStep;
+    const NavWorld::TileBuildCounts tiles = app.world().Service<NavWorld>()->TileBuilds();
+    tilesBuilt += static_cast<double>(tiles.built);
+    tilesReused += static_cast<double>(tiles.reused);
   }
   const double mean = wallSeconds / static_cast<double>(std::max<std::size_t>(1, steps.size()));
   const double crowdMean = crowdSeconds / static_cast<double>(std::max<std::size_t>(1, crowdSteps.size()));
@@ -193,6 +196,9 @@ void FightFloors(benchmark::State& state, bool layout) {
   state.counters["crowd_mean_ms"] = crowdMean * 1e3;
   state.counters["crowd_p99_ms"] = P99(crowdSteps) * 1e3;
   state.counters["x_crowd"] = crowdMean > 0 ? mean / crowdMean : 0;
+  const double stepCount = static_cast<double>(std::max<std::size_t>(1, steps.size()));
+  state.counters["tiles_per_step"] = (tilesBuilt + tilesReused) / stepCount;
+  state.counters["tiles_reused"] = tilesBuilt + tilesReused > 0 ? tilesReused / (tilesBuilt + tilesReused) : 0;
   state.counters["x_realtime"] = wallSeconds > 0 ? gameSeconds / wallSeconds : 0;
   state.counters["floor_game_s"] = gameSeconds / std::max<benchmark::IterationCount>(1, state.iterations());
   app.Quit();

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -42,10 +43,27 @@ constexpr float kOverlapAllowed = 0.1f;
 constexpr int kSeparationIterations = 3;
 // Arrival tolerance when the stopping distance is 0.
 constexpr float kArriveTolerance = 0.05f;
+// Builds kept per tile for taking again; past this the one unused longest goes. A build is
+// about 4 kB, so the arena of a battle keeps at most about 15 MB.
+constexpr std::size_t kBuildsKeptPerTile = 64;
 
 // The floor is copied into tile cache layers as they are: the cache needs a compressor, and
 // the arena's layers are small enough to keep whole.
+//
+// Once the arena stands, the cache only keeps the obstacles and decides which tiles to
+// rebuild, in its order; the nav world builds them itself (so that it can take a build made
+// before). While `deferring`, asking for a tile's layer notes the tile and the cuts the cache
+// would mark on it, and refuses, so that the cache leaves the mesh alone.
 struct PassThroughCompressor : dtTileCacheCompressor {
+  struct Asked {
+    int layer = -1;  // into the arena's layers, -1 when none was asked for
+    std::vector<dtObstacleCylinder> cuts;
+  };
+  bool deferring = false;
+  const dtTileCache* cache = nullptr;
+  const std::vector<std::vector<unsigned char>>* layers = nullptr;
+  Asked asked;
+
   int maxCompressedSize(const int bufferSize) override { return bufferSize; }
   dtStatus compress(const unsigned char* buffer, const int bufferSize, unsigned char* compressed,
                     const int maxCompressedSize, int* compressedSize) override {
@@ -56,10 +74,33 @@ struct PassThroughCompressor : dtTileCacheCompressor {
   }
   dtStatus decompress(const unsigned char* compressed, const int compressedSize, unsigned char* buffer,
                       const int maxBufferSize, int* bufferSize) override {
+    if (deferring) return Defer(compressed);
     if (compressedSize > maxBufferSize) return DT_FAILURE | DT_BUFFER_TOO_SMALL;
     std::memcpy(buffer, compressed, static_cast<std::size_t>(compressedSize));
     *bufferSize = compressedSize;
     return DT_SUCCESS;
+  }
+
+ private:
+  dtStatus Defer(const unsigned char* compressed) {
+    asked = {};
+    for (std::size_t i = 0; i < layers->size() && asked.layer < 0; ++i) {
+      const std::vector<unsigned char>& l = (*layers)[i];
+      if (compressed >= l.data() && compressed < l.data() + l.size()) asked.layer = static_cast<int>(i);
+    }
+    if (asked.layer < 0) return DT_FAILURE;
+    // The cache marks every obstacle that is neither gone nor going and lists this tile
+    // among those it touches; marking is the same in any order.
+    const auto* h = reinterpret_cast<const dtTileCacheLayerHeader*>((*layers)[static_cast<std::size_t>(asked.layer)].data());
+    auto* self = const_cast<dtTileCache*>(cache);
+    const dtCompressedTileRef ref = cache->getTileRef(self->getTileAt(h->tx, h->ty, h->tlayer));
+    for (int i = 0; i < cache->getObstacleCount(); ++i) {
+      const dtTileCacheObstacle* ob = cache->getObstacle(i);
+      if (ob->state == DT_OBSTACLE_EMPTY || ob->state == DT_OBSTACLE_REMOVING) continue;
+      if (std::find(ob->touched, ob->touched + ob->ntouched, ref) != ob->touched + ob->ntouched)
+        asked.cuts.push_back(ob->cylinder);
+    }
+    return DT_FAILURE;
   }
 };
 
@@ -96,11 +137,58 @@ struct FloorFlags : dtTileCacheMeshProcess {
   }
 };
 
+// The navmesh data of one tile built from one layout of cut-out cells (none when nothing
+// walkable was left). The build is a function of the layer's cells alone, so a tile cut
+// back to a layout it had before (a unit standing where one stood, the last of a group
+// falling, the same opening moves of the same formation in the next fight) takes the same
+// bytes again instead of building them.
+struct TileBuild {
+  std::uint64_t hash = 0;
+  std::vector<unsigned char> areas;  // the layer's cells as marked, walkable or cut out
+  std::vector<unsigned char> navData;
+};
+
+// The builds of an arena's tiles, shared by every battle on it, on any thread.
+class TileBuilds {
+ public:
+  explicit TileBuilds(std::size_t layers) : byLayer_(layers) {}
+
+  std::shared_ptr<const TileBuild> Find(std::size_t layer, std::uint64_t hash, const unsigned char* areas) {
+    std::lock_guard lock(mutex_);
+    for (Kept& k : byLayer_[layer])
+      if (k.build->hash == hash && std::equal(k.build->areas.begin(), k.build->areas.end(), areas)) {
+        k.used = ++clock_;
+        return k.build;
+      }
+    return nullptr;
+  }
+  void Keep(std::size_t layer, std::shared_ptr<const TileBuild> build) {
+    std::lock_guard lock(mutex_);
+    std::vector<Kept>& kept = byLayer_[layer];
+    if (kept.size() < kBuildsKeptPerTile) {
+      kept.push_back({std::move(build), ++clock_});
+      return;
+    }
+    auto oldest = std::min_element(kept.begin(), kept.end(), [](const Kept& a, const Kept& b) { return a.used < b.used; });
+    *oldest = {std::move(build), ++clock_};
+  }
+
+ private:
+  struct Kept {
+    std::shared_ptr<const TileBuild> build;
+    std::uint64_t used = 0;
+  };
+  std::mutex mutex_;
+  std::vector<std::vector<Kept>> byLayer_;
+  std::uint64_t clock_ = 0;
+};
+
 // The costly part, done once per arena and settings: Recast's layers of every tile.
 struct ArenaLayers {
   float orig[3] = {0, 0, 0};
   int tilesX = 0, tilesZ = 0;
   std::vector<std::vector<unsigned char>> layers;  // tile cache layer data, header first
+  std::unique_ptr<TileBuilds> builds;              // of the layers cut by obstacles
 };
 
 using ArenaKey = std::tuple<float, float, float, float, float, float, float, float, int>;
@@ -204,6 +292,7 @@ std::shared_ptr<const ArenaLayers> LayersFor(const NavArena& arena, const NavSet
   rcContext ctx(false);
   for (int tz = 0; tz < layers->tilesZ; ++tz)
     for (int tx = 0; tx < layers->tilesX; ++tx) BuildTile(ctx, arena, s, *layers, tx, tz);
+  layers->builds = std::make_unique<TileBuilds>(layers->layers.size());
   ++gBuilds;
   gCache.emplace(key, layers);
   return layers;
@@ -253,6 +342,15 @@ struct NavWorld::Impl {
   bool warnedObstacles = false;
   // Cuts asked of the tile cache and not yet in the mesh: without any, a step has no tile to rebuild.
   bool cutsPending = false;
+
+  NavWorld::TileBuildCounts counts;
+  bool checkReused = false;
+
+  // Builds the tile the cache asked for in the update just made, if it asked for one.
+  dtStatus BuildAsked();
+  dtStatus BuildTile(int layer, const std::vector<dtObstacleCylinder>& cuts);
+  // The tile cache's pipeline from marked cells to navmesh data, into `out`.
+  dtStatus BuildNavData(dtTileCacheLayer& layer, std::vector<unsigned char>& out);
 
   ~Impl() {
     dtFreeCrowd(crowd);
@@ -306,6 +404,112 @@ struct NavWorld::Impl {
     return p;
   }
 };
+
+dtStatus NavWorld::Impl::BuildAsked() {
+  if (compressor.asked.layer < 0) return DT_SUCCESS;
+  PassThroughCompressor::Asked asked = std::move(compressor.asked);
+  compressor.asked = {};
+  return BuildTile(asked.layer, asked.cuts);
+}
+
+dtStatus NavWorld::Impl::BuildNavData(dtTileCacheLayer& layer, std::vector<unsigned char>& out) {
+  const dtTileCacheParams& p = *tileCache->getParams();
+  const int climb = static_cast<int>(p.walkableClimb / p.ch);
+  out.clear();
+  dtStatus st = dtBuildTileCacheRegions(&scratch, layer, climb);
+  if (dtStatusFailed(st)) return st;
+  dtTileCacheContourSet* contours = dtAllocTileCacheContourSet(&scratch);
+  if (!contours) return DT_FAILURE | DT_OUT_OF_MEMORY;
+  st = dtBuildTileCacheContours(&scratch, layer, climb, p.maxSimplificationError, *contours);
+  if (dtStatusFailed(st)) return st;
+  dtTileCachePolyMesh* mesh = dtAllocTileCachePolyMesh(&scratch);
+  if (!mesh) return DT_FAILURE | DT_OUT_OF_MEMORY;
+  st = dtBuildTileCachePolyMesh(&scratch, *contours, *mesh);
+  if (dtStatusFailed(st)) return st;
+  if (!mesh->npolys) return DT_SUCCESS;
+  const dtTileCacheLayerHeader& h = *layer.header;
+  dtNavMeshCreateParams params{};
+  params.verts = mesh->verts;
+  params.vertCount = mesh->nverts;
+  params.polys = mesh->polys;
+  params.polyAreas = mesh->areas;
+  params.polyFlags = mesh->flags;
+  params.polyCount = mesh->npolys;
+  params.nvp = DT_VERTS_PER_POLYGON;
+  params.walkableHeight = p.walkableHeight;
+  params.walkableRadius = p.walkableRadius;
+  params.walkableClimb = p.walkableClimb;
+  params.tileX = h.tx;
+  params.tileY = h.ty;
+  params.tileLayer = h.tlayer;
+  params.cs = p.cs;
+  params.ch = p.ch;
+  params.buildBvTree = false;
+  dtVcopy(params.bmin, h.bmin);
+  dtVcopy(params.bmax, h.bmax);
+  flags.process(&params, mesh->areas, mesh->flags);
+  unsigned char* data = nullptr;
+  int size = 0;
+  if (!dtCreateNavMeshData(&params, &data, &size)) return DT_FAILURE;
+  out.assign(data, data + size);
+  dtFree(data);
+  return DT_SUCCESS;
+}
+
+// What the tile cache does to rebuild a tile, with the build of the same marked cells taken
+// again when there is one; the mesh sees the same removal and addition either way, so every
+// path through the tile is dropped and planned anew just as after a fresh build.
+dtStatus NavWorld::Impl::BuildTile(int layerIndex, const std::vector<dtObstacleCylinder>& cuts) {
+  const dtTileCacheParams& p = *tileCache->getParams();
+  const std::vector<unsigned char>& stored = layers->layers[static_cast<std::size_t>(layerIndex)];
+  scratch.reset();
+  dtTileCacheLayer* layer = nullptr;
+  compressor.deferring = false;
+  dtStatus st = dtDecompressTileCacheLayer(&scratch, &compressor, const_cast<unsigned char*>(stored.data()),
+                                           static_cast<int>(stored.size()), &layer);
+  compressor.deferring = true;
+  if (dtStatusFailed(st)) return st;
+  const dtTileCacheLayerHeader& h = *layer->header;
+  for (const dtObstacleCylinder& c : cuts) dtMarkCylinderArea(*layer, h.bmin, p.cs, p.ch, c.pos, c.radius, c.height, 0);
+
+  const std::size_t cells = static_cast<std::size_t>(h.width) * h.height;
+  std::uint64_t hash = 1469598103934665603ull;
+  for (std::size_t i = 0; i < cells; ++i) hash = (hash ^ layer->areas[i]) * 1099511628211ull;
+  const auto layerAt = static_cast<std::size_t>(layerIndex);
+  std::shared_ptr<const TileBuild> build = layers->builds->Find(layerAt, hash, layer->areas);
+  if (build && checkReused) {
+    ++counts.checked;
+    std::vector<unsigned char> fresh;
+    if (dtStatusFailed(BuildNavData(*layer, fresh))) return DT_FAILURE;
+    if (fresh != build->navData) {
+      ++counts.differed;
+      build = nullptr;  // the fresh build is the one that stands
+    }
+  }
+  if (build) {
+    ++counts.reused;
+  } else {
+    ++counts.built;
+    auto fresh = std::make_shared<TileBuild>();
+    fresh->hash = hash;
+    fresh->areas.assign(layer->areas, layer->areas + cells);
+    st = BuildNavData(*layer, fresh->navData);
+    if (dtStatusFailed(st)) return st;
+    layers->builds->Keep(layerAt, fresh);
+    build = std::move(fresh);
+  }
+
+  navMesh->removeTile(navMesh->getTileRefAt(h.tx, h.ty, h.tlayer), nullptr, nullptr);
+  if (build->navData.empty()) return DT_SUCCESS;
+  // The mesh writes its links into the data it holds: it gets a copy of its own.
+  const int size = static_cast<int>(build->navData.size());
+  auto* data = static_cast<unsigned char*>(dtAlloc(static_cast<std::size_t>(size), DT_ALLOC_PERM));
+  if (!data) return DT_FAILURE | DT_OUT_OF_MEMORY;
+  std::memcpy(data, build->navData.data(), build->navData.size());
+  st = navMesh->addTile(data, size, DT_TILE_FREE_DATA, 0, nullptr);
+  if (dtStatusFailed(st)) dtFree(data);
+  return st;
+}
 
 // The crowd resolves overlaps only among the few neighbours its grid hands it, which a
 // dense jam overflows: pairs it missed are pushed apart here, each agent half the overlap,
@@ -435,6 +639,10 @@ NavWorld& NavWorld::Install(World& world, const NavArena& arena, const NavSettin
     for (int tx = 0; tx < L.tilesX; ++tx)
       if (dtStatusFailed(m.tileCache->buildNavMeshTilesAt(tx, tz, m.navMesh)))
         throw std::runtime_error("navigation: could not build the arena's tiles");
+  // From here on the nav world builds the tiles the cache asks for.
+  m.compressor.cache = m.tileCache;
+  m.compressor.layers = &L.layers;
+  m.compressor.deferring = true;
 
   m.crowd = dtAllocCrowd();
   if (!m.crowd || !m.crowd->init(settings.maxAgents, settings.maxAgentRadius, m.navMesh))
@@ -480,6 +688,10 @@ bool NavWorld::IsWalkable(const glm::vec3& p) const {
 }
 
 const dtNavMesh& NavWorld::Mesh() const { return *impl_->navMesh; }
+
+NavWorld::TileBuildCounts NavWorld::TileBuilds() const { return impl_->counts; }
+
+void NavWorld::CheckReusedTiles(bool check) { impl_->checkReused = check; }
 
 std::size_t NavWorld::AgentsInCrowd() const {
   return static_cast<std::size_t>(
@@ -555,12 +767,16 @@ void NavWorld::CutObstacles() {
   dtTileCache& tc = *m.tileCache;
   // The cache takes a bounded number of requests between updates; an update empties its
   // queue, so a refused request is retried after one.
+  auto update = [&](bool* upToDate) {
+    tc.update(0.0f, m.navMesh, upToDate);
+    m.BuildAsked();
+  };
   auto request = [&](auto&& fn) {
     m.cutsPending = true;
     for (int attempt = 0; attempt < 2; ++attempt) {
       dtStatus st = fn();
       if (!dtStatusDetail(st, DT_BUFFER_TOO_SMALL)) return st;
-      tc.update(0.0f, m.navMesh);
+      update(nullptr);
     }
     return static_cast<dtStatus>(DT_FAILURE);
   };
@@ -594,7 +810,7 @@ void NavWorld::CutObstacles() {
   // Every touched tile now, so that what the agents see this step is the mesh as it stands.
   if (!m.cutsPending) return;
   bool upToDate = false;
-  for (int i = 0; !upToDate && i < tc.getTileCount() + 8; ++i) tc.update(0.0f, m.navMesh, &upToDate);
+  for (int i = 0; !upToDate && i < tc.getTileCount() + 8; ++i) update(&upToDate);
   m.cutsPending = !upToDate;
 }
 

@@ -9,7 +9,9 @@
 // The navigation step runs once a frame in the scene systems, after physics and before
 // animation, in this order:
 //   1. obstacles: removed ones leave the mesh, new or moved ones are cut in, and the touched
-//      tiles are rebuilt (all of them, so what a unit sees is never a step behind);
+//      tiles are rebuilt (all of them, so what a unit sees is never a step behind); a tile
+//      whose cut-out cells come out as in a build made before, in this battle or an earlier
+//      one on the same arena, takes that build's bytes again;
 //   2. agents switched on join the crowd at their node's position, agents whose node was
 //      moved by the game are placed there, changed parameters and destinations are passed on;
 //   3. the crowd moves every agent (agents in creation order when they joined together);
@@ -86,6 +88,15 @@ class NavWorld : public Component {
   // The mesh the crowd walks on, as it stands (a reference crowd of a benchmark walks it too).
   const dtNavMesh& Mesh() const;
   std::size_t ObstaclesCutIn() const;
+
+  // Tiles rebuilt for cuts and fills since the arena stood: built anew, or taken again from a
+  // build of the same cut-out cells. With the check on, every build taken again is also made
+  // anew and compared byte for byte (`checked`), and one that `differed` gives way to the new.
+  struct TileBuildCounts {
+    long built = 0, reused = 0, checked = 0, differed = 0;
+  };
+  TileBuildCounts TileBuilds() const;
+  void CheckReusedTiles(bool check);
 
   void Step(float dt);
 
