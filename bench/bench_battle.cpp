@@ -8,7 +8,10 @@
 // on a copy of the same arena, holding the agents the battle's crowd holds at set-up (the
 // same places, radius and speed), each walking to the nearest agent of the other side,
 // picked anew every half second as the units do. Each battle step is followed by one step of
-// it; crowd_mean_ms is its mean and x_crowd the battle's mean over it.
+// it; crowd_mean_ms is its mean and x_crowd the battle's mean over it (x_crowd_first_floor for
+// the first floor alone, which takes no tile build kept from an earlier fight of the run).
+// tiles_per_step counts the tiles rebuilt for cuts and fills, tiles_reused the share of them
+// that took a build of the same cells made before.
 //
 // The argument is the number of units: 205 is the full floor of five level-100 generals with
 // twenty soldiers each against a hundred enemies; larger battles raise the generals' level
@@ -156,6 +159,8 @@ void FightFloors(benchmark::State& state, bool layout) {
   dm.Player().moTa最高层 = 1;
   std::vector<double> steps, crowdSteps;
   double gameSeconds = 0, wallSeconds = 0, crowdSeconds = 0, spawned = 0, tilesBuilt = 0, tilesReused = 0;
+  // The first floor of the run meets no tile layout kept from an earlier fight.
+  double firstFloorX = 0;
   std::uint64_t seed = 1;
   for (auto _ : state) {
     state.PauseTiming();
@@ -182,6 +187,7 @@ void FightFloors(benchmark::State& state, bool layout) {
       ++n;
     }
     gameSeconds += n * kStep;
+    if (firstFloorX == 0 && crowdSeconds > 0) firstFloorX = wallSeconds / crowdSeconds;
     const NavWorld::TileBuildCounts tiles = app.world().Service<NavWorld>()->TileBuilds();
     tilesBuilt += static_cast<double>(tiles.built);
     tilesReused += static_cast<double>(tiles.reused);
@@ -199,6 +205,7 @@ void FightFloors(benchmark::State& state, bool layout) {
   const double stepCount = static_cast<double>(std::max<std::size_t>(1, steps.size()));
   state.counters["tiles_per_step"] = (tilesBuilt + tilesReused) / stepCount;
   state.counters["tiles_reused"] = tilesBuilt + tilesReused > 0 ? tilesReused / (tilesBuilt + tilesReused) : 0;
+  state.counters["x_crowd_first_floor"] = firstFloorX;
   state.counters["x_realtime"] = wallSeconds > 0 ? gameSeconds / wallSeconds : 0;
   state.counters["floor_game_s"] = gameSeconds / std::max<benchmark::IterationCount>(1, state.iterations());
   app.Quit();
