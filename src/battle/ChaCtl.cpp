@@ -1,5 +1,8 @@
 #include "battle/ChaCtl.h"
 
+#include <bit>
+#include <cstdint>
+
 #include "battle/ChaAttack.h"
 #include "battle/ChaHealthBar.h"
 #include "battle/FightManager.h"
@@ -48,12 +51,26 @@ void ChaCtl::OnFirstFrame() {
   }
 }
 
+namespace {
+
+// Whether the node stands at the origin (either zero), unturned and unscaled, tested on the
+// bits: each float equals 0 or 1 exactly when its bits say so.
+bool AtOrigin(const Node& n) {
+  constexpr std::uint32_t kOne = 0x3f800000u, kMagnitude = 0x7fffffffu;
+  auto bits = [](float v) { return std::bit_cast<std::uint32_t>(v); };
+  const glm::vec3 &p = n.position, &s = n.scale;
+  const glm::quat& q = n.rotation;
+  const std::uint32_t zeros = bits(p.x) | bits(p.y) | bits(p.z) | bits(q.x) | bits(q.y) | bits(q.z);
+  return (zeros & kMagnitude) == 0 && bits(q.w) == kOne && bits(s.x) == kOne && bits(s.y) == kOne && bits(s.z) == kOne;
+}
+
+}  // namespace
+
 glm::vec3 ChaCtl::Position() const {
   // Units stand under holders at the origin: their own position is their world position,
   // without the matrices (the nearest-unit search asks for it about a hundred times a unit).
   for (const Node* p = node().parent(); p; p = p->parent())
-    if (p->position != glm::vec3(0.0f) || p->rotation != glm::quat(1.0f, 0.0f, 0.0f, 0.0f) || p->scale != glm::vec3(1.0f))
-      return node().WorldPosition();
+    if (!AtOrigin(*p)) return node().WorldPosition();
   return node().position;
 }
 

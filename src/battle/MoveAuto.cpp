@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include <glm/geometric.hpp>
 
@@ -11,11 +12,37 @@
 #include "platform/core/Node.h"
 #include "platform/core/Transform.h"
 
-float AngleBetween(const glm::vec3& d, const glm::vec3& forward) {
+namespace {
+
+constexpr double kDegreesPerRadian = 57.29578;
+constexpr float kFacing = 0.1f;  // degrees: a unit this close to facing its target stops turning
+
+// The cosine of the angle (clamped to [-1, 1]), or nothing for a zero-length vector.
+std::optional<double> CosineBetween(const glm::vec3& d, const glm::vec3& forward) {
   const double lengths = static_cast<double>(glm::length(d)) * glm::length(forward);
-  if (lengths < 1e-15) return 0.0f;
-  const double cosine = std::clamp(static_cast<double>(glm::dot(d, forward)) / lengths, -1.0, 1.0);
-  return static_cast<float>(std::acos(cosine) * 57.29578);
+  if (lengths < 1e-15) return std::nullopt;
+  return std::clamp(static_cast<double>(glm::dot(d, forward)) / lengths, -1.0, 1.0);
+}
+
+float Degrees(double cosine) { return static_cast<float>(std::acos(cosine) * kDegreesPerRadian); }
+
+}  // namespace
+
+// A standing unit asks every step and mostly faces its target already: the cosines a
+// thousandth of the angle either side of the limit settle it, and only between them is the
+// arc cosine needed.
+bool Facing(const glm::vec3& d, const glm::vec3& forward) {
+  static const double surelyFacing = std::cos(static_cast<double>(kFacing) * 0.999 / kDegreesPerRadian);
+  static const double surelyNot = std::cos(static_cast<double>(kFacing) * 1.001 / kDegreesPerRadian);
+  const std::optional<double> cosine = CosineBetween(d, forward);
+  if (!cosine || *cosine > surelyFacing) return true;
+  if (*cosine < surelyNot) return false;
+  return Degrees(*cosine) < kFacing;
+}
+
+float AngleBetween(const glm::vec3& d, const glm::vec3& forward) {
+  const std::optional<double> cosine = CosineBetween(d, forward);
+  return cosine ? Degrees(*cosine) : 0.0f;
 }
 
 void MoveAuto::OnCreate() {
@@ -49,13 +76,15 @@ void MoveAuto::OnFrame(float dt) {
   if (!target) return;
   const ChaAttack* self = chaCtl->chaAttack;
   const float reach = self && self->dataCha ? self->dataCha->attackDistance : 0.0f;
-  if (glm::distance(chaCtl->Position(), target->Position()) <= reach) {
+  // Nothing below moves either unit before the turn: the turn takes the same positions.
+  const glm::vec3 toTarget = target->Position() - chaCtl->Position();
+  if (glm::length(toTarget) <= reach) {
     if (animator) animator->SetBool("Run", false);
     if (agent) {
       agent->SetEnabled(false);
       agent->SetObstacleEnabled(true);
     }
-    缓慢转身(*target);
+    TurnTowards(toTarget);
     if (self && self->dataCha && attackTime >= self->dataCha->attackSpeed) {
       attackTime = 0.0f;
       chaCtl->chaAttack->Attack总逻辑();
@@ -95,8 +124,9 @@ void MoveAuto::Walk() {
   if (animator) animator->SetBool("Run", true);
 }
 
-void MoveAuto::缓慢转身(const ChaCtl& goTarget) {
-  glm::vec3 d = goTarget.Position() - chaCtl->Position();
-  if (AngleBetween(d, Transform::Forward(node().rotation)) < 0.1f) return;
+void MoveAuto::缓慢转身(const ChaCtl& goTarget) { TurnTowards(goTarget.Position() - chaCtl->Position()); }
+
+void MoveAuto::TurnTowards(const glm::vec3& d) {
+  if (Facing(d, Transform::Forward(node().rotation))) return;
   node().rotation = Transform::Slerp(node().rotation, Transform::LookRotation(d, Transform::kUp), 0.05f);
 }

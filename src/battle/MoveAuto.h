@@ -28,7 +28,11 @@ class MoveAuto : public Component {
 
  private:
   void Walk();
+  void TurnTowards(const glm::vec3& toTarget);
 };
 
 // The angle in degrees between a direction and a forward (0 for zero-length vectors).
 float AngleBetween(const glm::vec3& d, const glm::vec3& forward);
+// Whether a unit looking along forward faces d closely enough to stop turning: exactly
+// AngleBetween(d, forward) < 0.1, mostly without the arc cosine.
+bool Facing(const glm::vec3& d, const glm::vec3& forward);

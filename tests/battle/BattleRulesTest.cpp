@@ -2,11 +2,13 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cmath>
 #include <deque>
 #include <random>
 #include <vector>
 
 #include "battle/CombatRules.h"
+#include "battle/MoveAuto.h"
 #include "battle/RewardRules.h"
 #include "battle/SetupRules.h"
 #include "battle/TargetRules.h"
@@ -309,6 +311,41 @@ TEST(Nearest, TheGridGivesThePlainSearchesAnswers) {
   NearestGrid empty;
   empty.Build(0, [](std::size_t) { return true; }, [](std::size_t) { return glm::vec3(0); });
   EXPECT_EQ(empty.Nearest(glm::vec3(1)), -1);
+}
+
+TEST(Facing, AgreesWithTheMeasuredAngleRightAcrossTheLimit) {
+  // Angles in steps of a millionth of a degree across the 0.1-degree limit, both ways round,
+  // from forwards of several headings and lengths: the quick test must answer as the
+  // measured angle does, including the cases only the arc cosine tells apart.
+  const glm::vec3 forwards[] = {{0, 0, 1}, {0.6f, 0, 0.8f}, {-3, 0, 4}, {0.001f, 0, -0.002f}};
+  int differing = 0, facing = 0, tried = 0;
+  for (const glm::vec3& f : forwards) {
+    const float heading = std::atan2(f.x, f.z);
+    for (int k = -1000; k <= 1000; ++k)
+      for (float side : {-1.0f, 1.0f}) {
+        const double degrees = 0.1 + k * 1e-6;
+        const float a = heading + side * static_cast<float>(degrees / 57.29578);
+        const glm::vec3 d = glm::vec3(std::sin(a), 0, std::cos(a)) * 2.5f;
+        const bool expected = AngleBetween(d, f) < 0.1f;
+        differing += Facing(d, f) != expected;
+        facing += expected;
+        ++tried;
+      }
+  }
+  EXPECT_EQ(differing, 0);
+  // The sweep straddles the limit (the float directions blur the angle by a few hundredths).
+  EXPECT_GT(facing, tried / 20);
+  EXPECT_LT(facing, tried - tried / 20);
+  const struct {
+    glm::vec3 d, f;
+    bool facing;
+  } plain[] = {{{0, 0, 0}, {0, 0, 1}, true},      // nothing to turn to
+               {{0, 0, 1}, {0, 0, 0}, true},
+               {{0, 0, 1}, {0, 0, 1}, true},
+               {{1, 0, 0}, {0, 0, 1}, false},
+               {{0, 0, -1}, {0, 0, 1}, false},    // behind
+               {{0.01f, 0, 1}, {0, 0, 1}, false}};  // about 0.57 degrees
+  for (const auto& c : plain) EXPECT_EQ(Facing(c.d, c.f), c.facing) << c.d.x << "," << c.d.z;
 }
 
 }  // namespace

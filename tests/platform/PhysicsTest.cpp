@@ -17,9 +17,11 @@ class ContactLog : public Component {
  public:
   std::vector<std::string>* log = nullptr;
   bool destroySelf = false;
+  std::function<void()> then;  // run after each contact
   void OnContact(Node& other) override {
     log->push_back(node().name + ">" + other.name);
     if (destroySelf) world().Destroy(node());
+    if (then) then();
   }
 };
 
@@ -214,6 +216,33 @@ TEST_F(PhysicsTest, ArrowDestroyingItselfOnContactHitsOnlyTheFirstTarget) {
   // The target it hit is still told; the second target never is.
   EXPECT_EQ(contacts, (Strings{"arrow>first", "first>arrow"}));
   EXPECT_EQ(Names(Physics().OverlapSphere({0, 0, 0}, 1.0f)), (Strings{"first", "second"}));
+}
+
+TEST_F(PhysicsTest, AContactCallThatMovesABoxIsSeenBySourcesCheckedAfterIt) {
+  // The first arrow's hit moves the target; the second arrow, checked later in the same step,
+  // meets the target where it is now, not where the step found it.
+  struct Case {
+    const char* what;
+    glm::vec3 to;     // where the first hit moves the target
+    Strings expected;
+  };
+  const Case cases[] = {
+      {"moved onto the second arrow", {0.9f, 0, 0}, {"first>target", "target>first", "second>target", "target>second"}},
+      {"moved away from both", {0, 0, 1.5f}, {"first>target", "target>first"}},
+  };
+  for (const Case& c : cases) {
+    contacts.clear();
+    auto& target = Box("target", {0, 0, 0});
+    auto& first = Box("first", {0, 0, 0}, 0, {0.2f, 0.2f, 0.2f});
+    // Clear of the target where it starts unless the case moves it there; in the same cell.
+    auto& second = Box("second", c.to.x > 0 ? glm::vec3(0.9f, 0, 0) : glm::vec3(0.45f, 0, 0), 0, {0.2f, 0.2f, 0.2f});
+    first.contactSource = second.contactSource = true;
+    first.node().Get<ContactLog>()->then = [&target, to = c.to] { target.node().position = to; };
+    world.Frame(1.0f / 60);
+    EXPECT_EQ(contacts, c.expected) << c.what;
+    for (BoxCollider* b : {&target, &first, &second}) world.Destroy(b->node());
+    world.Frame(1.0f / 60);
+  }
 }
 
 TEST_F(PhysicsTest, PhysicsGoesWithItsSceneAndANewSceneStartsEmpty) {

@@ -59,6 +59,53 @@ TEST_F(WorldTest, HiddenNodeIsCreatedWhenFirstShown) {
   EXPECT_EQ(calls, (std::vector<std::string>{"c.create", "c.show", "c.first", "c.frame", "c.hide"}));
 }
 
+TEST_F(WorldTest, AComponentHiddenBeforeItsFirstFrameStartsWhenShownAndOneDestroyedWaitingNever) {
+  Node *a = nullptr, *c = nullptr;
+  world.RegisterScene("A", [&](World& w) {
+    a = &w.CreateRoot("a");
+    a->Add<Recorder>().id = "a";
+    w.CreateRoot("b").Add<Recorder>().id = "b";
+    c = &w.CreateRoot("c");
+    c->Add<Recorder>().id = "c";
+  });
+  world.LoadScene("A");
+  a->SetActive(false);  // created, then hidden before its first frame
+  c->SetActive(false);
+  calls.clear();
+  world.Frame(0.1f);
+  EXPECT_EQ(calls, (std::vector<std::string>{"b.first", "b.frame"}));
+  calls.clear();
+  world.Destroy(*c);  // goes while still waiting for its first frame
+  world.Frame(0.1f);
+  a->SetActive(true);
+  world.Frame(0.1f);
+  world.Frame(0.1f);
+  EXPECT_EQ(calls, (std::vector<std::string>{"c.destroy", "b.frame", "a.show", "a.first", "a.frame", "b.frame", "a.frame",
+                                             "b.frame"}));
+}
+
+TEST_F(WorldTest, ActiveInHierarchyFollowsEveryShowAndHideAbove) {
+  Node& root = world.CreateRoot("root");
+  Node& mid = root.AddChild("mid");
+  Node& leaf = mid.AddChild("leaf");
+  Node& other = world.CreateRoot("other");
+  EXPECT_TRUE(leaf.ActiveInHierarchy());
+  root.SetActive(false);
+  EXPECT_FALSE(leaf.ActiveInHierarchy());
+  EXPECT_FALSE(mid.AddChild("late").ActiveInHierarchy());  // born under a hidden parent
+  EXPECT_TRUE(other.ActiveInHierarchy());
+  root.SetActive(true);
+  EXPECT_TRUE(leaf.ActiveInHierarchy());
+  mid.SetActive(false);
+  EXPECT_FALSE(leaf.ActiveInHierarchy());
+  EXPECT_TRUE(root.ActiveInHierarchy());
+  leaf.SetActive(false);
+  mid.SetActive(true);
+  EXPECT_FALSE(leaf.ActiveInHierarchy());
+  leaf.SetActive(true);
+  EXPECT_TRUE(leaf.ActiveInHierarchy());
+}
+
 TEST_F(WorldTest, SceneChangeKeepsPersistentNodesAndDestroysTheRest) {
   world.RegisterScene("A", [](World& w) {
     auto& keep = w.CreateRoot("keep");

@@ -105,12 +105,11 @@ void Animator::Play(const std::string& state) {
   Enter(index);
 }
 
-bool Animator::Holds(int transition) const {
-  const AnimatorTransition& t = controller_->Transitions()[static_cast<std::size_t>(transition)];
-  const std::vector<int>& ids = controller_->ConditionParameters(transition);
-  for (std::size_t k = 0; k < t.conditions.size(); ++k) {
-    const auto id = static_cast<std::size_t>(ids[k]);
-    switch (t.conditions[k].kind) {
+bool Animator::Holds(const AnimatorWay& way, const AnimatorStateSpec& s) const {
+  const AnimatorWay::Test* tests = controller_->WayTests().data() + way.firstTest;
+  for (std::size_t k = 0; k < way.tests; ++k) {
+    const std::size_t id = tests[k].parameter;
+    switch (tests[k].kind) {
       case AnimatorCondition::Kind::Trigger:
         if (!triggerValues_[id]) return false;
         break;
@@ -122,9 +121,8 @@ bool Animator::Holds(int transition) const {
         break;
     }
   }
-  if (t.exitTime) {
-    const auto& s = controller_->StateAt(state_);
-    float need = s.loop ? *t.exitTime : std::min(*t.exitTime, 1.0f);
+  if (way.hasExitTime) {
+    float need = s.loop ? way.exitTime : std::min(way.exitTime, 1.0f);
     if (NormalizedTime() < need) return false;
   }
   return true;
@@ -163,17 +161,17 @@ void Animator::Step(float dt) {
     freshClip_ = true;
   }
 
+  const std::vector<AnimatorWay>& ways = controller_->Ways();
   for (int t : controller_->TransitionsFrom(state_)) {
-    const AnimatorTransition& tr = controller_->Transitions()[static_cast<std::size_t>(t)];
-    int target = controller_->TargetOf(t);
-    if (controller_->FromAnyState(t) && target == state_ && !tr.canTransitionToSelf) continue;
-    if (!Holds(t)) continue;
-    const std::vector<int>& ids = controller_->ConditionParameters(t);
-    for (std::size_t k = 0; k < tr.conditions.size(); ++k)
-      if (tr.conditions[k].kind == AnimatorCondition::Kind::Trigger) triggerValues_[static_cast<std::size_t>(ids[k])] = 0;
+    const AnimatorWay& way = ways[static_cast<std::size_t>(t)];
+    if (way.skipsOwnTarget && way.target == state_) continue;
+    if (!Holds(way, *s)) continue;
+    const AnimatorWay::Test* tests = controller_->WayTests().data() + way.firstTest;
+    for (std::size_t k = 0; k < way.tests; ++k)
+      if (tests[k].kind == AnimatorCondition::Kind::Trigger) triggerValues_[tests[k].parameter] = 0;
     Leave();
     if (!Alive() || entries_ != entry) return;
-    Enter(target);
+    Enter(way.target);
     return;
   }
 }

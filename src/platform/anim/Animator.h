@@ -67,7 +67,7 @@ class Animator : public Component {
   void Enter(int state);
   void Leave();
   bool Call(const std::map<std::string, std::vector<Handler>>& table, const std::string& key);
-  bool Holds(int transition) const;
+  bool Holds(const AnimatorWay& way, const AnimatorStateSpec& current) const;
   // A parameter the controller's conditions name is kept by its number (the vector), any
   // other name in the map.
   void Number() const;  // moves the values of parameters the controller numbers out of the maps

@@ -34,6 +34,16 @@ AnimatorController& AnimatorController::AddTransition(AnimatorTransition transit
     }
     ids.push_back(id);
   }
+  AnimatorWay way;
+  way.target = to;
+  way.skipsOwnTarget = from < 0 && !transition.canTransitionToSelf;
+  way.hasExitTime = transition.exitTime.has_value();
+  way.exitTime = transition.exitTime.value_or(0.0f);
+  way.firstTest = wayTests_.size();
+  way.tests = ids.size();
+  for (std::size_t k = 0; k < ids.size(); ++k)
+    wayTests_.push_back({transition.conditions[k].kind, static_cast<std::size_t>(ids[k])});
+  ways_.push_back(way);
   conditionParameters_.push_back(std::move(ids));
   fromAny_.push_back(from < 0);
   transitions_.push_back(std::move(transition));

@@ -59,6 +59,20 @@ struct AnimatorTransition {
   bool canTransitionToSelf = false;
 };
 
+// A transition as an animator tries it each step, laid out flat: where it leads, its tests on
+// parameter numbers (tests()[firstTest .. firstTest + tests)), and its exit time.
+struct AnimatorWay {
+  struct Test {
+    AnimatorCondition::Kind kind;
+    std::size_t parameter;
+  };
+  int target = 0;
+  bool skipsOwnTarget = false;  // a "*" transition that does not restart the state it leads to
+  bool hasExitTime = false;
+  float exitTime = 0.0f;
+  std::size_t firstTest = 0, tests = 0;
+};
+
 class AnimatorController {
  public:
   // The first state added is where every animator starts. Throws std::invalid_argument for
@@ -87,6 +101,9 @@ class AnimatorController {
     return conditionParameters_.at(static_cast<std::size_t>(transition));
   }
   bool FromAnyState(int transition) const { return fromAny_.at(static_cast<std::size_t>(transition)); }
+  // The same, per transition, for the animator's step.
+  const std::vector<AnimatorWay>& Ways() const { return ways_; }
+  const std::vector<AnimatorWay::Test>& WayTests() const { return wayTests_; }
 
  private:
   std::vector<AnimatorStateSpec> states_;
@@ -96,6 +113,8 @@ class AnimatorController {
   std::vector<std::string> parameters_;
   std::vector<std::vector<int>> conditionParameters_;
   std::vector<bool> fromAny_;
+  std::vector<AnimatorWay> ways_;
+  std::vector<AnimatorWay::Test> wayTests_;
 
  public:
   int TargetOf(int transition) const { return transitionTo_.at(static_cast<std::size_t>(transition)); }

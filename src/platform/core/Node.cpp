@@ -76,9 +76,18 @@ Node* Node::Find(std::string_view path) const {
 }
 
 bool Node::ActiveInHierarchy() const {
+  // Asked many times a frame for every unit (each pass, each physics query) and changed
+  // rarely: the answer holds until any node of the world is shown or hidden.
+  if (activeAsOf_ == world_->activeChanges_) return activeInHierarchy_;
+  bool active = true;
   for (const Node* n = this; n; n = n->parent_)
-    if (!n->activeSelf_) return false;
-  return true;
+    if (!n->activeSelf_) {
+      active = false;
+      break;
+    }
+  activeAsOf_ = world_->activeChanges_;
+  activeInHierarchy_ = active;
+  return active;
 }
 
 void Node::SetActive(bool active) {
@@ -87,8 +96,10 @@ void Node::SetActive(bool active) {
   if (!active) {
     if (live_ && parentActive) DispatchHide();
     activeSelf_ = false;
+    ++world_->activeChanges_;
   } else {
     activeSelf_ = true;
+    ++world_->activeChanges_;
     if (live_ && parentActive) DispatchShow();
   }
 }

@@ -109,6 +109,8 @@ class Node {
   bool widget_ = false;
   bool widgetsBelow_ = false;
   bool sweepChildren_ = false;  // some child was destroyed this frame
+  mutable bool activeInHierarchy_ = false;  // ActiveInHierarchy() as of the world's count below
+  mutable std::uint64_t activeAsOf_ = 0;    // 0: not worked out yet
   std::uint32_t handleSlot_;
   Node* parent_ = nullptr;
   World* world_;

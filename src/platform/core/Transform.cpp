@@ -98,7 +98,9 @@ const glm::mat4& IdentityInverse() {
 
 glm::mat4 Node::WorldMatrix() const {
   glm::mat4 m = LocalMatrix();
-  for (const Node* p = parent_; p; p = p->parent_) m = p->LocalMatrix() * m;
+  // A parent at rest has the identity for its matrix, bit for bit: the product is the same
+  // without building it.
+  for (const Node* p = parent_; p; p = p->parent_) m = (AtRest(*p) ? kIdentity : p->LocalMatrix()) * m;
   return m;
 }
 

@@ -25,6 +25,7 @@ World::World() { Provide<SimulationClock>(&clock_); }
 World::~World() {
   // Destroy without calls: the game has already been shut down or never started.
   created_.clear();
+  unstarted_.clear();
   while (!roots_.empty()) roots_.pop_back();
 }
 
@@ -102,8 +103,8 @@ void World::OnComponentAttached(Node& node, Component& c) {
 void World::CreateComponent(Component& c) {
   c.created_ = true;
   c.createdIndex_ = static_cast<std::uint32_t>(created_.size());
-  firstUnstarted_ = std::min(firstUnstarted_, created_.size());
   created_.push_back(&c);
+  unstarted_.push_back(&c);
   if (!c.idleFrame_) {
     c.frameRunner_ = true;
     frameRunners_.push_back(&c);
@@ -189,6 +190,9 @@ void World::DestroyPending() {
     sweep(p->children_);
   }
   if (sweepRoots) sweep(roots_);
+  // Every component of a removed tree was destroyed with its request; a destroyed one never
+  // starts, so none of them stays waiting for its first frame.
+  std::erase_if(unstarted_, [](const Component* c) { return c->destroyed_; });
   removed.clear();
   CompactCreated();
 }
@@ -219,15 +223,12 @@ void World::CompactCreated() {
   if (passDepth_ > 0 || createdHoles_ == 0) return;
   if (createdHoles_ < 64 && createdHoles_ * 4 < created_.size() && !created_.empty()) return;
   std::size_t out = 0;
-  std::size_t firstUnstarted = SIZE_MAX;
   for (Component* c : created_) {
     if (!c) continue;
-    if (!c->started_) firstUnstarted = std::min(firstUnstarted, out);
     c->createdIndex_ = static_cast<std::uint32_t>(out);
     created_[out++] = c;
   }
   created_.resize(out);
-  firstUnstarted_ = std::min(firstUnstarted, out);
   createdHoles_ = 0;
 }
 
@@ -363,26 +364,29 @@ void World::Frame(float dt) {
 
   ++passDepth_;
   // The bound is taken once: a component created during a pass waits for the next frame.
-  std::size_t n = created_.size();
-  // Those created during the pass lower the mark again themselves.
-  const std::size_t from = std::exchange(firstUnstarted_, n);
-  for (std::size_t i = from; i < n; ++i) {
-    Component* c = created_[i];
-    if (!c || c->started_) continue;
+  // Those it creates join the list behind the bound; the list is closed up around the
+  // components that started.
+  const std::size_t bound = unstarted_.size();
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < bound; ++i) {
+    Component* c = unstarted_[i];
+    if (c->started_) continue;
     if (!Runs(*c, paused)) {
-      firstUnstarted_ = std::min(firstUnstarted_, i);
+      unstarted_[kept++] = c;
       continue;
     }
     c->started_ = true;
     c->OnFirstFrame();
   }
+  unstarted_.erase(unstarted_.begin() + static_cast<std::ptrdiff_t>(kept),
+                   unstarted_.begin() + static_cast<std::ptrdiff_t>(bound));
   // In creation order up to the bound taken now, as a walk of the creation list would go.
   if (frameRunnerHoles_) {
     std::erase(frameRunners_, nullptr);
     frameRunnerHoles_ = false;
   }
-  n = created_.size();
   bool turnedIdle = false;
+  const std::size_t n = created_.size();
   for (std::size_t i = 0; i < frameRunners_.size(); ++i) {
     Component* c = frameRunners_[i];
     if (!c) continue;

@@ -193,9 +193,10 @@ class World {
   std::vector<Node*> pendingLive_;           // built roots waiting for the build to end
   std::vector<Component*> created_;          // creation order; nullptr where destroyed
   std::size_t createdHoles_ = 0;
-  // No component before this place in created_ still waits for its first frame: the pass
-  // that starts components begins here instead of walking every component each frame.
-  std::size_t firstUnstarted_ = 0;
+  // The created components still waiting for their first frame, in creation order: the pass
+  // that starts components walks these rather than every component (one created hidden may
+  // wait here for long).
+  std::vector<Component*> unstarted_;
   // The created components that have (or lately had) routines, in creation order: the
   // routine pass visits these rather than every component.
   std::vector<Component*> routineHolders_;
@@ -205,6 +206,7 @@ class World {
   std::vector<Component*> frameRunners_;
   bool frameRunnerHoles_ = false;
   int passDepth_ = 0;                        // > 0 while a pass walks created_
+  std::uint64_t activeChanges_ = 1;  // counts every node shown or hidden (Node::ActiveInHierarchy)
   std::vector<DelayedDestroy> delayedDestroys_;  // a min-heap on (due, order)
   std::uint64_t delayedOrder_ = 0;
   std::vector<Node*> destroyRequests_;       // nodes asked for, swept at the end of the frame

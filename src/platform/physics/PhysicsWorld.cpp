@@ -41,42 +41,81 @@ WorldBox BoxOf(const BoxCollider& c) {
   return b;
 }
 
+// The cells a box's shadow on the ground covers, inclusive; two colliders share a grid cell
+// exactly when their ranges meet.
+struct CellRange {
+  bool inGrid = false;
+  int x0 = 0, x1 = 0, z0 = 0, z1 = 0;
+  bool Meets(const CellRange& o) const {
+    return inGrid && o.inGrid && x0 <= o.x1 && o.x0 <= x1 && z0 <= o.z1 && o.z0 <= z1;
+  }
+  bool operator==(const CellRange&) const = default;
+};
+
+CellRange RangeOf(const glm::vec3& center, float rx, float rz, float cell) {
+  return {true, static_cast<int>(std::floor((center.x - rx) / cell)), static_cast<int>(std::floor((center.x + rx) / cell)),
+          static_cast<int>(std::floor((center.z - rz) / cell)), static_cast<int>(std::floor((center.z + rz) / cell))};
+}
+
 // A collider's box as last worked out, with what it was worked out from: the collider's
 // centre and size and the local transform of its node and of each parent. Most colliders of
-// a battle stand still most steps; the same inputs give the same box, so theirs is reused.
+// a battle stand still most steps; the same inputs give the same box, so theirs is reused,
+// and so are the grid cells it covers.
 struct BoxMemo {
-  static constexpr int kDepth = 4;  // deeper nodes are worked out every time
-  static constexpr int kInputs = 6 + 10 * kDepth;
-  int count = -1;  // inputs held; -1: none
-  std::array<std::uint32_t, kInputs> inputs{};  // bit patterns: the same bits give the same box
+  // Deeper nodes are worked out every time. An arrow hangs five deep (under its shooter's
+  // hand): its box is asked for twice a step, by the refresh and as a source.
+  static constexpr int kDepth = 5;
+  // The bits of the collider's centre and size and of each node's position, rotation and
+  // scale: the same bits give the same box.
+  using Inputs = std::array<std::uint32_t, 10>;
+  int depth = -1;  // nodes held; -1: none
+  bool hasRange = false;  // range holds the cells of box
+  CellRange range;
   WorldBox box;
+  std::array<std::uint32_t, 6> collider{};
+  std::array<Inputs, kDepth> nodes{};
 };
+
+// Whether the floats have the bits held; the held bits become theirs.
+template <std::size_t N, class... Floats>
+bool Same(std::array<std::uint32_t, N>& held, Floats... now) {
+  static_assert(sizeof...(Floats) == N);
+  const std::array<std::uint32_t, N> bits{std::bit_cast<std::uint32_t>(now)...};
+  std::uint32_t differ = 0;
+  for (std::size_t i = 0; i < N; ++i) differ |= held[i] ^ bits[i];
+  if (differ == 0) return true;
+  held = bits;
+  return false;
+}
 
 // The box, reused when nothing it is made from changed since the memo was written.
 const WorldBox& MemoBoxOf(const BoxCollider& c, BoxMemo& memo) {
-  bool same = memo.count >= 0;
-  int k = 0;
-  // Compares and records in one pass: after the first difference it only records.
-  auto take = [&](float v) {
-    const auto bits = std::bit_cast<std::uint32_t>(v);
-    auto& held = memo.inputs[static_cast<std::size_t>(k++)];
-    same = same && held == bits;
-    held = bits;
-  };
-  for (float v : {c.center.x, c.center.y, c.center.z, c.size.x, c.size.y, c.size.z}) take(v);
+  bool same = memo.depth >= 0;
+  same = Same(memo.collider, c.center.x, c.center.y, c.center.z, c.size.x, c.size.y, c.size.z) & same;
   int depth = 0;
   for (const Node* n = &c.node(); n; n = n->parent()) {
-    if (++depth > BoxMemo::kDepth) {
-      memo.count = -1;
+    if (depth == BoxMemo::kDepth) {
+      memo.depth = -1;
+      memo.hasRange = false;
       return memo.box = BoxOf(c);
     }
-    for (float v : {n->position.x, n->position.y, n->position.z, n->rotation.x, n->rotation.y, n->rotation.z,
-                    n->rotation.w, n->scale.x, n->scale.y, n->scale.z})
-      take(v);
+    const glm::vec3 &p = n->position, &s = n->scale;
+    const glm::quat& q = n->rotation;
+    same = Same(memo.nodes[static_cast<std::size_t>(depth++)], p.x, p.y, p.z, q.x, q.y, q.z, q.w, s.x, s.y, s.z) & same;
   }
-  if (same && k == memo.count) return memo.box;
-  memo.count = k;
+  if (same && depth == memo.depth) return memo.box;
+  memo.depth = depth;
+  memo.hasRange = false;
   return memo.box = BoxOf(c);
+}
+
+// The cells the box of the memo covers.
+const CellRange& MemoRangeOf(BoxMemo& memo, float cell) {
+  if (!memo.hasRange) {
+    memo.range = RangeOf(memo.box.center, memo.box.ReachX(), memo.box.ReachZ(), cell);
+    memo.hasRange = true;
+  }
+  return memo.range;
 }
 
 bool SphereMeetsBox(const glm::vec3& center, float radius, const WorldBox& b) {
@@ -133,21 +172,6 @@ void CallContact(Node& node, Node& other) {
   }
 }
 
-// The cells a box's shadow on the ground covers, inclusive; two colliders share a grid cell
-// exactly when their ranges meet.
-struct CellRange {
-  bool inGrid = false;
-  int x0 = 0, x1 = 0, z0 = 0, z1 = 0;
-  bool Meets(const CellRange& o) const {
-    return inGrid && o.inGrid && x0 <= o.x1 && o.x0 <= x1 && z0 <= o.z1 && o.z0 <= z1;
-  }
-};
-
-CellRange RangeOf(const glm::vec3& center, float rx, float rz, float cell) {
-  return {true, static_cast<int>(std::floor((center.x - rx) / cell)), static_cast<int>(std::floor((center.x + rx) / cell)),
-          static_cast<int>(std::floor((center.z - rz) / cell)), static_cast<int>(std::floor((center.z + rz) / cell))};
-}
-
 }  // namespace
 
 struct PhysicsWorld::Impl {
@@ -157,6 +181,7 @@ struct PhysicsWorld::Impl {
   std::size_t live = 0;
   // Per slot, as of the last refresh: the cells the collider covers (none when it took no part).
   std::vector<CellRange> ranges;
+  std::vector<CellRange> filled;  // the ranges the grid was last filled from
   // The grid over the cells any collider covers, as one array: the slots of cell c are
   // cellSlots[cellStart[c] .. cellStart[c + 1]), in slot order. Refilled by counting at each
   // refresh, which is cheaper than a hash of cells; empty when the colliders spread too far
@@ -164,6 +189,9 @@ struct PhysicsWorld::Impl {
   CellRange bounds;
   std::vector<std::uint32_t> cellStart, cellSlots;
   std::vector<std::uint32_t> candidates;  // the last Candidates() answer
+  // The step's lists, kept to spare allocations: the sources, and for one source what it
+  // meets now and what it met before (calls never start another step).
+  std::vector<BoxCollider*> sources, now, before;
 
   int CellIndex(int ix, int iz) const { return (iz - bounds.z0) * (bounds.x1 - bounds.x0 + 1) + (ix - bounds.x0); }
 
@@ -250,6 +278,7 @@ void PhysicsWorld::OnDestroy() {
   impl_->colliders.clear();
   impl_->memos.clear();
   impl_->ranges.clear();
+  impl_->filled.clear();
   impl_->touching.clear();
   impl_->live = 0;
   if (world().Service<PhysicsWorld>() == this) world().Provide<PhysicsWorld>(nullptr);
@@ -295,10 +324,14 @@ void PhysicsWorld::RefreshGrid() {
   for (std::uint32_t i = 0; i < cs.size(); ++i) {
     BoxCollider& c = *cs[i];
     if (!c.Participates()) continue;
-    const WorldBox& b = MemoBoxOf(c, m.memos[i]);
-    m.ranges[i] = RangeOf(b.center, b.ReachX(), b.ReachZ(), cellSize_);
+    MemoBoxOf(c, m.memos[i]);
+    m.ranges[i] = MemoRangeOf(m.memos[i], cellSize_);
   }
-  m.FillGrid();
+  // Most steps nothing crosses into another cell: the same ranges fill the same grid.
+  if (m.ranges != m.filled) {
+    m.FillGrid();
+    m.filled = m.ranges;
+  }
   m.refreshedFrame = world().FrameCount();
 }
 
@@ -323,7 +356,8 @@ std::vector<BoxCollider*> PhysicsWorld::OverlapSphere(const glm::vec3& center, f
 void PhysicsWorld::Step() {
   Impl& m = *impl_;
   // Sources first collected, so that colliders created by contact calls wait for the next step.
-  std::vector<BoxCollider*> sources;
+  std::vector<BoxCollider*>& sources = m.sources;
+  sources.clear();
   for (BoxCollider* c : m.colliders)
     if (c && c->contactSource) sources.push_back(c);
   for (auto it = m.touching.begin(); it != m.touching.end();)
@@ -332,30 +366,41 @@ void PhysicsWorld::Step() {
   if (sources.empty()) return;
   RefreshGrid();
 
-  // Contact calls may move anything: each box is checked against its inputs again.
-  auto boxOf = [&](const BoxCollider& c) { return MemoBoxOf(c, m.memos[c.slot_]); };
+  // Until the first contact call every box is as the refresh found it; calls may move
+  // anything, so from then on each box is checked against its inputs again.
+  bool called = false;
+  auto memoOf = [&](const BoxCollider& c) -> BoxMemo& {
+    BoxMemo& memo = m.memos[c.slot_];
+    if (called) MemoBoxOf(c, memo);
+    return memo;
+  };
   for (BoxCollider* source : sources) {
     if (source->physics_ != this || !source->Participates()) continue;
-    const WorldBox sb = boxOf(*source);
+    BoxMemo& sourceMemo = memoOf(*source);
+    const WorldBox sb = sourceMemo.box;
     // Candidates: every collider sharing a grid cell with the source's footprint.
-    const CellRange range = RangeOf(sb.center, sb.ReachX(), sb.ReachZ(), cellSize_);
-    std::vector<BoxCollider*> now;
+    const CellRange range = MemoRangeOf(sourceMemo, cellSize_);
+    m.now.clear();
     for (std::uint32_t slot : m.Candidates(range)) {
       BoxCollider* other = m.colliders[slot];
       if (!other || other == source || &other->node() == &source->node()) continue;
       if (!other->Participates() || !InMask(source->contactMask, other->Layer())) continue;
-      if (BoxesMeet(sb, boxOf(*other))) now.push_back(other);
+      if (BoxesMeet(sb, memoOf(*other).box)) m.now.push_back(other);
     }
-    std::vector<BoxCollider*> before = std::move(m.touching[source]);
-    m.touching[source] = now;
-    for (BoxCollider* other : now) {
-      if (std::find(before.begin(), before.end(), other) != before.end()) continue;
+    // What the source touched before: only new contacts are reported.
+    std::vector<BoxCollider*>& held = m.touching[source];
+    if (held.empty() && m.now.empty()) continue;
+    m.before.swap(held);
+    held.assign(m.now.begin(), m.now.end());
+    for (BoxCollider* other : m.now) {
+      if (std::find(m.before.begin(), m.before.end(), other) != m.before.end()) continue;
       // A pair of two sources is reported once, by the one created first.
       if (other->contactSource && other->slot_ < source->slot_ && InMask(other->contactMask, source->Layer()))
         continue;
       if (other->physics_ != this || source->physics_ != this) continue;  // gone in an earlier call
       Node& a = source->node();
       Node& b = other->node();
+      called = true;
       CallContact(a, b);
       if (!b.Destroyed()) CallContact(b, a);
       if (source->physics_ != this || !source->Participates()) break;
