@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <charconv>
 #include <chrono>
+#include <future>
 
+#include <asio.hpp>
 #include <spdlog/spdlog.h>
 
 #include "TokenHash.h"
@@ -72,7 +74,8 @@ std::shared_ptr<const Message> MessageOf(net::Bytes frame) {
 
 Board::Board(RankingStore& store) : store_(store), shared_(dynamic_cast<SharedRankingStore*>(&store)) {
   if (!shared_) {
-    Load();
+    LoadLocal();
+    writer_ = std::make_unique<StoreWriter>(store_);  // from here on the store is the writer's alone
     return;
   }
   // A shared board's copy ranks the uploads: read now, the first players need not wait for it
@@ -109,6 +112,11 @@ void Board::Load() {
   chunks_.assign(chunks, nullptr);
   chunkDirty_.assign(chunks, true);
   dirty_ = true;
+}
+
+void Board::LoadLocal() {
+  Load();
+  nextId_ = std::max(store_.LastId(), rows_.empty() ? std::int64_t{0} : rows_.back().id) + 1;
 }
 
 void Board::Append(Table& into, const StoredPlayer& p) {
@@ -194,14 +202,6 @@ void Board::RowChanged(std::size_t index) {
   dirty_ = true;
 }
 
-void Board::Stage() {
-  if (inBatch_) return;
-  inBatch_ = true;
-  batchFailed_ = false;
-  batchError_.clear();
-  store_.Begin();
-}
-
 void Board::MemoryUpdate(std::size_t index, StoredPlayer changed) {
   Row& row = rows_[index];
   const RankValues before = ValuesOf(row);
@@ -236,33 +236,20 @@ UploadOutcome Board::Apply(const Upload& upload, std::string_view token, bool al
     const Row& row = rows_[static_cast<std::size_t>(found)];
     if (!SameHash(HashToken(SaltOf(row), token), HashOf(row))) return UploadOutcome::NameTaken;
     if (row.level == upload.level && row.floor == upload.floor && row.vip == upload.vip) return UploadOutcome::Unchanged;
-    StoredPlayer changed;
-    changed.id = row.id;
-    changed.name = upload.name;
-    changed.level = upload.level;
-    changed.floor = upload.floor;
-    changed.vip = upload.vip;
-    try {
-      Stage();
-      store_.UpdateValues(changed);
-    } catch (const StoreError& e) {
-      batchFailed_ = true;
-      batchError_ = e.what();
-      throw;
-    }
-    MemoryUpdate(static_cast<std::size_t>(found), std::move(changed));
+    StoreWriter::Change& change = writes_.emplace_back();
+    change.row.id = row.id;
+    change.row.level = upload.level;
+    change.row.floor = upload.floor;
+    change.row.vip = upload.vip;
+    MemoryUpdate(static_cast<std::size_t>(found), change.row);
     return UploadOutcome::Recorded;
   }
   if (!allowNew) return UploadOutcome::NewNameRefused;
+  // The id is given here, not by the store: later uploads of the name are written by it
+  // before this row's insert may have been.
   StoredPlayer p = NewPlayer(upload, token);
-  try {
-    Stage();
-    store_.Insert(p);
-  } catch (const StoreError& e) {
-    batchFailed_ = true;
-    batchError_ = e.what();
-    throw;
-  }
+  p.id = nextId_++;
+  writes_.push_back(StoreWriter::Change{true, p});
   MemoryAdd(std::move(p));
   if (created) *created = true;
   return UploadOutcome::Recorded;
@@ -521,26 +508,50 @@ bool Board::Commit(std::string* error) {
       return false;
     }
   }
-  if (!inBatch_) return true;
-  inBatch_ = false;
-  std::string why = batchError_;
-  if (!batchFailed_) {
-    try {
-      store_.Commit();
-      return true;
-    } catch (const StoreError& e) {
-      why = e.what();
-    }
-  }
-  store_.Rollback();
-  // Memory ran ahead of the store: read back what is really there.
-  try {
-    Load();
-  } catch (const StoreError& e) {
-    why += std::string("; reading back failed: ") + e.what();
-  }
+  Writes writes = TakeWrites();
+  if (writes.changes.empty()) return true;
+  std::promise<std::optional<std::string>> written;  // nothing: committed; else why not
+  writer_->Write(std::move(writes.changes), [&written](bool committed, const std::string& why) {
+    written.set_value(committed ? std::nullopt : std::optional<std::string>(why));
+  });
+  std::optional<std::string> failed = written.get_future().get();
+  if (!failed) return true;
+  std::string why = std::move(*failed);
+  ReadBack(&why);
   if (error) *error = why;
   return false;
+}
+
+Board::Writes Board::TakeWrites() {
+  Writes writes;
+  writes.changes.swap(writes_);
+  writes.epoch = epoch_;
+  return writes;
+}
+
+void Board::WriteLocal(asio::io_context& io, Writes writes, Written done) {
+  // The work guard keeps io running until the answer to the write is back on it.
+  writer_->Write(std::move(writes.changes), [this, &io, epoch = writes.epoch, done = std::move(done),
+                                             work = asio::make_work_guard(io)](bool committed, const std::string& error) {
+    asio::post(io, [this, epoch, committed, error, done] {
+      std::string why = error;
+      const bool readBack = !committed && epoch == epoch_;
+      if (readBack) ReadBack(&why);
+      done(committed, readBack, why);
+    });
+  });
+}
+
+void Board::ReadBack(std::string* why) {
+  // Memory ran ahead of the store: read back what is really there. What was staged since
+  // was made on the memory that is gone.
+  ++epoch_;
+  writes_.clear();
+  try {
+    writer_->RunAndWait([this] { LoadLocal(); });
+  } catch (const StoreError& e) {
+    *why += std::string("; reading back failed: ") + e.what();
+  }
 }
 
 void Board::RebuildChunks() {

@@ -1,9 +1,10 @@
 // The leaderboard itself: every recorded player in first-upload order, name ownership, and
 // the ranking response, kept ready between changes.
 //
-// Uploads are applied in batches: Apply() stages each one (in memory and in an open store
-// transaction) and Commit() makes the batch durable. Responses should go out only after
-// Commit(), so an answered upload is never lost.
+// Uploads are applied in batches: Apply() takes each one into memory and stages its write, and
+// Commit() makes the batch durable. Responses should go out only after Commit(), so an answered
+// upload is never lost. With a local store the writes go to a writer thread of their own
+// (StoreWriter.h), and the network thread can go on while they are committed (WriteLocal).
 //
 // The ranking's JSON is kept in chunks of rows. A changed row re-encodes only its chunk, and
 // a response is written from the chunks as they are (scatter-gather), so a change costs the
@@ -16,6 +17,7 @@
 
 #include <array>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -25,6 +27,7 @@
 
 #include "RankIndex.h"
 #include "RankingStore.h"
+#include "StoreWriter.h"
 #include "Upload.h"
 #include "platform/net/Frame.h"
 
@@ -67,8 +70,8 @@ class Board {
   explicit Board(RankingStore& store);
 
   // Records the upload for its name if the token owns the name (or the name is new and
-  // allowNew; *created then tells that it was added). Throws StoreError; the batch is then
-  // lost and Commit() reports failure (with a shared store only this upload is lost).
+  // allowNew; *created then tells that it was added). With a shared store, throws StoreError
+  // and this upload is lost.
   UploadOutcome Apply(const Upload& upload, std::string_view token, bool allowNew = true, bool* created = nullptr);
   // Whether the token could upload under the (normalised) name; changes nothing. Throws
   // StoreError.
@@ -76,6 +79,20 @@ class Board {
   // Makes the staged batch durable. On failure the batch is rolled back, the rows are read
   // again from the store and false is returned (with the reason in *error).
   bool Commit(std::string* error = nullptr);
+
+  // With a local store, TakeWrites() takes the writes staged since the last and WriteLocal()
+  // hands them to the writer thread; done runs on io's thread once they are durable, or failed.
+  // A failure reads the store back first, unless that was done since the writes were taken:
+  // readBack then tells that every upload taken in after them is gone from memory as well, and
+  // must be answered as failed too.
+  struct Writes {
+    std::vector<StoreWriter::Change> changes;
+    std::uint64_t epoch = 0;  // the reading of the store the changes were made on
+  };
+  using Written = std::function<void(bool committed, bool readBack, const std::string& error)>;
+  bool WritesAsync() const { return writer_ != nullptr; }
+  Writes TakeWrites();
+  void WriteLocal(asio::io_context& io, Writes writes, Written done);
 
   // With a shared store, a batch of uploads goes to the store while this thread goes on:
   // TakeSharedBatch() takes the uploads staged since the last batch, RecordShared() sends
@@ -142,6 +159,10 @@ class Board {
   static void IndexName(Table& into, std::size_t row);
   static void ReserveNames(Table& into, std::size_t rows);
   void Load();
+  // Load, and the next new row's id, for a local store.
+  void LoadLocal();
+  // After a failed write: memory is read again from the store and the staged writes dropped.
+  void ReadBack(std::string* why);
   void MemoryUpdate(std::size_t index, StoredPlayer changed);
   void MemoryAdd(StoredPlayer p);
   UploadOutcome ApplyShared(const Upload& upload, std::string_view token, bool allowNew, bool* created);
@@ -151,7 +172,6 @@ class Board {
   void RefreshShared();
   static std::string RowJson(const StoredPlayer& p);
   static std::string RowJson(std::string_view name, int level, int floor, int vip);
-  void Stage();
   void RowChanged(std::size_t index);
   void RebuildChunks();
   static RankValues ValuesOf(const StoredPlayer& p) { return {p.level, p.floor, p.vip}; }
@@ -200,9 +220,10 @@ class Board {
   std::vector<Row> rows_;
   std::string texts_;
   std::vector<std::uint32_t> slots_;
-  bool inBatch_ = false;
-  bool batchFailed_ = false;
-  std::string batchError_;
+  // A local store's writes, staged since the last TakeWrites.
+  std::vector<StoreWriter::Change> writes_;
+  std::uint64_t epoch_ = 0;  // counts the readings of a local store
+  std::int64_t nextId_ = 1;
 
   std::vector<std::shared_ptr<const std::string>> chunks_;  // rows joined, with the commas between them
   std::vector<bool> chunkDirty_;
@@ -219,6 +240,9 @@ class Board {
   bool compactDirty_ = true;
   std::shared_ptr<const std::string> compactHead_;  // the object up to the value of "myRanks"
   int compactRebuilds_ = 0;
+
+  // A local store's writer thread; last, so that it has stopped before the rest goes.
+  std::unique_ptr<StoreWriter> writer_;
 };
 
 }  // namespace lb

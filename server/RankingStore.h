@@ -54,10 +54,14 @@ class RankingStore {
   virtual void Begin() = 0;
   virtual void Commit() = 0;
   virtual void Rollback() = 0;
-  // Adds a new name; sets player.id.
+  // Adds a new name under player.id, or (with player.id 0) under an id of the store's, which
+  // it sets in player.id.
   virtual void Insert(StoredPlayer& player) = 0;
-  // Replaces level, floor and VIP level of the row with player.id.
+  // Replaces level, floor and VIP level of the row with player.id; throws when there is none.
   virtual void UpdateValues(const StoredPlayer& player) = 0;
+  // The highest id the store has given, or been given, so far (0: none). A new row's id must
+  // be above it.
+  virtual std::int64_t LastId() { return 0; }
 };
 
 // What the uploads of one batch did in a shared store, and the ranks they left.

@@ -463,7 +463,7 @@ void Server::Queue(Pending p) {
 void Server::Flush() {
   flushPosted_ = false;
   // With the store full of batches the next one gathers; it goes when one is back.
-  if (inStore_ >= kMaxBatchesInStore) return;
+  if (inStore_ >= (board_.WritesAsync() ? kMaxWritesInFlight : kMaxBatchesInStore)) return;
   std::vector<Pending> batch;
   batch.swap(batch_);
   if (batch.empty()) return;
@@ -471,15 +471,18 @@ void Server::Flush() {
     Board::SharedBatch uploads = board_.TakeSharedBatch();
     if (!uploads.players.empty()) return CommitAsync(std::move(batch), std::move(uploads));
   }
+  if (board_.WritesAsync()) {
+    Board::Writes writes = board_.TakeWrites();
+    // With nothing written or being written, the board is what the store holds: answer now.
+    if (!writes.changes.empty() || inStore_ > 0) return WriteAsync(std::move(batch), std::move(writes));
+  }
   std::string error;
   const bool committed = board_.Commit(&error);
   if (!committed) spdlog::error("committing {} uploads failed: {}", batch.size(), error);
   AnswerBatch(batch, committed);
 }
 
-void Server::CommitAsync(std::vector<Pending> batch, Board::SharedBatch uploads) {
-  ++inStore_;
-  // Answers that do not wait for the store go now, each in its place among its connection's.
+std::shared_ptr<std::vector<Server::Pending>> Server::AnswerFixed(std::vector<Pending>& batch) {
   auto waiting = std::make_shared<std::vector<Pending>>();
   for (Pending& p : batch) {
     if (p.ranking)
@@ -487,9 +490,41 @@ void Server::CommitAsync(std::vector<Pending> batch, Board::SharedBatch uploads)
     else if (!p.session->Closed())
       p.session->Answer(p.ticket, std::move(p.frame));
   }
+  return waiting;
+}
+
+void Server::BatchBack(std::vector<Pending>& waiting, bool committed) {
+  --inStore_;
+  AnswerBatch(waiting, committed);
+  Flush();
+  if (stopping_ && inStore_ == 0) CloseAll();
+}
+
+void Server::WriteAsync(std::vector<Pending> batch, Board::Writes writes) {
+  ++inStore_;
+  auto waiting = AnswerFixed(batch);
+  // A local board's answers read nothing from the store.
+  for (Pending& p : *waiting)
+    if (!p.session->Closed()) p.frame = RankingAnswer(p);
+  const std::size_t count = writes.changes.size();
+  board_.WriteLocal(io_, std::move(writes), [this, waiting, count](bool committed, bool readBack, const std::string& why) {
+    if (!committed) spdlog::error("committing {} uploads failed: {}", count, why);
+    if (readBack) {
+      // What was taken in since this batch left was taken into the memory that is gone.
+      std::vector<Pending> gathered;
+      gathered.swap(batch_);
+      AnswerBatch(gathered, false);
+    }
+    BatchBack(*waiting, committed);
+  });
+}
+
+void Server::CommitAsync(std::vector<Pending> batch, Board::SharedBatch uploads) {
+  ++inStore_;
+  // Answers that do not wait for the store go now, each in its place among its connection's.
+  auto waiting = AnswerFixed(batch);
   auto sent = std::make_shared<Board::SharedBatch>(std::move(uploads));
   board_.RecordShared(io_, *sent, [this, waiting, sent](std::optional<SharedRecords> records, const std::string& why) {
-    --inStore_;
     std::string error = why;
     bool committed = records.has_value();
     if (committed) {
@@ -501,9 +536,7 @@ void Server::CommitAsync(std::vector<Pending> batch, Board::SharedBatch uploads)
       }
     }
     if (!committed) spdlog::error("committing {} uploads failed: {}", sent->players.size(), error);
-    AnswerBatch(*waiting, committed);
-    Flush();
-    if (stopping_ && inStore_ == 0) CloseAll();
+    BatchBack(*waiting, committed);
   });
 }
 
@@ -519,18 +552,23 @@ void Server::AnswerBatch(std::vector<Pending>& batch, bool committed) {
       p.session->Answer(p.ticket, std::move(p.frame));
     } else if (!committed) {
       p.session->Answer(p.ticket, fail());
+    } else if (p.frame) {
+      p.session->Answer(p.ticket, std::move(p.frame));
     } else {
       // A shared store is asked for the ranking now, and may have gone away since the upload.
       try {
-        p.session->Answer(p.ticket, p.compact ? board_.CompactMessage(p.returnCode, p.reason,
-                                                                      p.ownName.empty() ? nullptr : &p.ownName)
-                                              : board_.RankingMessage(p.returnCode, p.reason));
+        p.session->Answer(p.ticket, RankingAnswer(p));
       } catch (const StoreError& e) {
         spdlog::error("reading the ranking failed: {}", e.what());
         p.session->Answer(p.ticket, fail());
       }
     }
   }
+}
+
+std::shared_ptr<const Message> Server::RankingAnswer(const Pending& p) {
+  return p.compact ? board_.CompactMessage(p.returnCode, p.reason, p.ownName.empty() ? nullptr : &p.ownName)
+                   : board_.RankingMessage(p.returnCode, p.reason);
 }
 
 // Whether a name is free for the player who asks: the name entry says at once when it is

@@ -20,10 +20,12 @@
 // Each connection's answers go out in the order of its requests, also when a sign-in's
 // password hash finishes after an upload sent behind it.
 //
-// With a shared store, a batch of uploads goes to the store without waiting for it: this thread
-// goes on reading and answering meanwhile. A few batches may be in the store at once (it does
-// them in order); beyond that what arrives gathers into the next, so batches grow with the
-// load. An upload is answered only once the store has acknowledged its batch.
+// A batch of uploads goes to the store without waiting for it: this thread goes on reading and
+// answering meanwhile. A few batches may be in the store at once (it does them in order); beyond
+// that what arrives gathers into the next, so batches grow with the load. An upload is answered
+// only once the store has acknowledged its batch. With a local store the answers are made when
+// the batch leaves, from the board as the batch left it: later uploads, not yet durable, must
+// not show in them.
 #pragma once
 
 #include <asio.hpp>
@@ -101,7 +103,7 @@ class Server {
     bool ranking = false;  // the ranking frame of this batch, with returnCode and reason
     std::int16_t returnCode = 0;
     std::string reason;
-    std::shared_ptr<const Message> frame;  // a fixed frame when not the ranking
+    std::shared_ptr<const Message> frame;  // a fixed frame when not the ranking; else built when its batch left, or null
     bool compact = false;  // the compact ranking, with the own ranks of ownName when set
     std::string ownName;
   };
@@ -123,8 +125,17 @@ class Server {
   void Flush();
   // Sends the batch's uploads to the store; answers when it acknowledged them.
   void CommitAsync(std::vector<Pending> batch, Board::SharedBatch uploads);
+  // Hands the batch's writes to a local store's writer; answers when they are durable.
+  void WriteAsync(std::vector<Pending> batch, Board::Writes writes);
+  // Sends the answers of the batch that do not wait for the store, in their places among their
+  // connections' answers; gives back those that wait.
+  std::shared_ptr<std::vector<Pending>> AnswerFixed(std::vector<Pending>& batch);
+  // A batch is back from the store: its answers go, and the next batch may leave.
+  void BatchBack(std::vector<Pending>& waiting, bool committed);
   // The batch's answers, once its uploads are committed (or not).
   void AnswerBatch(std::vector<Pending>& batch, bool committed);
+  // The ranking answer of an upload, from the board as it is now.
+  std::shared_ptr<const Message> RankingAnswer(const Pending& p);
   // Closes every connection once the last answers have gone (for Stop).
   void CloseAll();
   void Remove(Session* s);
@@ -152,6 +163,9 @@ class Server {
   std::vector<Pending> batch_;
   bool flushPosted_ = false;
   static constexpr int kMaxBatchesInStore = 2;
+  // A local store's writer takes every batch waiting into one transaction: batches leave at
+  // once, and the bound only stops answers piling up behind a disk that has stalled.
+  static constexpr int kMaxWritesInFlight = 16;
   int inStore_ = 0;  // batches sent to the store and not yet acknowledged
   std::unordered_map<std::string, int> perAddress_;  // open connections by address
   struct Allowance {

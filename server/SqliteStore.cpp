@@ -140,8 +140,8 @@ class SqliteStore final : public RankingStore {
       Exec(db_, "PRAGMA wal_autocheckpoint=0", "cannot hand checkpoints to their thread");
       insert_ = std::make_unique<Statement>(
           db_,
-          "INSERT INTO players(name, level, floor, vip, salt, token_hash, first_upload, last_upload) "
-          "VALUES(?1, ?2, ?3, ?4, ?5, ?6, strftime('%s','now'), strftime('%s','now'))");
+          "INSERT INTO players(id, name, level, floor, vip, salt, token_hash, first_upload, last_upload) "
+          "VALUES(?7, ?1, ?2, ?3, ?4, ?5, ?6, strftime('%s','now'), strftime('%s','now'))");
       update_ = std::make_unique<Statement>(
           db_, "UPDATE players SET level = ?2, floor = ?3, vip = ?4, last_upload = strftime('%s','now') WHERE id = ?1");
       checkpointer_ = std::make_unique<Checkpointer>(path);
@@ -216,6 +216,7 @@ class SqliteStore final : public RankingStore {
     sqlite3_bind_int(st, 4, p.vip);
     sqlite3_bind_blob(st, 5, p.salt.data(), static_cast<int>(p.salt.size()), SQLITE_TRANSIENT);
     sqlite3_bind_blob(st, 6, p.tokenHash.data(), static_cast<int>(p.tokenHash.size()), SQLITE_TRANSIENT);
+    if (p.id != 0) sqlite3_bind_int64(st, 7, p.id);  // else NULL: the next id
     insert_->Run("cannot add a player");
     p.id = sqlite3_last_insert_rowid(db_);
   }
@@ -227,6 +228,19 @@ class SqliteStore final : public RankingStore {
     sqlite3_bind_int(st, 3, p.floor);
     sqlite3_bind_int(st, 4, p.vip);
     update_->Run("cannot update a player");
+    // A row gone from under the server must not pass for a stored upload.
+    if (sqlite3_changes(db_) != 1) throw StoreError("the player " + std::to_string(p.id) + " is not in the store");
+  }
+
+  std::int64_t LastId() override {
+    // AUTOINCREMENT never gives an id twice, even after the row with the highest one is gone:
+    // its counter counts as much as the rows.
+    Statement st(db_,
+                 "SELECT max(coalesce((SELECT max(id) FROM players), 0), "
+                 "coalesce((SELECT seq FROM sqlite_sequence WHERE name = 'players'), 0))");
+    if (sqlite3_step(st.get()) != SQLITE_ROW)
+      throw StoreError(std::string("cannot read the last id: ") + sqlite3_errmsg(db_));
+    return sqlite3_column_int64(st.get(), 0);
   }
 
  private:

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 #include <spdlog/spdlog.h>
 
+#include <deque>
 #include <fstream>
+#include <map>
 #include <random>
 #include <thread>
 #include <nlohmann/json.hpp>
@@ -921,6 +923,152 @@ TEST(LeaderboardServer, AnswersWithTheCompactRankingWhenAskedAndTheWholeOneOther
   r = a.ReadFrame();
   ASSERT_TRUE(r);
   EXPECT_EQ(r->returnCode, leaderboard::kInvalidUpload);
+}
+
+// --- the board's writes --------------------------------------------------------------------
+
+namespace {
+
+net::Bytes NameCheckFrame(const std::string& name, const std::string& token) {
+  return net::Encode(net::MakeRequest(leaderboard::kOpNameCheck, {{1, name}, {2, token}}));
+}
+
+// Frames sent in one write, so the server reads them together.
+net::Bytes Joined(std::initializer_list<net::Bytes> frames) {
+  net::Bytes all;
+  for (const net::Bytes& f : frames) all.insert(all.end(), f.begin(), f.end());
+  return all;
+}
+
+}  // namespace
+
+// Another program holding the board's file locked stalls the server's commits. An upload is
+// answered only once it is in the file; what a connection sent behind it waits its turn,
+// while another connection's read is answered meanwhile. A write that cannot be made at all
+// is answered as failed, and the board shows what the file holds.
+TEST(LeaderboardServer, UploadsAreAnsweredOnceInTheFileAndInTheOrderSent) {
+  QuietLog quiet;
+  TempDir dir;
+  RunningServer server(dir.str());
+  RawClient a(server.port());
+  ASSERT_TRUE(a.Send(UploadFrame("甲|5|10|1", kTokenA)));
+  ASSERT_TRUE(a.ReadFrame());
+  auto other = lb::OpenSqliteStore((dir.path() / "leaderboard.db").string());
+  other->Begin();  // takes the write lock
+
+  ASSERT_TRUE(a.Send(Joined({UploadFrame("甲|6|10|1", kTokenA), NameCheckFrame("甲", kTokenB),
+                             UploadFrame("乙|2|2|0", kTokenB), NameCheckFrame("丙", kTokenB)})));
+  RawClient b(server.port());
+  ASSERT_TRUE(b.Send(NameCheckFrame("甲", kTokenB)));
+  const std::optional<net::Frame> check = b.ReadFrame(3000ms);
+  ASSERT_TRUE(check) << "a read waits for no write";
+  EXPECT_EQ(check->returnCode, leaderboard::kNameTaken);
+  EXPECT_FALSE(a.ReadFrame(300ms)) << "answered before its write was in the file";
+  other->Rollback();
+  const struct {
+    std::int16_t op, rc;
+  } expected[] = {{leaderboard::kOpUpload, leaderboard::kOk},
+                  {leaderboard::kOpNameCheck, leaderboard::kNameTaken},
+                  {leaderboard::kOpUpload, leaderboard::kOk},
+                  {leaderboard::kOpNameCheck, leaderboard::kOk}};
+  std::optional<net::Frame> f, lastUpload;
+  for (const auto& e : expected) {
+    f = a.ReadFrame(10000ms);
+    ASSERT_TRUE(f);
+    EXPECT_EQ(f->code, e.op);
+    EXPECT_EQ(f->returnCode, e.rc);
+    if (f->code == leaderboard::kOpUpload) lastUpload = f;
+  }
+  EXPECT_EQ(NamesOf(RankingOf(*lastUpload)), (std::vector<std::string>{"甲", "乙"}));
+
+  // Held past the store's wait for the lock: the write fails and so does its answer.
+  other->Begin();
+  ASSERT_TRUE(a.Send(Joined({UploadFrame("甲|7|10|1", kTokenA), UploadFrame("丁|3|3|0", kTokenB)})));
+  for (int i = 0; i < 2; ++i) {
+    f = a.ReadFrame(30000ms);
+    ASSERT_TRUE(f);
+    EXPECT_EQ(f->returnCode, leaderboard::kServerError) << "upload " << i;
+  }
+  other->Rollback();
+  ASSERT_TRUE(a.Send(UploadFrame("乙|2|2|0", kTokenB)));
+  f = a.ReadFrame();
+  ASSERT_TRUE(f);
+  EXPECT_EQ(f->returnCode, leaderboard::kOk);
+  const nlohmann::json rows = RankingOf(*f);
+  EXPECT_EQ(NamesOf(rows), (std::vector<std::string>{"甲", "乙"}));
+  EXPECT_EQ(rows[0]["level"], 6);
+  other.reset();
+  EXPECT_EQ(lb::OpenSqliteStore((dir.path() / "leaderboard.db").string())->LoadAll().size(), 2u);
+}
+
+// Uploads stream in on several connections with several in flight on each, new names among
+// them, and the server is killed (SIGKILL, nothing finished on the way out) right after an
+// answer; every other time while another program holds the file locked, so that the uploads
+// in flight cannot be in it. Every upload answered before the kill is in the file.
+TEST(LeaderboardServer, AKilledServerLosesNoAnsweredUpload) {
+  QuietLog quiet;
+  TempDir dir;
+  const std::string path = (dir.path() / "leaderboard.db").string();
+  constexpr int kConnections = 4;
+  constexpr int kInFlight = 4;
+  std::map<std::string, int> answered;  // the highest floor answered, by name
+  for (int round = 0; round < 4; ++round) {
+    const bool locked = round % 2 == 1;
+    SCOPED_TRACE(testing::Message() << "round " << round << (locked ? ", the file locked" : ""));
+    looptest::ChildServer child([&](const auto& ready) {
+      lb::ServerSettings settings;
+      settings.net.limits.requestsPerSecond = 1e6;
+      RunningServer server(dir.str(), settings);
+      ready(server.port());
+    });
+    ASSERT_NE(child.port(), 0);
+    std::vector<std::unique_ptr<RawClient>> clients;
+    std::vector<std::deque<int>> sent(kConnections);  // floors in flight, oldest first
+    std::vector<int> next(kConnections, 1);
+    // A name of each connection's own, climbing one floor an upload.
+    auto name = [&](int c) { return "将" + std::to_string(round) + "-" + std::to_string(c); };
+    auto send = [&](int c) {
+      sent[c].push_back(next[c]);
+      return clients[c]->Send(
+          UploadFrame(name(c) + "|1|" + std::to_string(next[c]++) + "|0", std::string(32, static_cast<char>('k' + c))));
+    };
+    // Reads answers round the connections, sending another upload for each; false when one
+    // did not come within the time.
+    auto pump = [&](int answers, std::chrono::milliseconds wait) {
+      for (int i = 0; i < answers; ++i) {
+        const int c = i % kConnections;
+        const std::optional<net::Frame> f = clients[c]->ReadFrame(wait);
+        if (!f) return false;
+        EXPECT_EQ(f->returnCode, leaderboard::kOk);
+        int& best = answered[name(c)];
+        best = std::max(best, sent[c].front());
+        sent[c].pop_front();
+        if (!send(c)) return false;
+      }
+      return true;
+    };
+    for (int c = 0; c < kConnections; ++c) {
+      clients.push_back(std::make_unique<RawClient>(child.port()));
+      for (int i = 0; i < kInFlight; ++i) ASSERT_TRUE(send(c));
+    }
+    ASSERT_TRUE(pump(100, 10000ms));
+    std::unique_ptr<lb::RankingStore> other;
+    if (locked) {
+      other = lb::OpenSqliteStore(path);
+      other->Begin();
+      EXPECT_FALSE(pump(100, 300ms)) << "answers went on while nothing could be written";
+    } else {
+      ASSERT_TRUE(pump(100, 10000ms));
+    }
+    ASSERT_TRUE(child.Kill());
+    if (other) other->Rollback();
+    std::map<std::string, int> stored;
+    for (const lb::StoredPlayer& p : lb::OpenSqliteStore(path)->LoadAll()) stored[p.name] = p.floor;
+    for (const auto& [who, floor] : answered) {
+      ASSERT_TRUE(stored.count(who)) << who;
+      EXPECT_GE(stored[who], floor) << who;
+    }
+  }
 }
 
 // --- cloud copies of saves -------------------------------------------------------------------
