@@ -208,8 +208,7 @@ void Board::MemoryUpdate(std::size_t index, StoredPlayer changed) {
   const RankValues after = ValuesOf(changed);
   const auto at = static_cast<std::uint32_t>(index);
   TouchTop(at, before);  // leaving the top rows counts as much as entering them
-  index_.Erase(at, before);
-  index_.Insert(at, after);
+  index_.Move(at, before, after);
   TouchTop(at, after);
   row.level = after.level;
   row.floor = after.floor;

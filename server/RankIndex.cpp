@@ -152,8 +152,14 @@ void RankIndex::Insert(std::uint32_t row, const RankValues& v) {
   for (int key = 0; key < kRankKeys; ++key) keys_[key].Insert(Word(key, row, v));
 }
 
-void RankIndex::Erase(std::uint32_t row, const RankValues& v) {
-  for (int key = 0; key < kRankKeys; ++key) keys_[key].Erase(Word(key, row, v));
+void RankIndex::Move(std::uint32_t row, const RankValues& before, const RankValues& after) {
+  for (int key = 0; key < kRankKeys; ++key) {
+    const std::uint64_t from = Word(key, row, before);
+    const std::uint64_t to = Word(key, row, after);
+    if (from == to) continue;
+    keys_[key].Erase(from);
+    keys_[key].Insert(to);
+  }
 }
 
 std::uint64_t RankIndex::Rank(int key, std::uint32_t row, const RankValues& v) const {

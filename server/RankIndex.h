@@ -60,7 +60,8 @@ class RankIndex {
   // Replaces the contents with rows 0..values.size()-1 of these values, in bulk.
   void Build(const std::vector<RankValues>& values);
   void Insert(std::uint32_t row, const RankValues& v);
-  void Erase(std::uint32_t row, const RankValues& v);
+  // A row's values changed from before to after: only the keys whose value changed move.
+  void Move(std::uint32_t row, const RankValues& before, const RankValues& after);
   // Whether the row, in the index with these values, is among the first n by the key.
   bool AmongFirst(int key, std::uint32_t row, const RankValues& v, std::size_t n) const {
     return keys_[key].AmongFirst(Word(key, row, v), n);

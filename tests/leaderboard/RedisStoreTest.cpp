@@ -158,11 +158,11 @@ TEST(RedisStore, RanksAndTopRowsFollowTheTieRule) {
   for (int i = 0; i < 60; ++i) {
     lb::StoredPlayer& p = rows[rng() % rows.size()];
     const auto row = static_cast<std::uint32_t>(&p - rows.data());
-    index.Erase(row, {p.level, p.floor, p.vip});
+    const lb::RankValues before{p.level, p.floor, p.vip};
     p.floor = 1 + static_cast<int>(rng() % 8);
     p.level = 1 + static_cast<int>(rng() % 10);
     store->UpdateValues(p);
-    index.Insert(row, {p.level, p.floor, p.vip});
+    index.Move(row, before, {p.level, p.floor, p.vip});
   }
   for (int key = 0; key < lb::kRankKeys; ++key) {
     SCOPED_TRACE(key);
@@ -183,9 +183,9 @@ TEST(RedisStore, RanksAndTopRowsFollowTheTieRule) {
   for (int i = 0; i < 20; ++i) {
     lb::StoredPlayer& p = rows[rng() % rows.size()];
     const auto row = static_cast<std::uint32_t>(&p - rows.data());
-    index.Erase(row, {p.level, p.floor, p.vip});
+    const lb::RankValues before{p.level, p.floor, p.vip};
     if (i % 3) p.floor = 1 + static_cast<int>(rng() % 8);  // some change nothing but the floor, some nothing
-    index.Insert(row, {p.level, p.floor, p.vip});
+    index.Move(row, before, {p.level, p.floor, p.vip});
     batch.clear();
     batch.push_back(p);
     const lb::SharedRecords r = store->RecordAll(batch, 0, 100);

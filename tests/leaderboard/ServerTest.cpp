@@ -817,9 +817,14 @@ TEST(RankIndex, AgreesWithAStableSortThroughManyChanges) {
       index.Insert(static_cast<std::uint32_t>(rows.size() - 1), rows.back());
     } else {
       const auto row = static_cast<std::uint32_t>(rng() % rows.size());
-      index.Erase(row, rows[row]);
+      const lb::RankValues before = rows[row];
       rows[row] = random();
-      index.Insert(row, rows[row]);
+      // Often only one value changes, as when a player climbs a floor.
+      if (rng() % 2 == 0) {
+        rows[row].level = before.level;
+        rows[row].vip = before.vip;
+      }
+      index.Move(row, before, rows[row]);
     }
     if (step == 1500) index.Build(rows);
     if (step % 500 != 499) continue;
