@@ -6,18 +6,15 @@
 #include "platform/core/Random.h"
 #include "platform/core/World.h"
 #include "platform/ui/Widgets.h"
-#include "state/AudioManager.h"
-#include "state/DataManager.h"
 #include "state/Game.h"
-#include "state/GameManager.h"
 
 InventoryManager* InventoryManager::Instance = nullptr;
 
 namespace {
 
 List<DataGoods>* Bag() {
-  if (!DataManager::Instance || !DataManager::Instance->listInventory) return nullptr;
-  return DataManager::Instance->listInventory.get();
+  const ListRef<DataGoods> bag = game::Bag();
+  return bag ? bag.get() : nullptr;
 }
 
 struct SkillBook {
@@ -48,16 +45,13 @@ void InventoryManager::OnFirstFrame() {
 }
 
 void InventoryManager::OnFrame(float) {
-  if (GameManager::Instance && GameManager::Instance->developerKeys && world().input().GetKeyDown('A')) 调试物品();
+  if (game::DeveloperKeys() && world().input().GetKeyDown('A')) 调试物品();
 }
 
 void InventoryManager::RefreshSlot(int index) const { game::Send(Notice::Bag(index)); }
 
 void InventoryManager::RefuseBagFull() const {
-  if (GameManager::Instance)
-    GameManager::Instance->Refuse(kBagFullTip);
-  else if (AudioManager::Instance)
-    AudioManager::Instance->UI_Error();
+  game::Refuse(kBagFullTip);
 }
 
 bool InventoryManager::HasRoomFor(const DataGoods& dataGoods) const {
@@ -99,15 +93,16 @@ Ref<DataGoods> InventoryManager::CreateNewEquip(const DataGoods& tempDataGoods) 
 }
 
 void InventoryManager::移入战利品() {
-  if (!DataManager::Instance) return;
-  for (int i : inventory::MovePendingIntoBag(*DataManager::Instance)) RefreshSlot(i);
+  DataManager* dm = game::Data();
+  if (!dm) return;
+  for (int i : inventory::MovePendingIntoBag(*dm)) RefreshSlot(i);
   // Loot that waits for room is not lost; say so once rather than once per chest.
-  if (DataManager::Instance->listDataGoods临时 && !DataManager::Instance->listDataGoods临时->empty())
+  if (dm->listDataGoods临时 && !dm->listDataGoods临时->empty())
     RefuseBagFull();
 }
 
 void InventoryManager::调试物品() {
-  DataManager* dm = DataManager::Instance;
+  DataManager* dm = game::Data();
   if (!dm || dm->listEquipType种类.empty()) return;
   const int kinds = static_cast<int>(dm->listEquipType种类.size());
   for (int i = 0; i < kDebugChests; ++i) {

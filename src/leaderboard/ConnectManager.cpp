@@ -5,7 +5,7 @@
 #include "leaderboard/排行榜Ctl.h"
 #include "leaderboard/排行榜Rules.h"
 #include "platform/core/Log.h"
-#include "state/DataManager.h"
+#include "state/Game.h"
 #include "state/Services.h"
 
 ConnectManager* ConnectManager::Instance = nullptr;
@@ -91,7 +91,7 @@ void ConnectManager::OnFrame(float dt) {
 }
 
 void ConnectManager::Upload排行榜() {
-  if (!peer || !DataManager::Instance || DataManager::Instance->listPlayer->empty()) return;
+  if (!peer || !game::HasPlayer()) return;
   wanted_ = true;
   if (address.empty()) {
     SayOffline();
@@ -105,7 +105,7 @@ void ConnectManager::Upload排行榜() {
 bool ConnectManager::SendUpload() {
   PrefStore& prefs = Prefs(*this);
   const net::ParameterMap map = {
-      {leaderboard::kParamText, Upload排行榜Text(prefs.GetString("Name", ""), DataManager::Instance->Player())},
+      {leaderboard::kParamText, Upload排行榜Text(prefs.GetString("Name", ""), game::Player())},
       {leaderboard::kParamToken, LeaderboardToken(prefs)},
       {leaderboard::kParamCompact, true},
   };

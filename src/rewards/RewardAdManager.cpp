@@ -5,7 +5,7 @@
 #include "rewards/RewardAdController.h"
 #include "rewards/RewardRules.h"
 #include "rewards/VipCtl.h"
-#include "state/DataManager.h"
+#include "state/Game.h"
 #include "state/GameManager.h"
 
 RewardAdManager* RewardAdManager::Instance = nullptr;
@@ -42,10 +42,9 @@ void RewardAdManager::ShowRewardAd() {
 }
 
 void RewardAdManager::Reward奖励() {
-  GameManager* gm = GameManager::Instance;
-  if (gm) gm->UpdateGem("add", kRewardGem);
-  if (DataManager::Instance) DataManager::Instance->Player().广告次数 += 1;
-  if (gm && gm->vipCtl) gm->vipCtl->VipCheck();
+  game::GainGem(kRewardGem);
+  if (game::Data()) game::Player().广告次数 += 1;
+  if (GameManager* gm = GameManager::Instance; gm && gm->vipCtl) gm->vipCtl->VipCheck();
   if (gmCtl) gmCtl->Reward成功播放();
 }
 

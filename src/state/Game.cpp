@@ -79,7 +79,10 @@ DataCha* WearerOf(const ListRef<DataGoods>& list) {
 bool SpendMoney(int price) { return GameManager::Instance && GameManager::Instance->TrySpendMoney(price); }
 bool SpendGem(int price) { return GameManager::Instance && GameManager::Instance->TrySpendGem(price); }
 void Refuse(const std::string& tip) {
-  if (GameManager::Instance) GameManager::Instance->Refuse(tip);
+  if (GameManager::Instance)
+    GameManager::Instance->Refuse(tip);
+  else
+    ErrorSound();
 }
 void Tip(const std::string& text) {
   if (GameManager::Instance) GameManager::Instance->TipsText(text);
@@ -91,6 +94,7 @@ void GainGem(int amount) {
   if (GameManager::Instance) GameManager::Instance->UpdateGem("add", amount);
 }
 Color VipColour(Color otherwise) { return GameManager::Instance ? GameManager::Instance->colorVip : otherwise; }
+bool DeveloperKeys() { return GameManager::Instance && GameManager::Instance->developerKeys; }
 
 namespace {
 template <class Play>

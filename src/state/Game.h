@@ -81,7 +81,8 @@ void FollowInBattle(const OptStr& general);
 // "银两不足" / "宝石不足" with the error sound and changes nothing. Returns whether it paid.
 bool SpendMoney(int price);
 bool SpendGem(int price);
-// The common refusal: the tip on the tip line and the error sound.
+// The common refusal: the tip on the tip line and the error sound (the sound alone without a
+// main screen).
 void Refuse(const std::string& tip);
 // A tip on the tip line, without a sound.
 void Tip(const std::string& text);
@@ -91,6 +92,8 @@ void GainGem(int amount);
 // The highlight of what the player has reached (a claimed VIP row, the player's own rank);
 // `otherwise` while there is no main screen.
 Color VipColour(Color otherwise);
+// Whether the developer keys act (configuration); off without a main screen.
+bool DeveloperKeys();
 
 // --- interface sounds --------------------------------------------------------------------
 void Click();

@@ -4,8 +4,6 @@
 
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
-#include "state/AudioManager.h"
-#include "state/DataManager.h"
 #include "state/Game.h"
 #include "state/Services.h"
 #include "state/TipsTextCtl.h"
@@ -41,7 +39,7 @@ void GameManager::OnFrame(float) {
 }
 
 void GameManager::UpdateMoney(const std::string& type, int value) {
-  DataPlayer& player = DataManager::Instance->Player();
+  DataPlayer& player = game::Player();
   if (type == "add")
     player.money = SaturatingAdd(player.money, value);
   else if (type == "subtract")
@@ -50,7 +48,7 @@ void GameManager::UpdateMoney(const std::string& type, int value) {
 }
 
 void GameManager::UpdateGem(const std::string& type, int value) {
-  DataPlayer& player = DataManager::Instance->Player();
+  DataPlayer& player = game::Player();
   if (type == "add")
     player.gem = SaturatingAdd(player.gem, value);
   else if (type == "subtract")
@@ -66,11 +64,11 @@ void GameManager::TipsText(const std::string& value) {
 
 void GameManager::Refuse(const std::string& tip) {
   TipsText(tip);
-  if (AudioManager::Instance) AudioManager::Instance->UI_Error();
+  game::ErrorSound();
 }
 
 bool GameManager::TrySpendMoney(int price) {
-  if (DataManager::Instance->Player().money < price) {
+  if (game::Player().money < price) {
     Refuse("银两不足");
     return false;
   }
@@ -79,7 +77,7 @@ bool GameManager::TrySpendMoney(int price) {
 }
 
 bool GameManager::TrySpendGem(int price) {
-  if (DataManager::Instance->Player().gem < price) {
+  if (game::Player().gem < price) {
     Refuse("宝石不足");
     return false;
   }
