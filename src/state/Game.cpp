@@ -76,32 +76,36 @@ DataCha* WearerOf(const ListRef<DataGoods>& list) {
   return nullptr;
 }
 
-bool SpendMoney(int price) { return GameManager::Instance && GameManager::Instance->TrySpendMoney(price); }
-bool SpendGem(int price) { return GameManager::Instance && GameManager::Instance->TrySpendGem(price); }
+namespace {
+// The main screen's coordinator and the run's audio owner; either may be missing.
+GameManager* Coordinator() { return GameManager::Instance; }
+AudioManager* Audio() { return AudioManager::Instance; }
+
+template <class Play>
+void Sound(Play play) {
+  if (AudioManager* audio = Audio()) (audio->*play)();
+}
+}  // namespace
+
+bool SpendMoney(int price) { return Coordinator() && Coordinator()->TrySpendMoney(price); }
+bool SpendGem(int price) { return Coordinator() && Coordinator()->TrySpendGem(price); }
 void Refuse(const std::string& tip) {
-  if (GameManager::Instance)
-    GameManager::Instance->Refuse(tip);
+  if (GameManager* gm = Coordinator())
+    gm->Refuse(tip);
   else
     ErrorSound();
 }
 void Tip(const std::string& text) {
-  if (GameManager::Instance) GameManager::Instance->TipsText(text);
+  if (GameManager* gm = Coordinator()) gm->TipsText(text);
 }
 void GainMoney(int amount) {
-  if (GameManager::Instance) GameManager::Instance->UpdateMoney("add", amount);
+  if (GameManager* gm = Coordinator()) gm->UpdateMoney("add", amount);
 }
 void GainGem(int amount) {
-  if (GameManager::Instance) GameManager::Instance->UpdateGem("add", amount);
+  if (GameManager* gm = Coordinator()) gm->UpdateGem("add", amount);
 }
-Color VipColour(Color otherwise) { return GameManager::Instance ? GameManager::Instance->colorVip : otherwise; }
-bool DeveloperKeys() { return GameManager::Instance && GameManager::Instance->developerKeys; }
-
-namespace {
-template <class Play>
-void Sound(Play play) {
-  if (AudioManager::Instance) (AudioManager::Instance->*play)();
-}
-}  // namespace
+Color VipColour(Color otherwise) { return Coordinator() ? Coordinator()->colorVip : otherwise; }
+bool DeveloperKeys() { return Coordinator() && Coordinator()->developerKeys; }
 
 void Click() { Sound(&AudioManager::UI_Click); }
 void ErrorSound() { Sound(&AudioManager::UI_Error); }
@@ -111,11 +115,11 @@ void ChangedSound() { Sound(&AudioManager::UI_Equip变化); }
 void HomeMusic() { Sound(&AudioManager::Bg_Home); }
 void FightMusic() { Sound(&AudioManager::Bg_Fight); }
 std::optional<std::pair<float, float>> Volumes() {
-  if (!AudioManager::Instance) return std::nullopt;
-  return std::pair{AudioManager::Instance->MusicShare(), AudioManager::Instance->EffectsShare()};
+  if (!Audio()) return std::nullopt;
+  return std::pair{Audio()->MusicShare(), Audio()->EffectsShare()};
 }
 void SetVolumes(float music, float effects) {
-  if (AudioManager::Instance) AudioManager::Instance->SetShares(music, effects);
+  if (AudioManager* audio = Audio()) audio->SetShares(music, effects);
 }
 
 void Send(const Notice& notice) {
