@@ -552,10 +552,9 @@ void NavWorld::Impl::SeparateOverlaps() {
       for (int z = std::max(cz - 1, 0); z <= std::min(cz + 1, rows - 1); ++z)
         for (int x = std::max(cx - 1, 0); x <= std::min(cx + 1, cols - 1); ++x) {
           const int c = z * cols + x;
-          // Each pair once, from its lower index: a cell lists its bodies in rising order.
-          const auto first = cellItems.begin() + cellStart[c], last = cellItems.begin() + cellStart[c + 1];
-          for (auto it = std::upper_bound(first, last, b); it != last; ++it) {
-            const int o = *it;
+          for (int k = cellStart[c]; k < cellStart[c + 1]; ++k) {
+            const int o = cellItems[static_cast<std::size_t>(k)];
+            if (o <= b) continue;  // each pair once, from its lower index
             const Body& other = bodies[static_cast<std::size_t>(o)];
             glm::vec2 d(me.x - other.x, me.z - other.z);
             float reach = me.r + other.r;
