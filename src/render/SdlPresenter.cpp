@@ -55,11 +55,6 @@ int HeldKey(SDL_Keycode k) {
   }
 }
 
-ImU32 ToU32(Color c) {
-  auto ch = [](float v) { return static_cast<ImU32>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); };
-  return IM_COL32(ch(c.r), ch(c.g), ch(c.b), ch(c.a));
-}
-
 // The editing key a key press stands for, if any.
 std::optional<UiSystem::FieldKey> FieldKeyFor(SDL_Keycode k, bool ctrl) {
   using K = UiSystem::FieldKey;

@@ -17,7 +17,7 @@ struct SpriteDesc {
   // A model of the world that a window draws as the picture, lit and inside the frame, in
   // place of the glyph (headless runs and scripts see the same sprite by its name). Its
   // tinted parts take `modelTint`.
-  std::string model;
+  std::string model{};
   Color modelTint = Colors::White;
 };
 
