@@ -16,8 +16,14 @@
 // an attack (attack 0) is the reference for all of them.
 //
 // The server runs on one thread (so on one core at a time; its CPU time is reported as
-// server_core_busy); the clients run on six threads of their own. Each run is bounded by a
-// duration and a count of uploads, whichever comes first.
+// server_core_busy); the clients run on six threads of their own (the busiest one's share of
+// a core is client_core_busy). Each run is bounded by a duration and a count of uploads,
+// whichever comes first.
+//
+// BM_UploadsRedis runs one, two or four servers on one redis-server of its own, with 400
+// clients spread over them, in the real-time class where it may (see Favour), beside the
+// round trip of one script call; server_cpu_wait and redis_cpu_wait say how much of the run
+// they were ready but without a core.
 //
 //   build/net-rel/bench_leaderboard                  (Release build)
 #include <benchmark/benchmark.h>
@@ -31,6 +37,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <malloc.h>
+#include <sched.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <sys/socket.h>
@@ -64,6 +71,11 @@ namespace {
 
 constexpr int kClients = 100;
 constexpr int kClientThreads = 6;
+// With the Redis store every answer waits for Redis, so each client spends most of its time
+// waiting: 100 of them left both the servers and Redis idle part of the time, and the rate was
+// the clients' round trip rather than what the servers can do. With 400 a server's thread or
+// Redis is busy all the time, and two servers are measured against one at the same load.
+constexpr int kRedisClients = 400;
 
 std::string TokenOf(int i) {
   std::string t = "benchtoken-" + std::to_string(i);
@@ -77,6 +89,33 @@ double ThreadCpuSeconds(std::thread& t) {
   timespec ts{};
   if (pthread_getcpuclockid(t.native_handle(), &id) != 0 || clock_gettime(id, &ts) != 0) return 0;
   return ts.tv_sec + ts.tv_nsec / 1e9;
+}
+
+// The machine is shared: a thread of the benchmark that waits for a core measures the
+// machine, not the server. With a busy machine (a load of 10 to 40 on 15 cores) the servers'
+// threads and Redis were ready but without a core for 25-50 % of the run, also at a nice of
+// -10, since a woken thread still waits out the running one's time slice. So the servers,
+// their clients and the benchmark's Redis run in the round-robin real-time class at its
+// lowest priority where the benchmark may (root or CAP_SYS_NICE): a woken one runs at once.
+// They all wait on sockets, and the kernel keeps a share of every core for ordinary work
+// anyway. Elsewhere they run ahead of ordinary work by their nice value, or as they are.
+void Favour(pid_t task) {
+  const sched_param lowest{sched_get_priority_min(SCHED_RR)};
+  if (sched_setscheduler(task, SCHED_RR, &lowest) != 0) setpriority(PRIO_PROCESS, static_cast<id_t>(task), -10);
+}
+// Back to the ordinary class (for the benchmark's own thread after the reference).
+void Unfavour(pid_t task) {
+  const sched_param none{0};
+  sched_setscheduler(task, SCHED_OTHER, &none);
+  setpriority(PRIO_PROCESS, static_cast<id_t>(task), 0);
+}
+
+// How long a task of this machine has waited for a core while ready to run, in seconds.
+double WaitedForCpu(pid_t process, pid_t task) {
+  std::ifstream stat("/proc/" + std::to_string(process) + "/task/" + std::to_string(task) + "/schedstat");
+  double ran = 0, waited = 0;
+  if (!(stat >> ran >> waited)) return 0;
+  return waited / 1e9;
 }
 
 // Writes the players straight into the store, as a long-running server would have them.
@@ -235,31 +274,36 @@ double Percentile(std::vector<double>& v, double p) {
 // counters go to state.
 void RunClients(benchmark::State& state, const std::vector<int>& ports, const std::vector<std::thread*>& servers,
                 int players, int changeRow, bool compact, Clock::duration interval, Clock::duration duration,
-                Clock::duration drain) {
-  const long maxUploads = 200000;
+                Clock::duration drain, int clientCount = kClients, bool favour = false) {
+  const long maxUploads = 400000;
   // One io_context per client thread: no hand-offs between client threads.
   std::vector<std::unique_ptr<asio::io_context>> ios;
   for (int t = 0; t < kClientThreads; ++t) ios.push_back(std::make_unique<asio::io_context>());
   std::atomic<bool> stop{false};
   std::atomic<long> budget{maxUploads};
   std::vector<std::unique_ptr<Client>> clients;
-  for (int c = 0; c < kClients; ++c) {
+  for (int c = 0; c < clientCount; ++c) {
     // Spread the clients over the whole board so their rows sit everywhere in it.
     clients.push_back(std::make_unique<Client>(*ios[static_cast<std::size_t>(c % kClientThreads)],
-                                               (c * (players / kClients)) % players, changeRow, compact,
+                                               (c * (players / clientCount)) % players, changeRow, compact,
                                                interval, stop, budget));
     const tcp::endpoint ep(asio::ip::make_address("127.0.0.1"),
                            static_cast<unsigned short>(ports[static_cast<std::size_t>(c) % ports.size()]));
-    clients.back()->Start(ep, interval * c / kClients);  // paced clients spread over the interval
+    clients.back()->Start(ep, interval * c / clientCount);  // paced clients spread over the interval
   }
   double cpuBefore = 0;
   for (std::thread* t : servers) cpuBefore += ThreadCpuSeconds(*t);
   const auto start = Clock::now();
   std::vector<std::thread> workers;
+  std::vector<double> clientCpu(kClientThreads);
   for (int t = 0; t < kClientThreads; ++t) {
-    workers.emplace_back([&ios, t] {
+    workers.emplace_back([&ios, &clientCpu, t, favour] {
       pthread_setname_np(pthread_self(), "lb-client");
+      if (favour) Favour(gettid());
       ios[static_cast<std::size_t>(t)]->run();
+      timespec ts{};
+      clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+      clientCpu[static_cast<std::size_t>(t)] = ts.tv_sec + ts.tv_nsec / 1e9;
     });
   }
   Clock::time_point stopped;
@@ -298,8 +342,9 @@ void RunClients(benchmark::State& state, const std::vector<int>& ports, const st
   state.counters["p99_ms"] = Percentile(all, 0.99);
   state.counters["uploads"] = static_cast<double>(all.size());
   state.counters["response_MB"] = static_cast<double>(responseBytes) / 1e6;
-  state.counters["server_core_busy"] = cpu / seconds;
-    state.counters["server_core_busy"] = cpu / seconds / static_cast<double>(servers.size());
+  state.counters["server_core_busy"] = cpu / seconds / static_cast<double>(servers.size());
+  // The busiest client thread: near 1, the clients and not the server would be the bound.
+  state.counters["client_core_busy"] = *std::max_element(clientCpu.begin(), clientCpu.end()) / seconds;
 }
 
 // The reference for answers: a server that does nothing but read each request and send a
@@ -505,6 +550,7 @@ class BenchRedis {
   }
   bool up() const { return up_; }
   int port() const { return port_; }
+  pid_t pid() const { return pid_; }
   // The CPU time redis-server has used so far, user and system (0 when it cannot be read).
   double CpuSeconds() const {
     std::ifstream stat("/proc/" + std::to_string(pid_) + "/stat");
@@ -527,12 +573,7 @@ class BenchRedis {
 };
 
 // Script calls on one connection, each waiting for its answer: what one round trip costs.
-double EvalRoundTrips(int port, Clock::duration duration) {
-  redisContext* c = redisConnect("127.0.0.1", port);
-  if (!c || c->err) {
-    if (c) redisFree(c);
-    return 0;
-  }
+double EvalRoundTrips(redisContext* c, Clock::duration duration) {
   long n = 0;
   const auto start = Clock::now();
   while (Clock::now() - start < duration) {
@@ -541,8 +582,43 @@ double EvalRoundTrips(int port, Clock::duration duration) {
     freeReplyObject(r);
     ++n;
   }
-  redisFree(c);
   return static_cast<double>(n) / std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// The reference: the best of a few short runs of script round trips, with the caller and
+// redis-server left where the scheduler puts them and then both on the caller's core. A lone
+// ping-pong is slowest when the machine is idlest (each side's core sleeps between the calls
+// and every answer waits for it to wake), so one run of it swung fourfold between runs of
+// this program; on one core neither side sleeps and the rate depends on the work alone. The
+// faster of the two is kept, so the goal is never measured against a slowed reference.
+struct EvalReference {
+  double free = 0, pinned = 0;
+  double best() const { return std::max(free, pinned); }
+};
+EvalReference MeasureEvalReference(int port, pid_t redisPid) {
+  EvalReference out;
+  redisContext* c = redisConnect("127.0.0.1", port);
+  if (!c || c->err) {
+    if (c) redisFree(c);
+    return out;
+  }
+  constexpr int kRuns = 3;
+  const auto each = std::chrono::milliseconds(300);
+  Favour(gettid());  // as the servers' threads are
+  for (int i = 0; i < kRuns; ++i) out.free = std::max(out.free, EvalRoundTrips(c, each));
+  cpu_set_t mine, theirs, one;
+  const int core = sched_getcpu();
+  if (core >= 0 && sched_getaffinity(0, sizeof mine, &mine) == 0 && sched_getaffinity(redisPid, sizeof theirs, &theirs) == 0) {
+    CPU_ZERO(&one);
+    CPU_SET(core, &one);
+    if (sched_setaffinity(0, sizeof one, &one) == 0 && sched_setaffinity(redisPid, sizeof one, &one) == 0)
+      for (int i = 0; i < kRuns; ++i) out.pinned = std::max(out.pinned, EvalRoundTrips(c, each));
+    sched_setaffinity(redisPid, sizeof theirs, &theirs);
+    sched_setaffinity(0, sizeof mine, &mine);
+  }
+  Unfavour(gettid());
+  redisFree(c);
+  return out;
 }
 
 void BM_UploadsRedis(benchmark::State& state) {
@@ -570,8 +646,10 @@ void BM_UploadsRedis(benchmark::State& state) {
       store->InsertIfAbsent(p);
     }
   }
+  Favour(redis.pid());
   // The reference: how many script calls one connection gets through, one round trip each.
-  const double evalRate = EvalRoundTrips(redis.port(), std::chrono::seconds(1));
+  const EvalReference reference = MeasureEvalReference(redis.port(), redis.pid());
+  const double evalRate = reference.best();
   std::vector<std::unique_ptr<lb::ServerHost>> hosts;
   std::vector<std::thread> threads;
   std::vector<int> ports;
@@ -591,20 +669,45 @@ void BM_UploadsRedis(benchmark::State& state) {
     }
     ports.push_back(hosts.back()->Port());
   }
-  for (auto& h : hosts) threads.emplace_back([&h] { h->Run(); });
+  std::vector<std::atomic<pid_t>> tasks(hosts.size());
+  for (std::size_t i = 0; i < hosts.size(); ++i)
+    threads.emplace_back([&h = hosts[i], &task = tasks[i]] {
+      pthread_setname_np(pthread_self(), "lb-server");
+      task = gettid();
+      Favour(task);
+      h->Run();
+    });
+  for (auto& t : tasks)
+    while (t.load() == 0) std::this_thread::yield();
+  auto waited = [&] {
+    double servers = 0;
+    for (auto& t : tasks) servers += WaitedForCpu(::getpid(), t);
+    return std::pair{servers, WaitedForCpu(redis.pid(), redis.pid())};
+  };
+  const auto waitedBefore = waited();
   std::vector<std::thread*> serverThreads;
   for (auto& t : threads) serverThreads.push_back(&t);
   const double redisCpuBefore = redis.CpuSeconds();
+  const auto began = Clock::now();
   for (auto _ : state)
     RunClients(state, ports, serverThreads, players, changeRow, true, Clock::duration::zero(), std::chrono::seconds(4),
-               std::chrono::milliseconds(200));
+               std::chrono::milliseconds(200), kRedisClients, /*favour=*/true);
+  const auto waitedAfter = waited();
   // What Redis itself spends on an upload: the bound once the servers no longer wait on it,
   // since it runs every server's scripts on one thread.
   const double redisCpu = redis.CpuSeconds() - redisCpuBefore;
+  const Clock::duration ran = Clock::now() - began;
   for (auto& h : hosts) h->Stop();
   for (auto& t : threads) t.join();
   const double rate = state.counters["uploads_per_s"];
   state.counters["reference_eval_per_s"] = evalRate;
+  state.counters["reference_eval_free_per_s"] = reference.free;
+  state.counters["reference_eval_pinned_per_s"] = reference.pinned;
+  const double seconds = std::chrono::duration<double>(ran).count();
+  state.counters["redis_core_busy"] = redisCpu / seconds;
+  // The share of the run a server's thread (on average) or Redis was ready but had no core.
+  state.counters["server_cpu_wait"] = (waitedAfter.first - waitedBefore.first) / seconds / servers;
+  state.counters["redis_cpu_wait"] = (waitedAfter.second - waitedBefore.second) / seconds;
   if (state.counters["uploads"] > 0) state.counters["redis_cpu_us_per_upload"] = 1e6 * redisCpu / state.counters["uploads"];
   state.counters["vs_reference"] = evalRate > 0 ? rate / evalRate : 0;
   // Against one server on the same rows, measured earlier in this run.

@@ -202,7 +202,7 @@ void Board::RowChanged(std::size_t index) {
   dirty_ = true;
 }
 
-void Board::MemoryUpdate(std::size_t index, StoredPlayer changed) {
+void Board::MemoryUpdate(std::size_t index, const StoredPlayer& changed) {
   Row& row = rows_[index];
   const RankValues before = ValuesOf(row);
   const RankValues after = ValuesOf(changed);
@@ -216,7 +216,7 @@ void Board::MemoryUpdate(std::size_t index, StoredPlayer changed) {
   RowChanged(index);
 }
 
-void Board::MemoryAdd(StoredPlayer p) {
+void Board::MemoryAdd(const StoredPlayer& p) {
   const auto at = static_cast<std::uint32_t>(rows_.size());
   Table into{std::move(rows_), std::move(texts_), std::move(slots_)};
   Append(into, p);
@@ -364,14 +364,14 @@ std::ptrdiff_t Board::FindId(std::int64_t id) const {
   return at != rows_.end() && at->id == id ? at - rows_.begin() : -1;
 }
 
-bool Board::TakeIntoCopy(StoredPlayer p) {
+bool Board::TakeIntoCopy(const StoredPlayer& p) {
   if (const std::ptrdiff_t row = FindId(p.id); row >= 0) {
     const Row& r = rows_[static_cast<std::size_t>(row)];
-    if (r.level != p.level || r.floor != p.floor || r.vip != p.vip) MemoryUpdate(static_cast<std::size_t>(row), std::move(p));
+    if (r.level != p.level || r.floor != p.floor || r.vip != p.vip) MemoryUpdate(static_cast<std::size_t>(row), p);
     return true;
   }
   if (!rows_.empty() && rows_.back().id > p.id) return false;  // ties go by id: it belongs before ours
-  MemoryAdd(std::move(p));
+  MemoryAdd(p);
   return true;
 }
 
@@ -419,13 +419,12 @@ void Board::FinishShared(SharedBatch& batch, const SharedRecords& r) {
       continue;
     }
     if (!withCopy) throw StoreError("the store left the ranks of \"" + p.name + "\" to a copy we do not hold");
-    const std::string name = p.name;
-    if (!TakeIntoCopy(std::move(p))) exact = false;
-    const std::ptrdiff_t row = FindRow(name);
-    if (row < 0) throw StoreError("the row of \"" + name + "\" is missing from our copy");
+    if (!TakeIntoCopy(p)) exact = false;
+    const std::ptrdiff_t row = FindRow(p.name);
+    if (row < 0) throw StoreError("the row of \"" + p.name + "\" is missing from our copy");
     const auto idx = static_cast<std::uint32_t>(row);
     const RankValues v = ValuesOf(rows_[idx]);
-    sharedRanks_[name] = {index_.Rank(kByLevel, idx, v), index_.Rank(kByFloor, idx, v), index_.Rank(kByVip, idx, v)};
+    sharedRanks_[p.name] = {index_.Rank(kByLevel, idx, v), index_.Rank(kByFloor, idx, v), index_.Rank(kByVip, idx, v)};
   }
   takeChanges(r.each.size());
   if (!withCopy) return;

@@ -163,8 +163,8 @@ class Board {
   void LoadLocal();
   // After a failed write: memory is read again from the store and the staged writes dropped.
   void ReadBack(std::string* why);
-  void MemoryUpdate(std::size_t index, StoredPlayer changed);
-  void MemoryAdd(StoredPlayer p);
+  void MemoryUpdate(std::size_t index, const StoredPlayer& changed);
+  void MemoryAdd(const StoredPlayer& p);
   UploadOutcome ApplyShared(const Upload& upload, std::string_view token, bool allowNew, bool* created);
   void SetSharedTop(const std::array<std::vector<StoredPlayer>, 3>& top, std::uint64_t version);
   // With a shared store, reads the whole board again when another server changed it (at most
@@ -184,7 +184,7 @@ class Board {
   // The row of an id, or -1 (rows are in id order).
   std::ptrdiff_t FindId(std::int64_t id) const;
   // Puts a row of the shared store into our copy; false when it would come out of id order.
-  bool TakeIntoCopy(StoredPlayer p);
+  bool TakeIntoCopy(const StoredPlayer& p);
   // After a batch failed: our copy is read again before the next one.
   void CopyInDoubt();
   // Writes the compact answer's head with rows(key, text) appending each key's top rows.

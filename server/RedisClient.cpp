@@ -4,6 +4,7 @@
 #include <spdlog/spdlog.h>
 
 #include <algorithm>
+#include <iterator>
 
 namespace lb {
 
@@ -156,14 +157,24 @@ std::vector<ReplyPtr> RedisClient::Pipeline(const std::vector<RedisCommand>& com
   return replies;
 }
 
-RedisCommand EvalCommand(const RedisClient::Call& c, bool byText) {
+RedisCommand EvalCommand(RedisClient::Call&& c) {
+  if (!c.script) return std::move(c.args);
   RedisCommand command;
   command.reserve(3 + c.keys.size() + c.args.size());
-  command.push_back(byText ? "EVAL" : "EVALSHA");
-  command.push_back(byText ? c.script->text : c.script->sha1);
+  command.push_back("EVALSHA");
+  command.push_back(c.script->sha1);
   command.push_back(std::to_string(c.keys.size()));
-  command.insert(command.end(), c.keys.begin(), c.keys.end());
-  command.insert(command.end(), c.args.begin(), c.args.end());
+  std::move(c.keys.begin(), c.keys.end(), std::back_inserter(command));
+  std::move(c.args.begin(), c.args.end(), std::back_inserter(command));
+  return command;
+}
+
+RedisCommand EvalCommand(const RedisClient::Call& c, bool byText) {
+  RedisCommand command = EvalCommand(RedisClient::Call(c));
+  if (byText && c.script) {
+    command[0] = "EVAL";
+    command[1] = c.script->text;
+  }
   return command;
 }
 

@@ -66,7 +66,7 @@ class RedisClient {
   // A script with its keys and arguments.
   ReplyPtr Eval(const RedisScript& script, const std::vector<std::string>& keys, const std::vector<std::string>& args);
   struct Call {
-    const RedisScript* script;
+    const RedisScript* script;  // null: args is a plain command, for a read no script needs to wrap
     std::vector<std::string> keys;
     std::vector<std::string> args;
   };
@@ -87,6 +87,8 @@ class RedisClient {
 
 // The command of a script call: by its SHA-1, or with its text.
 RedisCommand EvalCommand(const RedisClient::Call& call, bool byText);
+// The same by its SHA-1, taking the call's keys and arguments.
+RedisCommand EvalCommand(RedisClient::Call&& call);
 // Whether Redis did not know the script (restarted, or its script cache flushed).
 bool NoScript(const redisReply& reply);
 

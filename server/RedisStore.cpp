@@ -55,13 +55,18 @@ std::string OrderKey(std::int64_t id) {
   return buf;
 }
 
-std::string Hex(const net::Bytes& b) {
+void AppendHex(std::string& s, const net::Bytes& b) {
   static const char digits[] = "0123456789abcdef";
-  std::string s(b.size() * 2, '\0');
-  for (std::size_t i = 0; i < b.size(); ++i) {
-    s[2 * i] = digits[b[i] >> 4];
-    s[2 * i + 1] = digits[b[i] & 15];
+  for (std::uint8_t c : b) {
+    s += digits[c >> 4];
+    s += digits[c & 15];
   }
+}
+
+std::string Hex(const net::Bytes& b) {
+  std::string s;
+  s.reserve(b.size() * 2);
+  AppendHex(s, b);
   return s;
 }
 
@@ -97,9 +102,9 @@ std::string RowText(const StoredPlayer& p) {
     s.append(digits, std::to_chars(digits, digits + sizeof digits, v).ptr);
     s += '|';
   }
-  s += Hex(p.salt);
+  AppendHex(s, p.salt);
   s += '|';
-  s += Hex(p.tokenHash);
+  AppendHex(s, p.tokenHash);
   s += '|';
   s += p.name;
   return s;
@@ -217,45 +222,54 @@ local function atTop(k, score, member)
   if not e or not score then return true end
   return score > e[1] or (score == e[1] and member >= e[2])
 end
+-- The rows as they are, in one call: a call from the script costs more than the read itself.
+local ids = {}
+for i = 5, #ARGV, 6 do ids[#ids + 1] = ARGV[i] end
+local stored = #ids > 0 and redis.call('HMGET', KEYS[1], unpack(ids)) or {}
 local out = {now, copy and 1 or 0}
 local written = {}
 local changed = false
 local moves = {{}, {}, {}, {}}
+local function move(k, was, value, member)
+  if was == value then return false end
+  if not top and (atTop(k, tonumber(was), member) or atTop(k, tonumber(value), member)) then top = true end
+  if copy then
+    local m = moves[k]
+    m[#m + 1] = value
+    m[#m + 1] = member
+  else
+    redis.call('ZADD', KEYS[k], value, member)
+  end
+  return true
+end
+local j = 0
 for i = 5, #ARGV, 6 do
+  j = j + 1
   local id, record, member = ARGV[i], ARGV[i + 4], ARGV[i + 5]
-  local old = written[id] or redis.call('HGET', KEYS[1], id)
+  local old = written[id] or stored[j]
   if not old then
     out[#out + 1] = 0
   else
-    local ranks = {}
     local moved = old ~= record
+    local ranks
     if moved then
       written[id] = record
       changed = true
       if not copy then redis.call('HSET', KEYS[1], id, record) end
-      local before = {string.match(old, '^(%-?%d+)|(%-?%d+)|(%-?%d+)|')}
-      for k = 2, 4 do
-        local value = ARGV[i + k - 1]
-        if before[k - 1] ~= value then
-          if not top and (atTop(k, tonumber(before[k - 1]), member) or atTop(k, tonumber(value), member)) then
-            top = true
-          end
-          if copy then
-            local m = moves[k]
-            m[#m + 1] = value
-            m[#m + 1] = member
-          else
-            redis.call('ZADD', KEYS[k], value, member)
-            ranks[k] = redis.call('ZREVRANK', KEYS[k], member)
-          end
-        end
+      local level, floor, vip = string.match(old, '^(%-?%d+)|(%-?%d+)|(%-?%d+)|')
+      local byLevel = move(2, level, ARGV[i + 1], member)
+      local byFloor = move(3, floor, ARGV[i + 2], member)
+      local byVip = move(4, vip, ARGV[i + 3], member)
+      if not copy then
+        ranks = {byLevel and redis.call('ZREVRANK', KEYS[2], member), byFloor and redis.call('ZREVRANK', KEYS[3], member),
+                 byVip and redis.call('ZREVRANK', KEYS[4], member)}
       end
     end
     if copy then
       out[#out + 1] = moved and 2 or 1
     else
       local one = {moved and 1 or 0}
-      for k = 2, 4 do one[k] = ranks[k] or redis.call('ZREVRANK', KEYS[k], member) end
+      for k = 2, 4 do one[k] = ranks and ranks[k - 1] or redis.call('ZREVRANK', KEYS[k], member) end
       out[#out + 1] = one
     end
   end
@@ -329,10 +343,6 @@ end
 return out
 )lua";
 
-// KEYS: log. ARGV: the first entry's id. Its entries from there on.
-constexpr const char* kLogFromScript = "return redis.call('XRANGE', KEYS[1], ARGV[1], '+')";
-
-const RedisScript kLogFrom(kLogFromScript);
 const RedisScript kFind(kFindScript), kInsert(kInsertScript), kUpdate(kUpdateScript), kRecordBatch(kRecordBatchScript),
     kTopIfMoved(kTopIfMovedScript), kChanged(kChangedScript), kRanks(kRanksScript), kTop(kTopScript);
 
@@ -415,24 +425,34 @@ class RedisStore final : public SharedRankingStore {
     if (!options_)
       return SharedRankingStore::RecordAllAsync(io, players, knownTopVersion, topRows, std::move(done), knownVersion);
     if (!async_) async_ = std::make_unique<AsyncRedis>(io, *options_);
-    auto calls =
-        std::make_shared<std::vector<RedisClient::Call>>(RecordCalls(players, knownTopVersion, topRows, knownVersion));
+    // The commands take the calls' arguments (a batch's rows are most of its bytes); a script
+    // Redis did not know goes again from its command, with the text in place of the SHA-1.
+    std::vector<RedisClient::Call> calls = RecordCalls(players, knownTopVersion, topRows, knownVersion);
+    auto commands = std::make_shared<std::vector<RedisCommand>>();
+    std::vector<const RedisScript*> scripts;
+    commands->reserve(calls.size());
+    scripts.reserve(calls.size());
+    for (RedisClient::Call& c : calls) {
+      scripts.push_back(c.script);
+      commands->push_back(EvalCommand(std::move(c)));
+    }
     const bool withCopy = knownVersion.has_value();
-    std::vector<RedisCommand> commands;
-    commands.reserve(calls->size());
-    for (const RedisClient::Call& c : *calls) commands.push_back(EvalCommand(c, false));
     const std::size_t count = players.size();
-    async_->Exchange(commands, [this, calls, count, withCopy, done = std::move(done)](std::vector<ReplyPtr> replies,
-                                                                                      const std::string& error) {
+    async_->Exchange(*commands, [this, commands, scripts = std::move(scripts), count, withCopy,
+                                 done = std::move(done)](std::vector<ReplyPtr> replies, const std::string& error) {
       if (!error.empty()) return done(std::nullopt, error);
       // Redis restarted or its script cache was flushed: the calls it did not know go again
       // with their text (which also teaches Redis the script for the next time).
       std::vector<std::size_t> again;
       for (std::size_t i = 0; i < replies.size(); ++i)
-        if (NoScript(*replies[i])) again.push_back(i);
+        if (scripts[i] && NoScript(*replies[i])) again.push_back(i);
       if (again.empty()) return Deliver(replies, count, withCopy, done);
       std::vector<RedisCommand> retry;
-      for (std::size_t i : again) retry.push_back(EvalCommand((*calls)[i], true));
+      for (std::size_t i : again) {
+        RedisCommand& byText = retry.emplace_back(std::move((*commands)[i]));
+        byText[0] = "EVAL";
+        byText[1] = scripts[i]->text;
+      }
       auto first = std::make_shared<std::vector<ReplyPtr>>(std::move(replies));
       async_->Exchange(retry, [this, first, again, count, withCopy, done](std::vector<ReplyPtr> second,
                                                                     const std::string& error) {
@@ -549,8 +569,10 @@ class RedisStore final : public SharedRankingStore {
       call.args.reserve(4 + 6 * (end - from));
       for (std::size_t i = from; i < end; ++i) AppendRowArgs(players[i], call.args);
     }
-    if (knownVersion)  // the changes since the copy, including the batch's own and those after it
-      calls.push_back({&kLogFrom, {log_}, {std::to_string(*knownVersion + 1) + "-0"}});
+    // The changes since the copy, including the batch's own and those after it. A plain XRANGE:
+    // through a script every field of the reply would be made a Lua string and back.
+    if (knownVersion)
+      calls.push_back({nullptr, {}, {"XRANGE", log_, std::to_string(*knownVersion + 1) + "-0", "+"}});
     else
       calls.push_back({&kTopIfMoved, {topVersion_, zsets_[0], zsets_[1], zsets_[2], rows_},
                        {std::to_string(knownTopVersion), top}});
@@ -563,8 +585,9 @@ class RedisStore final : public SharedRankingStore {
     std::string mark;
     std::vector<StoredPlayer> rows;
   };
-  // The entries of an XRANGE reply of the log. Throws StoreError.
-  static std::vector<Entry> Entries(const redisReply& r) {
+  // The entries of an XRANGE reply of the log, without the rows of those marked *skipMark.
+  // Throws StoreError.
+  static std::vector<Entry> Entries(const redisReply& r, const std::string* skipMark = nullptr) {
     if (r.type != REDIS_REPLY_ARRAY) throw StoreError("unexpected reply for the log: " + Describe(r));
     std::vector<Entry> out;
     out.reserve(r.elements);
@@ -576,7 +599,8 @@ class RedisStore final : public SharedRankingStore {
       Entry& entry = out.emplace_back();
       entry.version = static_cast<std::uint64_t>(ToInt(Text(*e.element[0])));
       entry.mark = std::string(Text(*e.element[1]->element[1]));
-      entry.rows = RowsOf(*e.element[1], 2);
+      // A server's own changes stand in its copy already: their rows are not read.
+      if (!skipMark || entry.mark != *skipMark) entry.rows = RowsOf(*e.element[1], 2);
     }
     return out;
   }
@@ -620,7 +644,7 @@ class RedisStore final : public SharedRankingStore {
     if (withCopy) {
       // A change made before a chunk comes before its first upload; the rest come after all.
       std::size_t c = 0;
-      for (Entry& e : Entries(*replies.back())) {
+      for (Entry& e : Entries(*replies.back(), &mark_)) {
         while (c < chunks && e.version > before[c]) ++c;
         SharedRecords::Logged& logged = out.logged.emplace_back();
         logged.first = c < chunks ? c * kChunk : count;

@@ -573,6 +573,29 @@ TEST(RedisStore, AnswersWaitForRedisAndKeepTheirRequestsOrder) {
   EXPECT_EQ(store->Find("乙")->level, 9);
 }
 
+// A Redis restarted without its scripts (or with its script cache flushed) refuses a batch's
+// script by its SHA-1; the batch goes again with the script's text, and the upload is answered
+// as if nothing had happened.
+TEST(RedisStore, ABatchGoesAgainWhenRedisForgotItsScript) {
+  RedisProcess redis;
+  NEED_REDIS(redis);
+  SharedServer server(redis);
+  RawClient a(server.port()), b(server.port());
+  ASSERT_EQ(Ranking(a, Upload("甲|5|10|1", kTokenA))["myRanks"], nlohmann::json::parse("[1,1,1]"));
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    redisContext* c = redisConnect("127.0.0.1", redis.port());
+    ASSERT_TRUE(c && !c->err);
+    freeReplyObject(redisCommand(c, "SCRIPT FLUSH"));
+    redisFree(c);
+    std::int16_t rc = -1;
+    const nlohmann::json answer = Ranking(b, Upload("乙|" + std::to_string(6 + round) + "|20|0", kTokenB), &rc);
+    EXPECT_EQ(rc, leaderboard::kOk);
+    EXPECT_EQ(answer["myRanks"], nlohmann::json::parse("[1,1,2]"));
+  }
+  EXPECT_EQ(lb::OpenRedisStore(OptionsFor(redis))->Find("乙")->level, 7);
+}
+
 // Uploads acknowledged by a server killed in the middle of a stream of them (SIGKILL: nothing
 // finished on the way out) are all in Redis; at most the unanswered ones are not.
 TEST(RedisStore, AServerKilledMidStreamLosesNoAcknowledgedUpload) {
