@@ -22,8 +22,8 @@
 //
 // BM_UploadsRedis runs one, two or four servers on one redis-server of its own, with 400
 // clients spread over them, in the real-time class where it may (see Favour), beside the
-// round trip of one script call; server_cpu_wait and redis_cpu_wait say how much of the run
-// they were ready but without a core.
+// round trip of one script call; each reports the best of three rounds, and server_cpu_wait
+// and redis_cpu_wait say how much of the run they were ready but without a core.
 //
 //   build/net-rel/bench_leaderboard                  (Release build)
 #include <benchmark/benchmark.h>
@@ -688,10 +688,22 @@ void BM_UploadsRedis(benchmark::State& state) {
   std::vector<std::thread*> serverThreads;
   for (auto& t : threads) serverThreads.push_back(&t);
   const double redisCpuBefore = redis.CpuSeconds();
+  // The best of three rounds, as for the reference: on a shared machine the same server did
+  // from 22 to 37 us of work an upload from one run to the next (its core's other half busy
+  // or not), which no single round tells apart from a change of the server's own.
+  constexpr int kRounds = 3;
   const auto began = Clock::now();
-  for (auto _ : state)
-    RunClients(state, ports, serverThreads, players, changeRow, true, Clock::duration::zero(), std::chrono::seconds(4),
-               std::chrono::milliseconds(200), kRedisClients, /*favour=*/true);
+  double uploads = 0;
+  for (auto _ : state) {
+    benchmark::UserCounters best;
+    for (int round = 0; round < kRounds; ++round) {
+      RunClients(state, ports, serverThreads, players, changeRow, true, Clock::duration::zero(), std::chrono::seconds(4),
+                 std::chrono::milliseconds(200), kRedisClients, /*favour=*/true);
+      uploads += state.counters["uploads"];
+      if (round == 0 || state.counters["uploads_per_s"] > best["uploads_per_s"]) best = state.counters;
+    }
+    state.counters = best;
+  }
   const auto waitedAfter = waited();
   // What Redis itself spends on an upload: the bound once the servers no longer wait on it,
   // since it runs every server's scripts on one thread.
@@ -708,7 +720,7 @@ void BM_UploadsRedis(benchmark::State& state) {
   // The share of the run a server's thread (on average) or Redis was ready but had no core.
   state.counters["server_cpu_wait"] = (waitedAfter.first - waitedBefore.first) / seconds / servers;
   state.counters["redis_cpu_wait"] = (waitedAfter.second - waitedBefore.second) / seconds;
-  if (state.counters["uploads"] > 0) state.counters["redis_cpu_us_per_upload"] = 1e6 * redisCpu / state.counters["uploads"];
+  if (uploads > 0) state.counters["redis_cpu_us_per_upload"] = 1e6 * redisCpu / uploads;
   state.counters["vs_reference"] = evalRate > 0 ? rate / evalRate : 0;
   // Against one server on the same rows, measured earlier in this run.
   static std::map<std::pair<int, int>, double> oneServer;
