@@ -669,6 +669,9 @@ void BM_UploadsRedis(benchmark::State& state) {
     }
     ports.push_back(hosts.back()->Port());
   }
+  // The copies read at the servers' start are not counted (read here, before their threads run).
+  int copyReadsBefore = 0;
+  for (auto& h : hosts) copyReadsBefore += h->board().CopyReads();
   std::vector<std::atomic<pid_t>> tasks(hosts.size());
   for (std::size_t i = 0; i < hosts.size(); ++i)
     threads.emplace_back([&h = hosts[i], &task = tasks[i]] {
@@ -711,6 +714,10 @@ void BM_UploadsRedis(benchmark::State& state) {
   const Clock::duration ran = Clock::now() - began;
   for (auto& h : hosts) h->Stop();
   for (auto& t : threads) t.join();
+  // Each costs a read of the whole board: a copy taking the log should need none.
+  int copyReads = -copyReadsBefore;
+  for (auto& h : hosts) copyReads += h->board().CopyReads();
+  state.counters["copy_reads"] = copyReads;
   const double rate = state.counters["uploads_per_s"];
   state.counters["reference_eval_per_s"] = evalRate;
   state.counters["reference_eval_free_per_s"] = reference.free;

@@ -337,6 +337,7 @@ void Board::ReloadCopy() {
   loadedVersion_ = version;
   loadedAt_ = std::chrono::steady_clock::now();
   ++copyGeneration_;
+  ++copyReads_;
 }
 
 void Board::RecordShared(asio::io_context& io, const SharedBatch& batch, SharedRankingStore::Recorded done) {

@@ -130,6 +130,8 @@ class Board {
   std::size_t Size() const;
   // How often a ranking message was built; tells tests that unchanged uploads are free.
   int Rebuilds() const { return rebuilds_; }
+  // With a shared store: how often the whole board was read into our copy.
+  int CopyReads() const { return copyReads_; }
 
  private:
   // One recorded player, compactly: the values that change, and where the name, the salt
@@ -202,6 +204,7 @@ class Board {
   bool headLocal_ = false;     // compactHead_ was written from our copy
   bool topFromCopy_ = false;   // the last batch's answers take their top rows from our copy
   std::uint64_t copyGeneration_ = 0;  // counts the readings of our copy
+  int copyReads_ = 0;
   int inStore_ = 0;                   // batches sent to the store and not answered yet
   bool copyStale_ = false;            // read our copy again before the next batch
   // What never changes of a shared row once it is made: its id and who owns its name. An
