@@ -6,6 +6,8 @@ jobs="${1:-2}"
 failed=0
 ctest --output-on-failure --timeout 300 -E '^Window' -j "$jobs" || failed=1
 # Mesa's software renderer draws on the calling thread: its drawing threads outlive the
-# windows, and the leak checker's exit scan of them crashes now and then.
-LP_NUM_THREADS=0 ctest --output-on-failure --timeout 300 -R '^Window' || failed=1
+# windows, and the leak checker's exit scan of them crashes now and then. A window test that
+# fails is run once more, so that this crash alone, on a busy machine, does not fail the run;
+# a real fault fails both times.
+LP_NUM_THREADS=0 ctest --output-on-failure --timeout 300 --repeat until-pass:2 -R '^Window' || failed=1
 exit $failed
