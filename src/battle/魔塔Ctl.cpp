@@ -41,7 +41,10 @@ void 魔塔Ctl::OnCreate() {
   if (toggle自动下一层)
     toggle自动下一层->AddListener([this](bool on) {
       game::Click();
-      if (PrefStore* prefs = world().Service<PrefStore>()) prefs->SetInt(kAutoAdvancePref, on ? 1 : 0);
+      if (PrefStore* prefs = world().Service<PrefStore>()) {
+        prefs->SetInt(kAutoAdvancePref, on ? 1 : 0);
+        prefs->Flush();
+      }
     });
 }
 

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "battle/魔塔Ctl.h"
+#include "platform/store/PrefStore.h"
 #include "state/DataManager.h"
 #include "support/Harness.h"
 
@@ -72,6 +73,8 @@ TEST_F(TowerPages, AutoAdvanceIsOffUntilChosenAndStaysChosen) {
   EXPECT_FALSE(AutoAdvance(h.world()));
   ASSERT_TRUE(h.press("魔塔Ctl.toggle自动下一层"));
   EXPECT_TRUE(AutoAdvance(h.world()));
+  // On disk at once, as every preference is: a game killed right after keeps the choice.
+  EXPECT_EQ(PrefStore::Open(h.dataDir() + "/prefs.db")->GetInt(kAutoAdvancePref, 0), 1);
   ASSERT_TRUE(h.run("scene GameMain").ok);
   h.frames(1);
   Tab(kTowerTab);
