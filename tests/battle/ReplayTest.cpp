@@ -54,7 +54,7 @@ class Replay : public ::testing::Test {
     TowerTab();
   }
   void TowerTab() {
-    if (h.visible("新手Panel.btSure")) ASSERT_TRUE(h.press("新手Panel.btSure"));
+    if (h.visible("新手Panel.btSure")) { ASSERT_TRUE(h.press("新手Panel.btSure")); }
     ASSERT_TRUE(h.toggle("BottomCtl.listToggle[1]", true));
     ASSERT_TRUE(h.toggle("BottomCtl.listToggle[0]", true));
     h.frames(1);

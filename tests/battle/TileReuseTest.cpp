@@ -42,7 +42,7 @@ TEST(TileReuse, BuildsTakenAgainAreTheBytesABuildAnewGives) {
     EXPECT_EQ(counts.checked, counts.reused + counts.differed);
     checked += counts.checked;
     built += counts.built;
-    if (o.pinned) EXPECT_EQ(SummaryLine(outcome), o.pinned);
+    if (o.pinned) { EXPECT_EQ(SummaryLine(outcome), o.pinned); }
   }
   EXPECT_GT(built, 0);
   EXPECT_GT(checked, built / 4) << "the repeated floor meets many layouts again";

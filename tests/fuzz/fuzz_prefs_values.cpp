@@ -34,7 +34,9 @@ struct Files {
 // Reads a length-prefixed piece of the input.
 std::string Piece(const std::uint8_t*& p, const std::uint8_t* end) {
   if (p == end) return {};
-  std::size_t n = std::min<std::size_t>(*p++ % 32, static_cast<std::size_t>(end - p));
+  // The length byte is stepped over before what is left is measured.
+  const std::size_t wanted = *p++ % 32;
+  std::size_t n = std::min<std::size_t>(wanted, static_cast<std::size_t>(end - p));
   std::string s(reinterpret_cast<const char*>(p), n);
   p += n;
   return s;

@@ -553,7 +553,7 @@ TEST_F(InventoryPages, DamagedRecordsAreShownAndEveryActionOnThemIsSafe) {
   auto held = [&] { return std::count_if(Bag().begin(), Bag().end(), [](const auto& g) { return g != nullptr; }); };
   const auto before = held();
   for (bool all : {false, true}) {
-    if (all) ASSERT_TRUE(h.toggle("InventoryManager.toggle全部打开", true));
+    if (all) { ASSERT_TRUE(h.toggle("InventoryManager.toggle全部打开", true)); }
     for (auto [chest, amount] : {std::pair{3, "1"}, {4, "1"}, {5, "0"}, {6, "-3"}}) {
       Set("GameManager.tipsTextCtl.textContent.text", "none");
       ASSERT_TRUE(Slot(chest));

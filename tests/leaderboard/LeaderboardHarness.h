@@ -42,7 +42,7 @@ class LeaderboardGame {
     h->app().prefs().SetString("Name", name);
     if (!token.empty()) h->app().prefs().SetString("leaderboardToken", token);
     h->app().prefs().Flush();
-    if (h->visible("新手Panel.btSure")) EXPECT_TRUE(h->press("新手Panel.btSure"));
+    if (h->visible("新手Panel.btSure")) { EXPECT_TRUE(h->press("新手Panel.btSure")); }
   }
 
   GameHarness& operator*() { return *h; }
@@ -53,7 +53,9 @@ class LeaderboardGame {
 
   // Switches the leaderboard tab on, as a player does (switching another tab on first if it is on).
   void OpenLeaderboard() {
-    if (h->value("BottomCtl.listToggle[8].isOn") == "true") ASSERT_TRUE(h->press("BottomCtl.listToggle[5]"));
+    if (h->value("BottomCtl.listToggle[8].isOn") == "true") {
+      ASSERT_TRUE(h->press("BottomCtl.listToggle[5]"));
+    }
     ASSERT_TRUE(h->press("BottomCtl.listToggle[8]"));
   }
 

@@ -560,9 +560,10 @@ TEST(RedisStore, AnswersWaitForRedisAndKeepTheirRequestsOrder) {
     EXPECT_GE(std::chrono::steady_clock::now(), busy.started() + hold) << "answered before Redis had it";
     EXPECT_EQ(f->code, e.op);
     EXPECT_EQ(f->returnCode, e.rc);
-    if (e.myRanks)
+    if (e.myRanks) {
       EXPECT_EQ(nlohmann::json::parse(*net::TextAt(f->parameters, leaderboard::kParamText))["myRanks"],
                 nlohmann::json::parse(e.myRanks));
+    }
   }
   std::optional<net::Frame> other = b.ReadFrame();
   ASSERT_TRUE(other);

@@ -276,7 +276,9 @@ TEST(AccountStore, TheFileAndTheFolderItMakesAreTheServersUserAlone) {
     };
     EXPECT_EQ(mode(data / "accounts.db"), 0600);
     EXPECT_EQ(mode(data / "accounts.db.key"), 0600);
-    if (std::filesystem::exists(data / "accounts.db-wal")) EXPECT_EQ(mode(data / "accounts.db-wal"), 0600);
+    if (std::filesystem::exists(data / "accounts.db-wal")) {
+      EXPECT_EQ(mode(data / "accounts.db-wal"), 0600);
+    }
     EXPECT_EQ(mode(data), 0700);
     EXPECT_EQ(mode(dir.path() / "made"), 0700);
   }
@@ -655,7 +657,7 @@ TEST(LeaderboardServer, ManyAddressesHoldingConnectionsCannotKeepAPlayerOut) {
     for (int a = 0; a < 12; ++a)
       for (int i = 0; i < 4; ++i) {
         hogs.push_back(std::make_unique<RawClient>(server.port(), "127.0.1." + std::to_string(a + 2)));
-        if (trickle) ASSERT_TRUE(hogs.back()->Send(net::Bytes(slow.begin(), slow.begin() + 3)));
+        if (trickle) { ASSERT_TRUE(hogs.back()->Send(net::Bytes(slow.begin(), slow.begin() + 3))); }
       }
     for (int round = 0; round < 3; ++round) {
       RawClient player(server.port(), "127.0.0.1");

@@ -183,7 +183,7 @@ TEST_F(WorldFrameTest, AFullBattleIsAHandfulOfBatches) {
   // Solid batches come before the blended ones.
   bool seenBlended = false;
   for (const WorldBatch& b : frame.batches) {
-    if (seenBlended) EXPECT_TRUE(b.blended);
+    if (seenBlended) { EXPECT_TRUE(b.blended); }
     seenBlended = seenBlended || b.blended;
   }
 }
@@ -277,7 +277,9 @@ TEST_F(WorldFrameTest, AFadedModelIsDrawnBlendedWithItsTint) {
   EXPECT_EQ(Instances("general"), 0);
   ASSERT_EQ(Instances("general", true), 1);
   for (const WorldBatch& b : frame.batches)
-    if (Library().Get(b.model).name == "general") EXPECT_EQ(frame.texels[static_cast<std::size_t>(b.firstTexel)], glm::vec4(1, 0, 0, 0.5f));
+    if (Library().Get(b.model).name == "general") {
+      EXPECT_EQ(frame.texels[static_cast<std::size_t>(b.firstTexel)], glm::vec4(1, 0, 0, 0.5f));
+    }
 }
 
 TEST_F(WorldFrameTest, AHandModelIsHeldInItsUnitsFistAndFollowsTheArm) {

@@ -83,10 +83,10 @@ class CloudCopyGame : public ::testing::Test {
   }
   void Begin() {
     ASSERT_TRUE(KivoLoginController::PlayAllowedNow());
-    if (h->value("开始Panel.input名字.editable") == "true") ASSERT_TRUE(h->type("开始Panel.input名字", "刘备"));
+    if (h->value("开始Panel.input名字.editable") == "true") { ASSERT_TRUE(h->type("开始Panel.input名字", "刘备")); }
     ASSERT_TRUE(h->press("开始Panel.buttonBegin"));
     h->frames(2);
-    if (h->visible("新手Panel.btSure")) ASSERT_TRUE(h->press("新手Panel.btSure"));
+    if (h->visible("新手Panel.btSure")) { ASSERT_TRUE(h->press("新手Panel.btSure")); }
   }
   void OptIn() {
     ASSERT_TRUE(h->press("TopInfo/Bt设置"));

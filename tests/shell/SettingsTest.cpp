@@ -14,10 +14,10 @@ class Settings : public ::testing::Test {
  protected:
   void SetUp() override { Enter(true); }
   void Enter(bool firstTime) {
-    if (firstTime) ASSERT_TRUE(h.type("开始Panel.input名字", "测试玩家"));
+    if (firstTime) { ASSERT_TRUE(h.type("开始Panel.input名字", "测试玩家")); }
     ASSERT_TRUE(h.press("开始Panel.buttonBegin"));
     h.frames(2);
-    if (h.visible("新手Panel.btSure")) ASSERT_TRUE(h.press("新手Panel.btSure"));
+    if (h.visible("新手Panel.btSure")) { ASSERT_TRUE(h.press("新手Panel.btSure")); }
     ASSERT_TRUE(h.press("TopInfo/Bt设置"));
     h.frames(1);
     ASSERT_TRUE(h.visible("SettingsCtl"));

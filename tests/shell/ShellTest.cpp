@@ -346,7 +346,7 @@ TEST(NameEntry, CountsToThirtyTwoSaysItIsPermanentAndRefusesWhatTheFontCannotDra
     EXPECT_EQ(h.text("开始Panel.input名字"), c.kept);
     EXPECT_EQ(h.text("开始Panel.textCount"), std::to_string(Utf8Length(c.kept)) + "/32");
     EXPECT_EQ(h.visible("开始Panel.textRefused"), c.refused);
-    if (c.refused) EXPECT_EQ(h.text("开始Panel.textRefused"), 开始Panel::kRefused);
+    if (c.refused) { EXPECT_EQ(h.text("开始Panel.textRefused"), 开始Panel::kRefused); }
     h.seconds(开始Panel::kRefusedSeconds + 0.1);
     EXPECT_FALSE(h.visible("开始Panel.textRefused"));
   }

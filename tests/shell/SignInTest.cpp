@@ -162,7 +162,7 @@ class SignIn : public ::testing::Test {
 
   // Fills the dialog and presses one of its buttons.
   void Dialog(const std::string& name, const std::string& password, const std::string& birth, const char* button) {
-    if (!h->visible("KivoLoginDialog")) ASSERT_TRUE(h->press("ButtonKivo登录.btLogin"));
+    if (!h->visible("KivoLoginDialog")) { ASSERT_TRUE(h->press("ButtonKivo登录.btLogin")); }
     ASSERT_TRUE(h->type("KivoLoginDialog.input账号", name));
     ASSERT_TRUE(h->type("KivoLoginDialog.input密码", password));
     EXPECT_EQ(h->text("KivoLoginDialog.input密码"), std::string(password.size(), '*')) << "a password never reads back";

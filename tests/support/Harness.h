@@ -22,11 +22,11 @@
 
 struct HarnessOptions {
   // Registers scenes of the test's own instead of the game's screens.
-  std::function<void(GameApp&)> registerScenes;
+  std::function<void(GameApp&)> registerScenes{};
   std::string firstScene = "Start";
   std::uint64_t seed = 20240601;
-  std::string dataDir;     // empty: a fresh folder of the harness's own
-  std::string configPath;  // empty: tests/support/test-config.toml
+  std::string dataDir{};   // empty: a fresh folder of the harness's own
+  std::string configPath{};  // empty: tests/support/test-config.toml
 };
 
 class GameHarness {
