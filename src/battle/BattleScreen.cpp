@@ -10,6 +10,7 @@
 #include "battle/BattleCameraView.h"
 #include "battle/BattleReplayCtl.h"
 #include "battle/BattleRun.h"
+#include "battle/BattleSpeedBar.h"
 #include "battle/BattleStatsView.h"
 #include "battle/CameraManager.h"
 #include "battle/ChaAttack.h"
@@ -28,6 +29,7 @@
 #include "platform/anim/Animator.h"
 #include "platform/anim/AnimatorController.h"
 #include "platform/config/Config.h"
+#include "platform/core/SimulationClock.h"
 #include "platform/core/Transform.h"
 #include "platform/core/World.h"
 #include "platform/nav/NavAgent.h"
@@ -255,23 +257,18 @@ void BuildResultPanel(Node& canvas, MoTaPanel& panel) {
   overlay.node().SetActive(false);
 }
 
-void BuildSpeedButtons(World& world, Node& canvas) {
+void BuildSpeedButtons(Node& canvas) {
   Node& bar = ui::Box(canvas, "Speed", {{-24, 70}, {520, 76}, {1, 0}, {1, 0}});
-  const int speeds[] = {1, 2, 4};
-  for (int i = 0; i < 3; ++i) {
-    const int s = speeds[i];
+  auto& speedBar = bar.Add<BattleSpeedBar>();
+  int i = 0;
+  for (const int s : SimulationClock::kSpeeds) {
     // Built by appends: GCC 12 warns (-Wrestrict, wrongly) about "x" + std::string temporaries.
     std::string label = "x";
     label += std::to_string(s);
-    Button& b = ui::MakeButton(bar, "BtSpeed" + std::to_string(s), label, {{i * 110.0f, 0}, {100, 76}},
-                               ui::palette::ButtonAlt, 32.0f);
-    b.AddListener([&world, s] { world.Clock().SetSpeed(s); });
+    speedBar.listSpeed.push_back(&ui::MakeButton(bar, "BtSpeed" + std::to_string(s), label,
+                                                 {{i++ * 110.0f, 0}, {100, 76}}, ui::palette::ButtonAlt, 32.0f));
   }
-  Button& pause = ui::MakeButton(bar, "BtPause", "暂停", {{340, 0}, {170, 76}}, ui::palette::Button, 32.0f);
-  pause.AddListener([&world, &pause] {
-    world.Clock().SetPaused(!world.Clock().Paused());
-    if (Text* t = ui::LabelOf(pause.node())) t->text = world.Clock().Paused() ? "继续" : "暂停";
-  });
+  speedBar.btPause = &ui::MakeButton(bar, "BtPause", "暂停", {{340, 0}, {170, 76}}, ui::palette::Button, 32.0f);
 }
 
 // The overview's framing, zoom and pan, and the button that picks framed or fixed.
@@ -315,7 +312,7 @@ void BuildInterface(World& world, const ArenaCamera& arena, FightManager& fm) {
   panel.textExp = &Line(top, "TextExp", {{24, 80}, {240, 50}}, 28.0f);
   panel.textMoney = &Line(top, "TextMoney", {{264, 80}, {240, 50}}, 28.0f);
   panel.textChest = &Line(top, "TextChest", {{504, 80}, {240, 50}}, 28.0f);
-  BuildSpeedButtons(world, canvas);
+  BuildSpeedButtons(canvas);
   panel.bt撤退 = &ui::MakeButton(canvas, "Bt撤退", "撤退", {{-24, 160}, {170, 70}, {1, 0}, {1, 0}}, ui::palette::ButtonAlt, 30.0f);
   // Shown by the steered general (MoveHand); hidden in auto battle.
   Joystick::Build(canvas).node().SetActive(false);

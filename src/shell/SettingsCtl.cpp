@@ -22,10 +22,6 @@ void Wire(Button* b, std::function<void()> fn) {
   if (b) b->AddListener(std::move(fn));
 }
 
-void MarkChosen(Button* b, bool chosen) {
-  if (auto* img = b ? b->node().Get<Image>() : nullptr) img->color = chosen ? ui::palette::Selected : ui::palette::ButtonAlt;
-}
-
 }  // namespace
 
 void SettingsCtl::OnCreate() {
@@ -54,10 +50,10 @@ void SettingsCtl::RefreshUI() {
   refreshing_ = false;
   const int speed = world().Clock().Speed();
   for (std::size_t i = 0; i < listSpeed.size() && i < std::size(SimulationClock::kSpeeds); ++i)
-    MarkChosen(listSpeed[i], SimulationClock::kSpeeds[i] == speed);
+    ui::MarkChosen(listSpeed[i], SimulationClock::kSpeeds[i] == speed);
   if (GraphicsSettings* graphics = world().Service<GraphicsSettings>()) {
     const int chosen = graphics->Chosen() ? static_cast<int>(*graphics->Chosen()) + 1 : 0;
-    for (std::size_t i = 0; i < list画质.size(); ++i) MarkChosen(list画质[i], static_cast<int>(i) == chosen);
+    for (std::size_t i = 0; i < list画质.size(); ++i) ui::MarkChosen(list画质[i], static_cast<int>(i) == chosen);
   }
   if (toggle全屏)
     if (WindowMode* mode = world().Service<WindowMode>()) toggle全屏->SetIsOnWithoutNotify(mode->Fullscreen());

@@ -25,10 +25,12 @@
 #include "battle/UnitAgent.h"
 #include "battle/魔塔Ctl.h"
 #include "platform/core/Random.h"
+#include "platform/core/SimulationClock.h"
 #include "platform/core/World.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/scene/Visual.h"
 #include "platform/store/PrefStore.h"
+#include "platform/ui/Layout.h"
 #include "platform/ui/Widgets.h"
 #include "state/DataManager.h"
 #include "support/Harness.h"
@@ -562,13 +564,28 @@ TEST_F(BattleField, AutoBattleShowsNoStick) {
 }
 
 TEST_F(BattleField, SpeedAndPause) {
+  h.world().Clock().SetSpeed(2);  // chosen before the fight, on the settings page
   Enter({1, 1, false}, 1, 1);
+  // Which of x1, x2, x4 looks chosen, as a string of the speeds ("2" for x2 alone).
+  auto marked = [&] {
+    std::string speeds;
+    for (int s : SimulationClock::kSpeeds) {
+      const Node* n = h.world().FindNode("BattleUI/Speed/BtSpeed" + std::to_string(s));
+      if (n && n->Get<Image>()->color == ui::palette::Selected) speeds += std::to_string(s);
+    }
+    return speeds;
+  };
+  EXPECT_EQ(marked(), "2") << "the speed the fight starts at";
   ASSERT_TRUE(h.press("MoTaPanel/Speed/BtSpeed4"));
   EXPECT_EQ(h.world().Clock().Speed(), 4);
+  EXPECT_EQ(marked(), "4");
   ASSERT_TRUE(h.press("MoTaPanel/Speed/BtSpeed1"));
   EXPECT_EQ(h.world().Clock().Speed(), 1);
+  EXPECT_EQ(marked(), "1");
   ASSERT_TRUE(h.press("MoTaPanel/Speed/BtPause"));
   EXPECT_EQ(h.text("MoTaPanel/Speed/BtPause/Text"), "继续");
+  ASSERT_TRUE(h.press("MoTaPanel/Speed/BtSpeed2"));
+  EXPECT_EQ(marked(), "2") << "chosen while paused";
   const double t = h.world().Time();
   const glm::vec3 p = Enemy(1).Position();
   h.frames(30);

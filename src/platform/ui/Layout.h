@@ -70,5 +70,8 @@ inline void SetActive(Node* n, bool on) {
 }
 // The colour of a button's child "Text".
 void SetLabelColor(Button* b, Color c);
+// One of a row of buttons that pick a setting: the chosen one in the toggles' checkmark colour,
+// the others in `otherwise`.
+void MarkChosen(Button* b, bool chosen, Color otherwise = palette::ButtonAlt);
 
 }  // namespace ui
