@@ -28,39 +28,40 @@ void VipFuLi::OnButtonSure() {
   if (position < 0) return game::Refuse("礼包码错误");
   PrefStore& prefs = Prefs(*this);
   if (prefs.HasKey(text)) return game::Refuse("已经领取过了");
-  Pay(position);
+  // Marked only once paid: a code marked without its gems could never be redeemed again.
+  if (!Pay(position)) return game::Refuse("领取失败");
   prefs.SetString(text, text);
   prefs.Flush();
   game::EquipSound();
 }
 
-void VipFuLi::Pay(int position) {
+bool VipFuLi::Pay(int position) {
   switch (position) {
     case k50宝石:
-      game::GainGem(50);
+      if (!game::GainGem(50)) return false;
       game::Tip("获得 50 宝石");
-      break;
+      return true;
     case k100宝石:
-      game::GainGem(100);
+      if (!game::GainGem(100)) return false;
       game::Tip("获得 100 宝石");
-      break;
+      return true;
     case k超级权限:
-      Pay超级权限();
-      break;
+      return Pay超级权限();
     case k1000宝石:
-      game::GainGem(1000);
+      if (!game::GainGem(1000)) return false;
       game::Tip("获得 1000 宝石");
-      break;
+      return true;
     case k免广告:
       game::Tip("免广告已开启");
       game::ChangedSound();
-      break;
+      return true;
     default:
-      break;
+      return false;
   }
 }
 
-void VipFuLi::Pay超级权限() {
+bool VipFuLi::Pay超级权限() {
+  if (!game::HasPlayer()) return false;
   DataPlayer& player = game::Player();
   player.levelTeam = 100;
   player.vip = VipCtl::kMaxVip;
@@ -71,6 +72,7 @@ void VipFuLi::Pay超级权限() {
     for (VipItem* item : vipCtl->listGo)
       if (item) item->RefreshVipTestColor();
   game::Send(Notice::Money());
+  return true;
 }
 
 void VipFuLi::OnButton复制() {

@@ -35,6 +35,7 @@ class VipFuLi : public Component {
   void Reflect(Fields& f) override;
 
  private:
-  void Pay(int position);
-  void Pay超级权限();
+  // Whether it paid; nothing is paid without a player record.
+  bool Pay(int position);
+  bool Pay超级权限();
 };

@@ -98,11 +98,19 @@ void Refuse(const std::string& tip) {
 void Tip(const std::string& text) {
   if (GameManager* gm = Coordinator()) gm->TipsText(text);
 }
-void GainMoney(int amount) {
-  if (GameManager* gm = Coordinator()) gm->UpdateMoney("add", amount);
+// Paid into the player record itself, which the data owner holds on every screen: a gift
+// that has already been marked as redeemed must not depend on the main screen being loaded.
+bool GainMoney(int amount) {
+  if (!HasPlayer()) return false;
+  Player().money = SaturatingAdd(Player().money, amount);
+  Send(Notice::Money());
+  return true;
 }
-void GainGem(int amount) {
-  if (GameManager* gm = Coordinator()) gm->UpdateGem("add", amount);
+bool GainGem(int amount) {
+  if (!HasPlayer()) return false;
+  Player().gem = SaturatingAdd(Player().gem, amount);
+  Send(Notice::Money());
+  return true;
 }
 Color VipColour(Color otherwise) { return Coordinator() ? Coordinator()->colorVip : otherwise; }
 bool DeveloperKeys() { return Coordinator() && Coordinator()->developerKeys; }

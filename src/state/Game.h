@@ -86,9 +86,10 @@ bool SpendGem(int price);
 void Refuse(const std::string& tip);
 // A tip on the tip line, without a sound.
 void Tip(const std::string& text);
-// Adds to the balance (stopping at the largest amount); the top bar follows.
-void GainMoney(int amount);
-void GainGem(int amount);
+// Adds to the balance (stopping at the largest amount); the top bar follows. Pays on any
+// screen while there is a player record; returns false (and pays nothing) without one.
+bool GainMoney(int amount);
+bool GainGem(int amount);
 // The highlight of what the player has reached (a claimed VIP row, the player's own rank);
 // `otherwise` while there is no main screen.
 Color VipColour(Color otherwise);

@@ -8,9 +8,13 @@
 
 #include "platform/services/Clipboard.h"
 #include "platform/services/NetDate.h"
+#include "platform/ui/Layout.h"
+#include "platform/ui/Widgets.h"
 #include "rewards/RewardAdController.h"
 #include "rewards/RewardRules.h"
+#include "rewards/VipFuLi.h"
 #include "state/DataManager.h"
+#include "state/GameManager.h"
 #include "support/ConfigFile.h"
 #include "support/Harness.h"
 #include "support/HttpDateServer.h"
@@ -521,6 +525,32 @@ TEST_F(RewardPages, TheReviewerCodeOpensEveryRow) {
   Tab(kVipTab);
   ASSERT_TRUE(h->press("VipCtl.listGo[6].bt领取"));
   EXPECT_EQ(Tip(), "获得: S级护手 ,请去仓库查询");
+}
+
+// The gift panel pays into the player record, which the data owner keeps on every screen: a
+// code redeemed away from the main screen still pays, so marking it redeemed loses nothing.
+TEST_F(RewardPages, AGiftCodeRedeemedWithoutTheMainScreenPaysBeforeItIsMarked) {
+  Start(HttpDateServer::Mode::Date, kToday);
+  ASSERT_TRUE(h->run("scene Start").ok);
+  ASSERT_EQ(h->world().FindComponent<GameManager>(), nullptr) << "no main screen";
+  ASSERT_EQ(State("listPlayer[0].gem"), "100");
+  VipFuLi* fuli = nullptr;
+  h->world().Build("Gift", nullptr, [&](Node& n) {
+    n.Add<Rect>().stretch = true;
+    fuli = &n.Add<VipFuLi>();
+    fuli->codes = {"5807396", "9160847", "青松岭", "春风十里", "bkfr790268"};
+    fuli->input礼包 = &ui::MakeInput(n, "Input", "", {{0, 0}, {400, 80}});
+    fuli->btSure = &ui::MakeButton(n, "BtSure", "兑换", {{0, 100}, {200, 80}});
+    fuli->bt复制 = &ui::MakeButton(n, "Bt复制", "复制群号", {{0, 200}, {200, 80}});
+  });
+  h->frames(1);
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    SCOPED_TRACE(attempt);
+    fuli->input礼包->SetText("5807396");
+    fuli->OnButtonSure();
+    EXPECT_EQ(State("listPlayer[0].gem"), "150") << "paid once, and only once";
+    EXPECT_EQ(h->value("prefs.5807396"), "5807396");
+  }
 }
 
 TEST_F(RewardPages, CopyPutsTheChatGroupOnTheClipboard) {
