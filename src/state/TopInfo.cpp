@@ -79,11 +79,9 @@ std::string TopInfo::GetMoney(int money) {
 }
 
 Color TopInfo::GetMoneyColor(int length) {
-  // The colour climbs with the amount's size only. Red says "not enough" everywhere else in
-  // the game (prices the player cannot pay, refusals), so millions are a sky blue, not red.
   if (length <= 3) return Color{1, 1, 1, 1};
   if (length <= 6) return Color{0, 1, 0, 1};
-  if (length <= 9) return kMillionsColour;
+  if (length <= 9) return Color{1, 0, 0, 1};
   return Color{1, 0.92156863f, 0.015686275f, 1};
 }
 

@@ -29,9 +29,7 @@ class TopInfo : public Component {
   void RefreshGem();
   void RefreshVip();
   std::string GetMoney(int money);
-  // White, green, sky blue and yellow as the amount reaches thousands, millions and more.
   static Color GetMoneyColor(int length);
-  static constexpr Color kMillionsColour{0.45f, 0.78f, 1.0f, 1.0f};
   void Reflect(Fields& f) override;
 };
 
