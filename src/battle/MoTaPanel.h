@@ -1,6 +1,7 @@
 // The floor result panel of the battle screen. During the fight it shows the floor and
 // the experience, silver and chests gained so far; once a side is wiped out it waits 5
-// seconds, shows the end panel and counts 10 seconds down to a restart of the same floor.
+// seconds of the fight, shows the end panel and counts 10 seconds down to a restart of the
+// same floor: seconds as the player counts them, at x2 and x4 as at x1.
 // Its buttons replay the current floor, go to the next floor (after a victory only: the
 // only way the highest floor rises) or go back to the main screen. In a replay it shows the
 // end panel the same way but restarts nothing: its buttons watch the replay again or go back.

@@ -298,6 +298,26 @@ TEST_F(BattleField, VictoryWaitsThenOffersTheNextFloor) {
   EXPECT_EQ(h.text("MoTaPanel.text层数"), "第 13 层");
 }
 
+// At x2 and x4 the fight and its grace run faster, but the end panel's countdown is read in
+// seconds and leaves the player time to choose: 10 shown seconds are 600 frames at any speed.
+TEST_F(BattleField, TheRestartCountdownCountsShownSecondsAtEverySpeed) {
+  for (int speed : SimulationClock::kSpeeds) {
+    SCOPED_TRACE(speed);
+    h.world().Clock().SetSpeed(speed);
+    Enter({1, 1, false}, 1, 1);
+    while (!Fm().list敌军.empty()) Ally(0).chaAttack->Death逻辑(Enemy(0));
+    h.frames(300 / speed + 1);  // the 5 s grace, in steps of the fight
+    ASSERT_TRUE(h.visible("MoTaPanel.panel结束"));
+    h.frames(30);  // half a second
+    EXPECT_EQ(h.text("MoTaPanel.textCountdown"), "9 秒后重新开始本层");
+    h.frames(540);
+    EXPECT_TRUE(Fm().list敌军.empty()) << "restarted before the ten seconds were up";
+    EXPECT_EQ(h.text("MoTaPanel.textCountdown"), "0 秒后重新开始本层");
+    h.frames(40);
+    EXPECT_FALSE(Fm().list敌军.empty()) << "the floor starts again, with its enemies";
+  }
+}
+
 TEST_F(BattleField, StatisticsCountEachRowsBlowsAndShowOnTheResultPanel) {
   Enter({1, 1, true}, 1, 1);
   ChaCtl& general = Ally(0);
