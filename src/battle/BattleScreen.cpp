@@ -247,7 +247,8 @@ void BuildResultPanel(Node& canvas, MoTaPanel& panel) {
   Node& card = ui::Panel(overlay.node(), "Card", {{0, 24}, {900, 560}, {0.5f, 0.0f}, {0.5f, 0.0f}}).node();
   MoTa战果& outcome = BuildOutcome(card, panel);
   panel.textCountdown = &Line(card, "TextCountdown", {{0, 130}, {900, 60}}, 34.0f, ui::palette::TextLight, Align::Centre);
-  ui::Label(card, "Hint", "战斗中获得的奖励已全部发放", {{0, 210}, {900, 50}}, 28.0f, Align::Centre, ui::palette::TextDim);
+  panel.textHint = &ui::Label(card, "Hint", MoTaPanel::kHintPaid, {{0, 210}, {900, 50}}, 28.0f, Align::Centre,
+                              ui::palette::TextDim);
   panel.bt继续本层 = &ui::MakeButton(card, "Bt继续本层", "重玩本层", {{60, 400}, {240, 90}}, ui::palette::ButtonAlt, 34.0f);
   outcome.text继续本层 = ui::LabelOf(panel.bt继续本层->node());
   panel.bt下一层 = &ui::MakeButton(card, "Bt下一层", "下一层", {{330, 400}, {240, 90}}, ui::palette::Button, 34.0f);
@@ -296,8 +297,7 @@ void BuildReplayInterface(Node& canvas, MoTaPanel& panel, BattleReplayCtl& repla
   relabel(panel.bt继续本层, "再看一遍");
   relabel(panel.btBack, "返回");
   relabel(panel.bt撤退, "退出回放");
-  if (Node* hint = panel.panel结束 ? panel.panel结束->Find("Card/Hint") : nullptr)
-    if (Text* t = hint->Get<Text>()) t->text = "回放中的银两、经验和宝箱不会发放";
+  ui::SetText(panel.textHint, "回放中的银两、经验和宝箱不会发放");
 }
 
 void BuildInterface(World& world, const ArenaCamera& arena, FightManager& fm) {

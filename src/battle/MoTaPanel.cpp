@@ -42,6 +42,15 @@ void MoTaPanel::RefreshUI(int tempExp, int tempMoney, int tempChest) {
   SetText(textChest, "获得宝箱: " + std::to_string(chest) + "个");
 }
 
+// Chests won find their way into the bag at the save point, which has run many times by
+// now; any still waiting are waiting for room, and saying "all paid" would send the player
+// to a bag without them.
+void MoTaPanel::ShowLootHint() {
+  const DataManager* data = game::Data();
+  const bool waiting = data && data->listDataGoods临时 && !data->listDataGoods临时->empty();
+  SetText(textHint, waiting ? kHintBagFull : kHintPaid);
+}
+
 const FightManager* MoTaPanel::Fight() const {
   const BattleContext* battle = BattleOf(world());
   return battle ? battle->fight : nullptr;
@@ -68,6 +77,7 @@ void MoTaPanel::OnFrame(float dt) {
   SetText(textCountdown, std::to_string(static_cast<int>(countdown继续本层)) + " 秒后重新开始本层");
   if (panel结束 && !panel结束->activeSelf()) {
     panel结束->SetActive(true);
+    ShowLootHint();
     const FightManager* fm = Fight();
     if (bt下一层 && fm) {
       if (fm->list我军.empty()) bt下一层->node().SetActive(false);
@@ -128,7 +138,7 @@ void MoTaPanel::OnButtonBack() {
 
 void MoTaPanel::Reflect(Fields& f) {
   f("panel结束", panel结束)("text层数", text层数)("textExp", textExp)("textMoney", textMoney)("textChest", textChest)(
-      "textCountdown", textCountdown)("bt继续本层", bt继续本层)("bt下一层", bt下一层)("btBack", btBack)("bt撤退", bt撤退)(
+      "textCountdown", textCountdown)("textHint", textHint)("bt继续本层", bt继续本层)("bt下一层", bt下一层)("btBack", btBack)("bt撤退", bt撤退)(
       "countdown继续本层", countdown继续本层)("countdown结束显示页面", countdown结束显示页面)("exp", exp)("money", money)(
       "chest", chest);
 }

@@ -22,6 +22,10 @@ class MoTaPanel : public Component {
   Text* textMoney = nullptr;
   Text* textChest = nullptr;
   Text* textCountdown = nullptr;
+  // Under the countdown: every reward was paid, or (the bag full) the chests wait for room.
+  Text* textHint = nullptr;
+  static constexpr const char* kHintPaid = "战斗中获得的奖励已全部发放";
+  static constexpr const char* kHintBagFull = "背包已满:宝箱会在背包有空位时放入";
   Button* bt继续本层 = nullptr;
   Button* bt下一层 = nullptr;
   Button* btBack = nullptr;
@@ -46,6 +50,7 @@ class MoTaPanel : public Component {
   void Reflect(Fields& f) override;
 
  private:
+  void ShowLootHint();
   const FightManager* Fight() const;
   // The next floor: the highest rises by one and its battle starts.
   void NextFloor();

@@ -24,6 +24,7 @@
 #include "battle/TrialArmy.h"
 #include "battle/UnitAgent.h"
 #include "battle/魔塔Ctl.h"
+#include "inventory/InventoryRules.h"
 #include "platform/core/Random.h"
 #include "platform/core/SimulationClock.h"
 #include "platform/core/World.h"
@@ -315,6 +316,25 @@ TEST_F(BattleField, TheRestartCountdownCountsShownSecondsAtEverySpeed) {
     EXPECT_EQ(h.text("MoTaPanel.textCountdown"), "0 秒后重新开始本层");
     h.frames(40);
     EXPECT_FALSE(Fm().list敌军.empty()) << "the floor starts again, with its enemies";
+  }
+}
+
+// A chest won with the bag full waits for room: the result panel must not say it was paid.
+TEST_F(BattleField, TheResultPanelSaysWhenChestsWaitForRoomInAFullBag) {
+  for (const bool full : {false, true}) {
+    SCOPED_TRACE(full);
+    DataManager& dm = *DataManager::Instance;
+    for (auto& entry : *dm.listInventory) {
+      entry = nullptr;
+      if (full) entry = inventory::MakeChest("盾牌", 0), entry->amount = 99, entry->isStackable = false;
+    }
+    Enter({1, 1, false}, 1, 1);
+    dm.listDataGoods临时->push_back(inventory::MakeChest("剑", 2));  // dropped in this fight
+    while (!Fm().list敌军.empty()) Ally(0).chaAttack->Death逻辑(Enemy(0));
+    h.seconds(5.1);
+    ASSERT_TRUE(h.visible("MoTaPanel.panel结束"));
+    EXPECT_EQ(dm.listDataGoods临时->empty(), !full);
+    EXPECT_EQ(h.text("MoTaPanel.textHint"), full ? MoTaPanel::kHintBagFull : MoTaPanel::kHintPaid);
   }
 }
 
