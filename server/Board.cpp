@@ -361,19 +361,27 @@ void Board::CopyInDoubt() {
 }
 
 std::ptrdiff_t Board::FindId(std::int64_t id) const {
+  // The store gives ids out one after another, so a row is mostly where its id says.
+  if (!rows_.empty()) {
+    const std::int64_t guess = id - rows_.front().id;
+    if (guess >= 0 && guess < static_cast<std::int64_t>(rows_.size()) && rows_[static_cast<std::size_t>(guess)].id == id)
+      return guess;
+  }
   auto at = std::lower_bound(rows_.begin(), rows_.end(), id, [](const Row& r, std::int64_t v) { return r.id < v; });
   return at != rows_.end() && at->id == id ? at - rows_.begin() : -1;
 }
 
-bool Board::TakeIntoCopy(const StoredPlayer& p) {
+template <class Complete>
+std::ptrdiff_t Board::TakeIntoCopy(StoredPlayer& p, Complete&& complete) {
   if (const std::ptrdiff_t row = FindId(p.id); row >= 0) {
     const Row& r = rows_[static_cast<std::size_t>(row)];
     if (r.level != p.level || r.floor != p.floor || r.vip != p.vip) MemoryUpdate(static_cast<std::size_t>(row), p);
-    return true;
+    return row;
   }
-  if (!rows_.empty() && rows_.back().id > p.id) return false;  // ties go by id: it belongs before ours
+  if (!rows_.empty() && rows_.back().id > p.id) return -1;  // ties go by id: it belongs before ours
+  if (!complete(p)) return -1;
   MemoryAdd(p);
-  return true;
+  return static_cast<std::ptrdiff_t>(rows_.size()) - 1;
 }
 
 void Board::FinishShared(SharedBatch& batch, const SharedRecords& r) {
@@ -390,6 +398,11 @@ void Board::FinishShared(SharedBatch& batch, const SharedRecords& r) {
   bool exact = withCopy && batch.copyGeneration == copyGeneration_;
   std::uint64_t at = loadedVersion_;
   std::size_t next = 0;
+  StoredPlayer theirs;  // every logged row in turn; its texts are read only for a row new to the copy
+  auto readWhole = [&](const SharedRecords::LoggedRow& row) {
+    return [&](StoredPlayer& p) { return shared_->ReadLogged(row, p, true); };
+  };
+  auto complete = [](StoredPlayer&) { return true; };  // an upload has all its fields
   auto takeChanges = [&](std::size_t upTo) {
     for (; next < r.logged.size() && r.logged[next].first <= upTo; ++next) {
       const SharedRecords::Logged& change = r.logged[next];
@@ -400,8 +413,13 @@ void Board::FinishShared(SharedBatch& batch, const SharedRecords& r) {
       }
       at = change.version;
       if (change.ours) continue;
-      for (const StoredPlayer& p : change.rows)
-        if (exact && !TakeIntoCopy(p)) exact = false;
+      for (const SharedRecords::LoggedRow& row : change.rows) {
+        if (!shared_->ReadLogged(row, theirs, false)) continue;  // left out, as an unreadable row always was
+        if (TakeIntoCopy(theirs, readWhole(row)) < 0) {
+          exact = false;
+          break;
+        }
+      }
     }
   };
   for (std::size_t i = 0; i < batch.players.size() && i < r.each.size(); ++i) {
@@ -420,8 +438,7 @@ void Board::FinishShared(SharedBatch& batch, const SharedRecords& r) {
       continue;
     }
     if (!withCopy) throw StoreError("the store left the ranks of \"" + p.name + "\" to a copy we do not hold");
-    if (!TakeIntoCopy(p)) exact = false;
-    const std::ptrdiff_t row = FindRow(p.name);
+    const std::ptrdiff_t row = TakeIntoCopy(p, complete);
     if (row < 0) throw StoreError("the row of \"" + p.name + "\" is missing from our copy");
     const auto idx = static_cast<std::uint32_t>(row);
     const RankValues v = ValuesOf(rows_[idx]);

@@ -185,8 +185,10 @@ class Board {
   void ReloadCopy();
   // The row of an id, or -1 (rows are in id order).
   std::ptrdiff_t FindId(std::int64_t id) const;
-  // Puts a row of the shared store into our copy; false when it would come out of id order.
-  bool TakeIntoCopy(const StoredPlayer& p);
+  // Puts a row of the shared store into our copy: its row there, or -1 when it would come out
+  // of id order. complete(p) fills in the rest of a row the copy lacks (false: it cannot).
+  template <class Complete>
+  std::ptrdiff_t TakeIntoCopy(StoredPlayer& p, Complete&& complete);
   // After a batch failed: our copy is read again before the next one.
   void CopyInDoubt();
   // Writes the compact answer's head with rows(key, text) appending each key's top rows.

@@ -14,6 +14,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/net/Frame.h"
@@ -82,13 +83,21 @@ struct SharedRecords {
   // the copy with the changes before an upload is the board just then, and taking the uploads
   // in order into it gives each one the ranks the store would have given. A change of the
   // batch itself is `ours`: its uploads stand for it.
+  //
+  // The rows stay as the store sent them until the copy takes them (SharedRankingStore::
+  // ReadLogged): a change the copy has already, from the answer to the batch ahead, is never
+  // read, and a row the copy holds needs only its values.
+  struct LoggedRow {
+    std::string_view id, record;  // in `texts`
+  };
   struct Logged {
     std::size_t first = 0;
     std::uint64_t version = 0;
     bool ours = false;
-    std::vector<StoredPlayer> rows;
+    std::vector<LoggedRow> rows;  // left empty for ours
   };
   std::vector<Logged> logged;
+  std::shared_ptr<const void> texts;  // what the logged rows point into
 };
 
 // The store of several servers. Each change is atomic and durable as far as the store's
@@ -110,6 +119,13 @@ class SharedRankingStore : public RankingStore {
   virtual void RecordAllAsync(asio::io_context& io, const std::vector<StoredPlayer>& players,
                               std::uint64_t knownTopVersion, std::size_t topRows, Recorded done,
                               std::optional<std::uint64_t> knownVersion = std::nullopt);
+  // Reads a row of SharedRecords::logged into p: its id and values, and with whole also its
+  // name, salt and token hash (else those are left as they were). False when the row cannot
+  // be read; a copy then leaves it out.
+  virtual bool ReadLogged(const SharedRecords::LoggedRow& row, StoredPlayer& p, bool whole) const {
+    (void)row, (void)p, (void)whole;
+    return false;
+  }
   // Whether RecordAllAsync really does not wait (it then goes through a connection of its own).
   virtual bool RecordsAsync() const { return false; }
   // The rows changed since the version `since` (in id order) and the version now; nothing

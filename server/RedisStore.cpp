@@ -110,7 +110,14 @@ std::string RowText(const StoredPlayer& p) {
   return s;
 }
 
-bool ParseRecord(std::string_view r, StoredPlayer& p) {
+bool IsHex(std::string_view s) {
+  if (s.size() % 2) return false;
+  return std::all_of(s.begin(), s.end(), [](char c) { return HexDigit(c) >= 0; });
+}
+
+// whole false: only the values, though the salt and token hash are checked all the same, so
+// that a record is read or refused alike either way.
+bool ParseRecord(std::string_view r, StoredPlayer& p, bool whole = true) {
   std::string_view f[5];
   for (auto& field : f) {
     const std::size_t bar = r.find('|');
@@ -123,6 +130,7 @@ bool ParseRecord(std::string_view r, StoredPlayer& p) {
     return ec == std::errc() && end == s.data() + s.size();
   };
   if (!num(f[0], p.level) || !num(f[1], p.floor) || !num(f[2], p.vip)) return false;
+  if (!whole) return IsHex(f[3]) && IsHex(f[4]);
   if (!FromHex(f[3], p.salt) || !FromHex(f[4], p.tokenHash)) return false;
   p.name = std::string(r);
   return true;
@@ -188,7 +196,7 @@ return 1
 // A batch of uploads in one call. KEYS: rows, by_level, by_floor, by_vip, version,
 // top_version, log. ARGV: the top rows, the log entries kept, the version the caller's copy of
 // the board is of ('' without one), the caller's mark, then for each upload id, level, floor,
-// vip, record, member.
+// vip, member.
 //
 // When the log still holds every change since the copy's version, the answer is {the version
 // just before the batch, 1, then for each upload 0 when its row is not there, 1 when it was
@@ -196,26 +204,33 @@ return 1
 // the uploads itself, and Redis only writes. Otherwise it is {the version before, 0, then for
 // each upload 0 or {changed, rank by level, by floor, by VIP} (0-based, just after it)}.
 //
+// A changed row's record is the stored one with its values replaced: the salt, token hash and
+// name never change, so they are not sent again, and a row is changed exactly when a value
+// is. A record that cannot be read counts as a row that is not there.
+//
 // Whether a moved row is or was among the first rows is told from the last of them (read once
 // per key and batch) instead of a rank of its own: that row stays the same until a change
 // reaches the first rows, and from then on the batch bumps top_version anyway. The version is
 // bumped once for the batch, with one log entry. When the caller ranks, the writes wait to the
-// end of the script and go as one command per key.
+// end of the script and go as one command per key. Redis runs every server's batches on its one
+// thread, so this script's cost per upload bounds what all the servers together can take in:
+// the functions it calls are locals, and the tables are filled by counters.
 constexpr const char* kRecordBatchScript = R"lua(
+local call, tonumber, match = redis.call, tonumber, string.match
 local n = tonumber(ARGV[1])
-local now = redis.call('GET', KEYS[5]) or '0'
+local now = call('GET', KEYS[5]) or '0'
 local copy = false
 if ARGV[3] == now then
   copy = true
 elseif ARGV[3] ~= '' and tonumber(ARGV[3]) < tonumber(now) then
   local next = string.format('%d-0', tonumber(ARGV[3]) + 1)
-  copy = #redis.call('XRANGE', KEYS[7], next, next) == 1
+  copy = #call('XRANGE', KEYS[7], next, next) == 1
 end
 local top = false
 local edge = {}
 local function atTop(k, score, member)
   if edge[k] == nil then
-    local e = redis.call('ZREVRANGE', KEYS[k], n - 1, n - 1, 'WITHSCORES')
+    local e = call('ZREVRANGE', KEYS[k], n - 1, n - 1, 'WITHSCORES')
     edge[k] = e[1] and {tonumber(e[2]), e[1]} or false
   end
   local e = edge[k]
@@ -223,73 +238,74 @@ local function atTop(k, score, member)
   return score > e[1] or (score == e[1] and member >= e[2])
 end
 -- The rows as they are, in one call: a call from the script costs more than the read itself.
-local ids = {}
-for i = 5, #ARGV, 6 do ids[#ids + 1] = ARGV[i] end
-local stored = #ids > 0 and redis.call('HMGET', KEYS[1], unpack(ids)) or {}
-local out = {now, copy and 1 or 0}
+local args = #ARGV
+local ids, count = {}, 0
+for i = 5, args, 5 do
+  count = count + 1
+  ids[count] = ARGV[i]
+end
+local stored = count > 0 and call('HMGET', KEYS[1], unpack(ids)) or {}
+local out, outs = {now, copy and 1 or 0}, 2
 local written = {}
-local changed = false
+local fields, nfields = {}, 0  -- id, record, ...: each changed row once, in upload order
 local moves = {{}, {}, {}, {}}
 local function move(k, was, value, member)
-  if was == value then return false end
   if not top and (atTop(k, tonumber(was), member) or atTop(k, tonumber(value), member)) then top = true end
   if copy then
     local m = moves[k]
     m[#m + 1] = value
     m[#m + 1] = member
   else
-    redis.call('ZADD', KEYS[k], value, member)
+    call('ZADD', KEYS[k], value, member)
   end
-  return true
 end
 local j = 0
-for i = 5, #ARGV, 6 do
+for i = 5, args, 5 do
   j = j + 1
-  local id, record, member = ARGV[i], ARGV[i + 4], ARGV[i + 5]
+  local id = ARGV[i]
   local old = written[id] or stored[j]
-  if not old then
-    out[#out + 1] = 0
+  local level, floor, vip, rest
+  if old then level, floor, vip, rest = match(old, '^(%-?%d+)|(%-?%d+)|(%-?%d+)(|.*)$') end
+  outs = outs + 1
+  if not rest then
+    out[outs] = 0
   else
-    local moved = old ~= record
-    local ranks
+    local l, f, v, member = ARGV[i + 1], ARGV[i + 2], ARGV[i + 3], ARGV[i + 4]
+    local byLevel, byFloor, byVip = level ~= l, floor ~= f, vip ~= v
+    local moved = byLevel or byFloor or byVip
     if moved then
-      written[id] = record
-      changed = true
-      if not copy then redis.call('HSET', KEYS[1], id, record) end
-      local level, floor, vip = string.match(old, '^(%-?%d+)|(%-?%d+)|(%-?%d+)|')
-      local byLevel = move(2, level, ARGV[i + 1], member)
-      local byFloor = move(3, floor, ARGV[i + 2], member)
-      local byVip = move(4, vip, ARGV[i + 3], member)
-      if not copy then
-        ranks = {byLevel and redis.call('ZREVRANK', KEYS[2], member), byFloor and redis.call('ZREVRANK', KEYS[3], member),
-                 byVip and redis.call('ZREVRANK', KEYS[4], member)}
+      local record = l .. '|' .. f .. '|' .. v .. rest
+      if not written[id] then
+        nfields = nfields + 2
+        fields[nfields - 1] = id
       end
+      written[id] = record
+      if not copy then call('HSET', KEYS[1], id, record) end
+      if byLevel then move(2, level, l, member) end
+      if byFloor then move(3, floor, f, member) end
+      if byVip then move(4, vip, v, member) end
     end
     if copy then
-      out[#out + 1] = moved and 2 or 1
+      out[outs] = moved and 2 or 1
     else
       local one = {moved and 1 or 0}
-      for k = 2, 4 do one[k] = ranks and ranks[k - 1] or redis.call('ZREVRANK', KEYS[k], member) end
-      out[#out + 1] = one
+      for k = 2, 4 do one[k] = call('ZREVRANK', KEYS[k], member) end
+      out[outs] = one
     end
   end
 end
-if changed then
-  local fields = {}
-  for id, record in pairs(written) do
-    fields[#fields + 1] = id
-    fields[#fields + 1] = record
-  end
+if nfields > 0 then
+  for f = 2, nfields, 2 do fields[f] = written[fields[f - 1]] end
   if copy then
-    redis.call('HSET', KEYS[1], unpack(fields))
+    call('HSET', KEYS[1], unpack(fields))
     for k = 2, 4 do
-      if #moves[k] > 0 then redis.call('ZADD', KEYS[k], unpack(moves[k])) end
+      if #moves[k] > 0 then call('ZADD', KEYS[k], unpack(moves[k])) end
     end
   end
-  local version = redis.call('INCR', KEYS[5])
-  redis.call('XADD', KEYS[7], 'MAXLEN', '~', ARGV[2], version .. '-0', 'm', ARGV[4], unpack(fields))
+  local version = call('INCR', KEYS[5])
+  call('XADD', KEYS[7], 'MAXLEN', '~', ARGV[2], version .. '-0', 'm', ARGV[4], unpack(fields))
 end
-if top then redis.call('INCR', KEYS[6]) end
+if top then call('INCR', KEYS[6]) end
 return out
 )lua";
 
@@ -364,6 +380,8 @@ std::vector<StoredPlayer> RowsOf(const redisReply& r, std::size_t from = 0) {
 }
 
 class RedisStore final : public SharedRankingStore {
+  using Replies = std::vector<ReplyPtr>;
+
  public:
   // options: where the batches' connection of RecordAllAsync goes (none: RecordAllAsync waits
   // for RecordAll on the link).
@@ -416,8 +434,9 @@ class RedisStore final : public SharedRankingStore {
   // One pipeline: a script call per chunk of uploads, then the top rows if they moved.
   SharedRecords RecordAll(const std::vector<StoredPlayer>& players, std::uint64_t knownTopVersion, std::size_t topRows,
                           std::optional<std::uint64_t> knownVersion) override {
-    return ReadRecords(redis_.EvalAll(RecordCalls(players, knownTopVersion, topRows, knownVersion)), players.size(),
-                       knownVersion.has_value());
+    return ReadRecords(
+        std::make_shared<Replies>(redis_.EvalAll(RecordCalls(players, knownTopVersion, topRows, knownVersion))),
+        players.size(), knownVersion.has_value());
   }
 
   void RecordAllAsync(asio::io_context& io, const std::vector<StoredPlayer>& players, std::uint64_t knownTopVersion,
@@ -446,24 +465,29 @@ class RedisStore final : public SharedRankingStore {
       std::vector<std::size_t> again;
       for (std::size_t i = 0; i < replies.size(); ++i)
         if (scripts[i] && NoScript(*replies[i])) again.push_back(i);
-      if (again.empty()) return Deliver(replies, count, withCopy, done);
+      auto first = std::make_shared<Replies>(std::move(replies));
+      if (again.empty()) return Deliver(first, count, withCopy, done);
       std::vector<RedisCommand> retry;
       for (std::size_t i : again) {
         RedisCommand& byText = retry.emplace_back(std::move((*commands)[i]));
         byText[0] = "EVAL";
         byText[1] = scripts[i]->text;
       }
-      auto first = std::make_shared<std::vector<ReplyPtr>>(std::move(replies));
       async_->Exchange(retry, [this, first, again, count, withCopy, done](std::vector<ReplyPtr> second,
                                                                     const std::string& error) {
         if (!error.empty()) return done(std::nullopt, error);
         for (std::size_t j = 0; j < again.size(); ++j) (*first)[again[j]] = std::move(second[j]);
-        Deliver(*first, count, withCopy, done);
+        Deliver(first, count, withCopy, done);
       });
     });
   }
 
   bool RecordsAsync() const override { return options_.has_value(); }
+
+  bool ReadLogged(const SharedRecords::LoggedRow& row, StoredPlayer& p, bool whole) const override {
+    p.id = ToInt(row.id);
+    return ParseRecord(row.record, p, whole);
+  }
 
   std::optional<std::vector<StoredPlayer>> ChangedSince(std::uint64_t since, std::uint64_t* version) override {
     ReplyPtr r = redis_.Eval(kChanged, {version_, log_}, {std::to_string(since)});
@@ -472,8 +496,8 @@ class RedisStore final : public SharedRankingStore {
     if (r->element[1]->type != REDIS_REPLY_ARRAY) return std::nullopt;
     // The last change of a row is the one that counts.
     std::map<std::int64_t, StoredPlayer> last;
-    for (Entry& e : Entries(*r->element[1]))
-      for (StoredPlayer& p : e.rows) last[p.id] = std::move(p);
+    for (std::vector<StoredPlayer>& entry : EntryRows(*r->element[1]))
+      for (StoredPlayer& p : entry) last[p.id] = std::move(p);
     std::vector<StoredPlayer> rows;
     rows.reserve(last.size());
     for (auto& [id, p] : last) rows.push_back(std::move(p));
@@ -532,18 +556,23 @@ class RedisStore final : public SharedRankingStore {
   std::vector<std::string> UpdateKeys() const {
     return {rows_, zsets_[0], zsets_[1], zsets_[2], version_, topVersion_, log_};
   }
-  // id, level, floor, vip, record, member
-  static void AppendRowArgs(const StoredPlayer& p, std::vector<std::string>& args) {
+  // id, level, floor, vip, member: what a batch's script takes for each upload.
+  static void AppendBatchArgs(const StoredPlayer& p, std::vector<std::string>& args) {
+    args.push_back(std::to_string(p.id));
+    args.push_back(std::to_string(p.level));
+    args.push_back(std::to_string(p.floor));
+    args.push_back(std::to_string(p.vip));
+    args.push_back(OrderKey(p.id));
+  }
+  // id, level, floor, vip, record, member, top rows, log entries
+  static std::vector<std::string> UpdateArgs(const StoredPlayer& p) {
+    std::vector<std::string> args;
     args.push_back(std::to_string(p.id));
     args.push_back(std::to_string(p.level));
     args.push_back(std::to_string(p.floor));
     args.push_back(std::to_string(p.vip));
     args.push_back(RowText(p));
     args.push_back(OrderKey(p.id));
-  }
-  static std::vector<std::string> UpdateArgs(const StoredPlayer& p) {
-    std::vector<std::string> args;
-    AppendRowArgs(p, args);
     args.push_back(std::to_string(kTopRows));
     args.push_back(std::to_string(kLogEntries));
     return args;
@@ -566,8 +595,8 @@ class RedisStore final : public SharedRankingStore {
       RedisClient::Call& call = calls.emplace_back(
           RedisClient::Call{&kRecordBatch, UpdateKeys(), {top, std::to_string(kLogEntries), copy, mark_}});
       const std::size_t end = std::min(players.size(), from + kChunk);
-      call.args.reserve(4 + 6 * (end - from));
-      for (std::size_t i = from; i < end; ++i) AppendRowArgs(players[i], call.args);
+      call.args.reserve(4 + 5 * (end - from));
+      for (std::size_t i = from; i < end; ++i) AppendBatchArgs(players[i], call.args);
     }
     // The changes since the copy, including the batch's own and those after it. A plain XRANGE:
     // through a script every field of the reply would be made a Lua string and back.
@@ -579,34 +608,28 @@ class RedisStore final : public SharedRankingStore {
     return calls;
   }
 
-  // One entry of the log.
-  struct Entry {
-    std::uint64_t version = 0;
-    std::string mark;
-    std::vector<StoredPlayer> rows;
-  };
-  // The entries of an XRANGE reply of the log, without the rows of those marked *skipMark.
+  // The fields of one entry of an XRANGE reply of the log: "m", the mark, then id, record, ...
   // Throws StoreError.
-  static std::vector<Entry> Entries(const redisReply& r, const std::string* skipMark = nullptr) {
+  static const redisReply& EntryFields(const redisReply& e) {
+    if (e.type != REDIS_REPLY_ARRAY || e.elements != 2 || e.element[1]->type != REDIS_REPLY_ARRAY ||
+        e.element[1]->elements < 2)
+      throw StoreError("unexpected entry in the log: " + Describe(e));
+    return *e.element[1];
+  }
+  // The rows of the entries of an XRANGE reply of the log, in the order they were made.
+  // Throws StoreError.
+  static std::vector<std::vector<StoredPlayer>> EntryRows(const redisReply& r) {
     if (r.type != REDIS_REPLY_ARRAY) throw StoreError("unexpected reply for the log: " + Describe(r));
-    std::vector<Entry> out;
+    std::vector<std::vector<StoredPlayer>> out;
     out.reserve(r.elements);
-    for (std::size_t i = 0; i < r.elements; ++i) {
-      const redisReply& e = *r.element[i];
-      if (e.type != REDIS_REPLY_ARRAY || e.elements != 2 || e.element[1]->type != REDIS_REPLY_ARRAY ||
-          e.element[1]->elements < 2)
-        throw StoreError("unexpected entry in the log: " + Describe(e));
-      Entry& entry = out.emplace_back();
-      entry.version = static_cast<std::uint64_t>(ToInt(Text(*e.element[0])));
-      entry.mark = std::string(Text(*e.element[1]->element[1]));
-      // A server's own changes stand in its copy already: their rows are not read.
-      if (!skipMark || entry.mark != *skipMark) entry.rows = RowsOf(*e.element[1], 2);
-    }
+    for (std::size_t i = 0; i < r.elements; ++i) out.push_back(RowsOf(EntryFields(*r.element[i]), 2));
     return out;
   }
 
   // The replies to RecordCalls of count uploads. Throws StoreError.
-  SharedRecords ReadRecords(const std::vector<ReplyPtr>& replies, std::size_t count, bool withCopy) const {
+  // The rows of the log's changes stay in the replies, which the records keep.
+  SharedRecords ReadRecords(const std::shared_ptr<const Replies>& kept, std::size_t count, bool withCopy) const {
+    const Replies& replies = *kept;
     SharedRecords out;
     out.each.resize(count);
     const std::size_t chunks = (count + kChunk - 1) / kChunk;
@@ -643,15 +666,25 @@ class RedisStore final : public SharedRankingStore {
     }
     if (withCopy) {
       // A change made before a chunk comes before its first upload; the rest come after all.
+      const redisReply& log = *replies.back();
+      if (log.type != REDIS_REPLY_ARRAY) throw StoreError("unexpected reply for the log: " + Describe(log));
+      out.logged.reserve(log.elements);
       std::size_t c = 0;
-      for (Entry& e : Entries(*replies.back(), &mark_)) {
-        while (c < chunks && e.version > before[c]) ++c;
+      for (std::size_t i = 0; i < log.elements; ++i) {
+        const redisReply& e = *log.element[i];
+        const redisReply& fields = EntryFields(e);
         SharedRecords::Logged& logged = out.logged.emplace_back();
+        logged.version = static_cast<std::uint64_t>(ToInt(Text(*e.element[0])));
+        while (c < chunks && logged.version > before[c]) ++c;
         logged.first = c < chunks ? c * kChunk : count;
-        logged.version = e.version;
-        logged.ours = e.mark == mark_;
-        logged.rows = std::move(e.rows);
+        // A server's own changes stand in its copy already: their rows are not looked at.
+        logged.ours = Text(*fields.element[1]) == mark_;
+        if (logged.ours) continue;
+        logged.rows.reserve(fields.elements / 2);
+        for (std::size_t j = 2; j + 1 < fields.elements; j += 2)
+          logged.rows.push_back({Text(*fields.element[j]), Text(*fields.element[j + 1])});
       }
+      out.texts = kept;
       return out;
     }
     const redisReply& topReply = *replies.back();
@@ -665,7 +698,8 @@ class RedisStore final : public SharedRankingStore {
     return out;
   }
 
-  void Deliver(const std::vector<ReplyPtr>& replies, std::size_t count, bool withCopy, const Recorded& done) const {
+  void Deliver(const std::shared_ptr<const Replies>& replies, std::size_t count, bool withCopy,
+               const Recorded& done) const {
     DeliverRecords([&] { return ReadRecords(replies, count, withCopy); }, done);
   }
 

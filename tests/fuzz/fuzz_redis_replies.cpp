@@ -107,7 +107,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::vector<lb::StoredPlayer> batch(1);
     batch[0].id = 1;
     batch[0].name = "关羽";
-    store->RecordAll(batch, 0, 10, std::uint64_t{5});
+    const lb::SharedRecords records = store->RecordAll(batch, 0, 10, std::uint64_t{5});
+    // The logged rows are read only when a copy takes them, after the call has returned.
+    lb::StoredPlayer p;
+    for (const lb::SharedRecords::Logged& change : records.logged)
+      for (const lb::SharedRecords::LoggedRow& row : change.rows) {
+        store->ReadLogged(row, p, false);
+        store->ReadLogged(row, p, true);
+      }
   });
   Try([&] {
     std::uint64_t version = 0;

@@ -344,6 +344,16 @@ TEST(RedisStore, TwoServersRankFromTheirCopiesAsRedisWould) {
       ASSERT_EQ(top, model.Top(key)) << "Redis itself disagrees with the model";
     }
   }
+  // A batch writes only the values: each changed row keeps its name and its owner's token.
+  for (const ModelBoard::Row& row : model.rows) {
+    const std::string& name = row.name;
+    std::optional<lb::StoredPlayer> stored = truth->Find(name);
+    ASSERT_TRUE(stored) << name;
+    EXPECT_EQ(stored->name, name);
+    EXPECT_EQ(stored->level, row.v.level) << name;
+    EXPECT_EQ(stored->floor, row.v.floor) << name;
+    EXPECT_TRUE(lb::SameHash(lb::HashToken(stored->salt, kTokenA), stored->tokenHash)) << name;
+  }
   // Many rows added behind b's back: its copy is too far behind for Redis to send the changes.
   for (int i = 0; i < 4200; ++i) {
     lb::StoredPlayer p = Player("新" + std::to_string(i), 2, 3, 1);
