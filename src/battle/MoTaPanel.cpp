@@ -45,11 +45,7 @@ void MoTaPanel::RefreshUI(int tempExp, int tempMoney, int tempChest) {
 // Chests won find their way into the bag at the save point, which has run many times by
 // now; any still waiting are waiting for room, and saying "all paid" would send the player
 // to a bag without them.
-void MoTaPanel::ShowLootHint() {
-  const DataManager* data = game::Data();
-  const bool waiting = data && data->listDataGoods临时 && !data->listDataGoods临时->empty();
-  SetText(textHint, waiting ? kHintBagFull : kHintPaid);
-}
+void MoTaPanel::ShowLootHint() { SetText(textHint, game::LootWaiting() ? kHintBagFull : kHintPaid); }
 
 const FightManager* MoTaPanel::Fight() const {
   const BattleContext* battle = BattleOf(world());

@@ -1,5 +1,6 @@
 #include "battle/RewardRules.h"
 
+#include <algorithm>
 #include <cstdint>
 
 #include "state/GameManager.h"
@@ -27,6 +28,12 @@ int TeamLevelNeed(const Content& content, int levelTeam) {
       break;
     }
   return levelTeam * (step->base + step->perTen * (levelTeam / 10));
+}
+
+int ExperienceGained(const Content& content, int levelBefore, int expBefore, const DataPlayer& now) {
+  long long gained = static_cast<long long>(now.exp) - expBefore;
+  for (int level = levelBefore; level < now.levelTeam; ++level) gained += TeamLevelNeed(content, level);
+  return static_cast<int>(std::clamp<long long>(gained, 0, INT32_MAX));
 }
 
 void UpdateTeamLefel(const Content& content, DataPlayer& p, int value) {

@@ -27,3 +27,6 @@ int TeamLevelNeed(const Content& content, int levelTeam);
 // Adds experience to the player and raises the team level by at most one; nothing once the
 // team level is above 99.
 void UpdateTeamLefel(const Content& content, DataPlayer& player, int value);
+// The experience really gained between (levelBefore, expBefore) and the player now: what the
+// levels passed needed plus the change of exp. Kills at the top team level gain none.
+int ExperienceGained(const Content& content, int levelBefore, int expBefore, const DataPlayer& now);

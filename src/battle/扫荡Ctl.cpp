@@ -196,11 +196,12 @@ void 扫荡Ctl::PayFinished() {
     std::optional<BattleWorkers::Result> r = sweep_->Take(sweepPaid);
     if (!r) break;
     const int moneyBefore = dm->Player().money;
+    const int levelBefore = dm->Player().levelTeam, expBefore = dm->Player().exp;
     const std::size_t chestsBefore = dm->listDataGoods临时->size();
     PaySweptFight(*dm, sweepFloor, r->outcome, r->records);
     sweepSilver = SaturatingAdd(sweepSilver, dm->Player().money - moneyBefore);
-    const int reward = dm->content ? RewardForFloor(*dm->content, sweepFloor).reward : 0;
-    sweepExp = SaturatingAdd(sweepExp, reward * r->outcome.enemiesKilled);
+    // What the record gained, as for silver: at the top team level kills gain no experience.
+    if (dm->content) sweepExp = SaturatingAdd(sweepExp, ExperienceGained(*dm->content, levelBefore, expBefore, dm->Player()));
     sweepChests += static_cast<int>(dm->listDataGoods临时->size() - chestsBefore);
     sweepWon += r->outcome.decided && r->outcome.winner == "我军";
     ++sweepPaid;
@@ -227,7 +228,10 @@ void 扫荡Ctl::RefreshSweep() {
     SetText(textProgress, "扫荡第 " + std::to_string(sweepFloor) + " 层: " + std::to_string(sweepPaid) + "/" +
                               std::to_string(sweepCount) + " 场");
   else if (sweepPaid == sweepCount)
-    SetText(textProgress, "扫荡完成: 第 " + std::to_string(sweepFloor) + " 层 " + std::to_string(sweepCount) + " 场");
+    // Each swept fight is saved, and each save moves the chests into the bag as far as there is
+    // room: chests that still wait are waiting for room, and "宝箱 +N" alone would not say so.
+    SetText(textProgress, "扫荡完成: 第 " + std::to_string(sweepFloor) + " 层 " + std::to_string(sweepCount) + " 场" +
+                              (game::LootWaiting() ? " · 背包已满,宝箱待放入" : ""));
   SetText(text结果, "胜 " + std::to_string(sweepWon) + " 负 " + std::to_string(sweepPaid - sweepWon) + "   银两 +" +
                         std::to_string(sweepSilver) + "   经验 +" + std::to_string(sweepExp) + "   宝箱 +" +
                         std::to_string(sweepChests));

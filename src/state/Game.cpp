@@ -22,6 +22,7 @@ const std::vector<std::string>& NoNames() {
 }  // namespace
 
 DataManager* Data() { return DataManager::Instance; }
+bool LootWaiting() { return Data() && Data()->listDataGoods临时 && !Data()->listDataGoods临时->empty(); }
 ListRef<DataCha> Generals() { return Data() ? Data()->listTeam : nullptr; }
 ListRef<DataCha> Legions() { return Data() ? Data()->list军团 : nullptr; }
 ListRef<DataGoods> Bag() { return Data() ? Data()->listInventory : nullptr; }

@@ -54,6 +54,9 @@ DataManager* Data();
 
 // The next save point saves even when nothing changed (as a new version).
 void SaveAgain();
+// Whether loot won waits outside the bag. Every save point moves in what fits, so what still
+// waits after one is waiting for room.
+bool LootWaiting();
 
 // --- the catalogue (state/Catalogue.h), empty or null without the data owner ---------------
 // The grade icons, index 0 (D) to 4 (S).

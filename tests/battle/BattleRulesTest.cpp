@@ -204,6 +204,8 @@ TEST(TeamExperience, LevelsUpOnceAndCarriesTheSurplus) {
     UpdateTeamLefel(ShippedContent(), p, c.gain);
     EXPECT_EQ(p.levelTeam, c.levelAfter) << c.level << "+" << c.gain;
     EXPECT_EQ(p.exp, c.expAfter) << c.level << "+" << c.gain;
+    // Read back from the record, as the sweep's summary counts it: all of it, or none at the top.
+    EXPECT_EQ(ExperienceGained(ShippedContent(), c.level, c.exp, p), c.level > 99 ? 0 : c.gain) << c.level << "+" << c.gain;
   }
 }
 

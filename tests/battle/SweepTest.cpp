@@ -11,6 +11,7 @@
 #include "battle/RewardRules.h"
 #include "battle/TrialArmy.h"
 #include "battle/扫荡Ctl.h"
+#include "inventory/InventoryRules.h"
 #include "platform/core/World.h"
 #include "state/DataManager.h"
 #include "state/TopInfo.h"
@@ -91,6 +92,39 @@ TEST_F(Sweep, PaysWhatTheSameFightsWithTheSameSeedsPay) {
   EXPECT_EQ(h.text("TopInfo.textMoney"), h.world().FindComponent<TopInfo>()->GetMoney(p.money));
   EXPECT_EQ(h.text("TopInfo.textGem"), std::to_string(p.gem));
   EXPECT_EQ(h.text("TopInfo.textVip"), "VIP " + std::to_string(p.vip));
+}
+
+// With the bag full the chests a sweep wins wait outside it; the summary says so.
+TEST_F(Sweep, WithTheBagFullTheSummarySaysTheChestsWait) {
+  DataManager& dm = *DataManager::Instance;
+  for (auto& entry : *dm.listInventory)
+    if (!entry) entry = inventory::MakeChest("盾牌", 0), entry->amount = 99, entry->isStackable = false;
+  dm.listDataGoods临时->push_back(inventory::MakeChest("剑", 2));  // won before, still waiting
+  { ScriptResult r = h.run("type 扫荡Ctl.input层数 1"); ASSERT_TRUE(r.ok) << r.message; }
+  ASSERT_TRUE(h.press("扫荡Ctl.bt1次"));
+  ASSERT_TRUE(h.press("扫荡Ctl.bt扫荡"));
+  WaitForSweep();
+  EXPECT_EQ(h.text("扫荡Ctl.textProgress"), "扫荡完成: 第 1 层 1 场 · 背包已满,宝箱待放入");
+  // Room made and saved: the chests go in, and the next summary is the plain one.
+  for (auto& entry : *dm.listInventory) entry = nullptr;
+  ASSERT_TRUE(h.press("扫荡Ctl.bt扫荡"));
+  WaitForSweep();
+  EXPECT_TRUE(dm.listDataGoods临时->empty());
+  EXPECT_EQ(h.text("扫荡Ctl.textProgress"), "扫荡完成: 第 1 层 1 场");
+}
+
+// The summary's experience is what the record gained: none at the top team level.
+TEST_F(Sweep, AtTheTopTeamLevelTheSummaryCountsNoExperience) {
+  Player().levelTeam = 100;
+  Player().exp = 7;
+  { ScriptResult r = h.run("type 扫荡Ctl.input层数 1"); ASSERT_TRUE(r.ok) << r.message; }
+  ASSERT_TRUE(h.press("扫荡Ctl.bt1次"));
+  ASSERT_TRUE(h.press("扫荡Ctl.bt扫荡"));
+  WaitForSweep();
+  ASSERT_GT(Ctl().sweepSilver, 0) << "the fight killed something";
+  EXPECT_EQ(Player().exp, 7);
+  EXPECT_EQ(Ctl().sweepExp, 0);
+  EXPECT_NE(h.text("扫荡Ctl.text结果").find("经验 +0 "), std::string::npos) << h.text("扫荡Ctl.text结果");
 }
 
 TEST_F(Sweep, OnlyBelowTheHighestFloorAndCancelPaysNoMore) {
