@@ -56,7 +56,7 @@ void MoveAuto::OnFrame(float dt) {
   if (agent) agent->FaceVelocity(dt);
   if (chaCtl->listGo军队->empty()) {
     if (animator) {
-      animator->SetBool("Run", false);
+      SetRun(false);
       animator->SetBool("Victory", true);
     }
     if (agent) {
@@ -79,7 +79,7 @@ void MoveAuto::OnFrame(float dt) {
   // Nothing below moves either unit before the turn: the turn takes the same positions.
   const glm::vec3 toTarget = target->Position() - chaCtl->Position();
   if (glm::length(toTarget) <= reach) {
-    if (animator) animator->SetBool("Run", false);
+    SetRun(false);
     if (agent) {
       agent->SetEnabled(false);
       agent->SetObstacleEnabled(true);
@@ -121,7 +121,19 @@ void MoveAuto::Walk() {
   ChaCtl* target = chaCtl->goTarget.Get();
   if (!target || !chaCtl->isCanMove) return;
   agent->SetDestination(target->Position());
-  if (animator) animator->SetBool("Run", true);
+  SetRun(true);
+}
+
+void MoveAuto::SetRun(bool run) {
+  if (!animator) return;
+  if (animator->Controller() != runFor_) {
+    runFor_ = animator->Controller();
+    runNumber_ = animator->NumberOf("Run");
+  }
+  if (runNumber_ >= 0)
+    animator->SetBoolNumbered(runNumber_, run);
+  else
+    animator->SetBool("Run", run);
 }
 
 void MoveAuto::缓慢转身(const ChaCtl& goTarget) { TurnTowards(goTarget.Position() - chaCtl->Position()); }

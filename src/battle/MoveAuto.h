@@ -6,6 +6,8 @@
 #include "battle/ChaCtl.h"
 #include "platform/core/Component.h"
 
+class AnimatorController;
+
 class MoveAuto : public Component {
   LEGIONS_COMPONENT(MoveAuto)
  public:
@@ -29,6 +31,10 @@ class MoveAuto : public Component {
  private:
   void Walk();
   void TurnTowards(const glm::vec3& toTarget);
+  // "Run" on the animator: a standing unit sets it every step, by its number once found.
+  void SetRun(bool run);
+  const AnimatorController* runFor_ = nullptr;
+  int runNumber_ = -1;
 };
 
 // The angle in degrees between a direction and a forward (0 for zero-length vectors).

@@ -245,6 +245,27 @@ TEST_F(PhysicsTest, AContactCallThatMovesABoxIsSeenBySourcesCheckedAfterIt) {
   }
 }
 
+TEST_F(PhysicsTest, AStepCellsOnlyWhatItsSourcesTouchAndQueriesStillFindEveryLayer) {
+  // The arrow flies on a layer of its own and reacts to layer 2 only; the step refreshes the
+  // grid with layer 2 alone. A wanderer on layer 5, which nothing reacts to, crosses cells
+  // between frames: queries after each step still find it where it is, and the arrow, whose
+  // box the grid never holds, still meets both targets in turn.
+  Box("near", {0, 0, 0}, 2);
+  Box("far", {6, 0, 0}, 2);
+  auto& wanderer = Box("wanderer", {0, 0, 4}, 5);
+  auto& arrow = Box("arrow", {-3, 0, 0}, 7, {0.2f, 0.2f, 0.6f});
+  arrow.contactSource = true;
+  arrow.contactMask = 1u << 2;
+  for (int i = 0; i <= 9; ++i) {
+    arrow.node().position.x = -3.0f + static_cast<float>(i);
+    wanderer.node().position.x = 3.0f * static_cast<float>(i);
+    world.Frame(1.0f / 60);
+    EXPECT_EQ(Names(Physics().OverlapSphere(wanderer.node().position, 0.1f, 1u << 5)), (Strings{"wanderer"})) << i;
+    EXPECT_EQ(Names(Physics().OverlapSphere(arrow.node().position, 0.05f, 1u << 7)), (Strings{"arrow"})) << i;
+  }
+  EXPECT_EQ(contacts, (Strings{"arrow>near", "near>arrow", "arrow>far", "far>arrow"}));
+}
+
 TEST_F(PhysicsTest, PhysicsGoesWithItsSceneAndANewSceneStartsEmpty) {
   Box("old", {0, 0, 0});
   world.LoadScene("Other");

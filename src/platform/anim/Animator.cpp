@@ -30,9 +30,9 @@ void Animator::SetController(std::shared_ptr<const AnimatorController> controlle
   currentName_ = state_ >= 0 ? controller_->StateAt(state_).name : kNoState;
 }
 
-void Animator::Number() const {
+void Animator::NumberNew() const {
   // Also for parameters a controller was given after this animator took it.
-  const std::size_t n = controller_ ? controller_->Parameters().size() : 0;
+  const std::size_t n = controller_->Parameters().size();
   for (std::size_t i = triggerValues_.size(); i < n; ++i) {
     const std::string& name = controller_->Parameters()[i];
     for (auto [named, numbered] : {std::pair{&triggers_, &triggerValues_}, std::pair{&bools_, &boolValues_}}) {

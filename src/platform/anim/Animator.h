@@ -40,6 +40,13 @@ class Animator : public Component {
   bool GetTrigger(const std::string& name) const { return Get(triggers_, triggerValues_, name); }
   void SetBool(const std::string& name, bool value) { Set(bools_, boolValues_, name, value); }
   bool GetBool(const std::string& name) const { return Get(bools_, boolValues_, name); }
+  // For a caller that sets a parameter every frame: the number the controller gives the
+  // name (-1 when it numbers no such name; SetBool by name then), and SetBool by that number.
+  int NumberOf(const std::string& name) const { return controller_ ? controller_->ParameterOf(name) : -1; }
+  void SetBoolNumbered(int number, bool value) {
+    Number();
+    boolValues_[static_cast<std::size_t>(number)] = value;
+  }
 
   // The state playing ("" without a controller); before the first step, the first state.
   const std::string& CurrentState() const;
@@ -70,7 +77,12 @@ class Animator : public Component {
   bool Holds(const AnimatorWay& way, const AnimatorStateSpec& current) const;
   // A parameter the controller's conditions name is kept by its number (the vector), any
   // other name in the map.
-  void Number() const;  // moves the values of parameters the controller numbers out of the maps
+  // Moves the values of parameters the controller numbers out of the maps. Asked at every
+  // step and every set, and nearly always with nothing to move.
+  void Number() const {
+    if (controller_ && triggerValues_.size() < controller_->Parameters().size()) NumberNew();
+  }
+  void NumberNew() const;
   void Set(std::map<std::string, bool>& named, std::vector<char>& numbered, const std::string& name, bool value);
   bool Get(const std::map<std::string, bool>& named, const std::vector<char>& numbered, const std::string& name) const;
 

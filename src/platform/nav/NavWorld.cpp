@@ -26,6 +26,7 @@
 #include "platform/core/World.h"
 #include "platform/nav/NavAgent.h"
 #include "platform/nav/NavObstacle.h"
+#include "platform/nav/Separation.h"
 
 namespace {
 
@@ -37,9 +38,7 @@ constexpr unsigned short kWalkFlag = 1;
 constexpr float kMovedByHand = 0.01f;
 // An obstacle whose node moved further than this is cut in again where it is now.
 constexpr float kObstacleMoved = 0.05f;
-// Overlap of two agents' circles left alone, as a share of their radii together, and how often
-// the leftover overlaps of a step are pushed apart.
-constexpr float kOverlapAllowed = 0.1f;
+// How often the leftover overlaps of a step are pushed apart.
 constexpr int kSeparationIterations = 3;
 // Arrival tolerance when the stopping distance is 0.
 constexpr float kArriveTolerance = 0.05f;
@@ -317,6 +316,12 @@ void Validate(const NavArena& a, const NavSettings& s) {
 
 float FloorDistance(const glm::vec3& a, const glm::vec3& b) { return std::hypot(a.x - b.x, a.z - b.z); }
 
+// Whether b is further than limit from a on the floor. Most standing units and walkers are
+// asked every step and have not moved at all: no distance is worked out for them.
+bool FurtherThan(const glm::vec3& a, const glm::vec3& b, float limit) {
+  return (a.x != b.x || a.z != b.z) && FloorDistance(a, b) > limit;
+}
+
 }  // namespace
 
 struct NavWorld::Impl {
@@ -376,14 +381,13 @@ struct NavWorld::Impl {
   }
 
   void SeparateOverlaps();
-  struct Body {
-    int index;  // in the crowd
-    float x, z, r;
-  };
+  // Over the arena, cells two widest radii across: a pair that overlaps is always in the same
+  // or neighbouring cells.
+  std::optional<Separation> separation;
   // Scratch of SeparateOverlaps, kept to spare allocations each step.
-  std::vector<Body> bodies;
+  std::vector<SeparationBody> bodies;
+  std::vector<int> bodyAgent;  // each body's index in the crowd
   std::vector<glm::vec2> push;
-  std::vector<int> cellStart, cellItems, bodyCell, fill;
 
   dtCrowdAgentParams ParamsOf(const NavAgent& a) const {
     dtCrowdAgentParams p{};
@@ -516,65 +520,21 @@ dtStatus NavWorld::Impl::BuildTile(int layerIndex, const std::vector<dtObstacleC
 // along the mesh so nobody leaves the floor or enters a cut-out.
 void NavWorld::Impl::SeparateOverlaps() {
   bodies.clear();
+  bodyAgent.clear();
   for (int i = 0; i < crowd->getAgentCount(); ++i) {
     const dtCrowdAgent* ag = crowd->getAgent(i);
-    if (ag->active && ag->state == DT_CROWDAGENT_STATE_WALKING)
-      bodies.push_back({i, ag->npos[0], ag->npos[2], ag->params.radius});
+    if (ag->active && ag->state == DT_CROWDAGENT_STATE_WALKING) {
+      bodies.push_back({ag->npos[0], ag->npos[2], ag->params.radius});
+      bodyAgent.push_back(i);
+    }
   }
   if (bodies.size() < 2) return;
-  // A dense grid over the arena, cells two widest radii across, filled by counting sort:
-  // a pair that overlaps is always in the same or neighbouring cells.
-  const float cell = 2.0f * settings.maxAgentRadius;
-  const int cols = static_cast<int>(std::ceil((arena.max.x - arena.min.x) / cell)) + 1;
-  const int rows = static_cast<int>(std::ceil((arena.max.y - arena.min.y) / cell)) + 1;
-  auto cellOf = [&](const Body& b) {
-    int cx = std::clamp(static_cast<int>(std::floor((b.x - arena.min.x) / cell)), 0, cols - 1);
-    int cz = std::clamp(static_cast<int>(std::floor((b.z - arena.min.y) / cell)), 0, rows - 1);
-    return cz * cols + cx;
-  };
   const dtQueryFilter* filter = crowd->getFilter(0);
-  const int n = static_cast<int>(bodies.size());
-  push.resize(bodies.size());
   for (int iteration = 0; iteration < kSeparationIterations; ++iteration) {
-    cellStart.assign(static_cast<std::size_t>(cols * rows + 1), 0);
-    bodyCell.resize(bodies.size());
-    for (int b = 0; b < n; ++b) ++cellStart[static_cast<std::size_t>((bodyCell[b] = cellOf(bodies[b])) + 1)];
-    for (int c = 0; c < cols * rows; ++c) cellStart[c + 1] += cellStart[c];
-    cellItems.resize(bodies.size());
-    fill.assign(cellStart.begin(), cellStart.end() - 1);
-    for (int b = 0; b < n; ++b) cellItems[static_cast<std::size_t>(fill[bodyCell[b]]++)] = b;
-
-    std::fill(push.begin(), push.end(), glm::vec2(0.0f));
-    bool any = false;
-    for (int b = 0; b < n; ++b) {
-      const Body& me = bodies[static_cast<std::size_t>(b)];
-      const int cx = bodyCell[b] % cols, cz = bodyCell[b] / cols;
-      for (int z = std::max(cz - 1, 0); z <= std::min(cz + 1, rows - 1); ++z)
-        for (int x = std::max(cx - 1, 0); x <= std::min(cx + 1, cols - 1); ++x) {
-          const int c = z * cols + x;
-          for (int k = cellStart[c]; k < cellStart[c + 1]; ++k) {
-            const int o = cellItems[static_cast<std::size_t>(k)];
-            if (o <= b) continue;  // each pair once, from its lower index
-            const Body& other = bodies[static_cast<std::size_t>(o)];
-            glm::vec2 d(me.x - other.x, me.z - other.z);
-            float reach = me.r + other.r;
-            float dist2 = glm::dot(d, d);
-            if (dist2 >= reach * reach * (1.0f - kOverlapAllowed) * (1.0f - kOverlapAllowed)) continue;
-            float dist = std::sqrt(dist2);
-            // The crowd's own resolution leaves a little overlap in any throng; take only what it missed.
-            float overlap = reach * (1.0f - kOverlapAllowed) - dist;
-            // Exactly on top of each other: apart along x, the lower index to the left.
-            glm::vec2 dir = dist > 1e-4f ? d / dist : glm::vec2(1.0f, 0.0f);
-            push[static_cast<std::size_t>(b)] += dir * (overlap * 0.5f);
-            push[static_cast<std::size_t>(o)] -= dir * (overlap * 0.5f);
-            any = true;
-          }
-        }
-    }
-    if (!any) return;
+    if (!separation->Push(bodies, push)) return;
     for (std::size_t b = 0; b < bodies.size(); ++b) {
       if (push[b] == glm::vec2(0.0f)) continue;
-      dtCrowdAgent* ag = crowd->getEditableAgent(bodies[b].index);
+      dtCrowdAgent* ag = crowd->getEditableAgent(bodyAgent[b]);
       const float target[3] = {ag->npos[0] + push[b].x, ag->npos[1], ag->npos[2] + push[b].y};
       if (ag->corridor.movePosition(target, query, filter)) dtVcopy(ag->npos, ag->corridor.getPos());
       bodies[b].x = ag->npos[0];
@@ -600,6 +560,10 @@ NavWorld& NavWorld::Install(World& world, const NavArena& arena, const NavSettin
   m.layers = LayersFor(arena, settings);
   m.filter.setIncludeFlags(kWalkFlag);
   m.filter.setExcludeFlags(0);
+  const float cell = 2.0f * settings.maxAgentRadius;
+  m.separation.emplace(arena.min.x, arena.min.y, cell,
+                       static_cast<int>(std::ceil((arena.max.x - arena.min.x) / cell)) + 1,
+                       static_cast<int>(std::ceil((arena.max.y - arena.min.y) / cell)) + 1);
 
   const ArenaLayers& L = *m.layers;
   dtTileCacheParams tcp{};
@@ -789,7 +753,7 @@ void NavWorld::CutObstacles() {
     if (!wanted && !o->ref_) continue;
     glm::vec3 at = o->node().WorldPosition();
     float radius = o->radius + m.settings.agentRadius;
-    if (o->ref_ && (!wanted || FloorDistance(at, o->cutAt_) > kObstacleMoved || radius != o->cutRadius_)) {
+    if (o->ref_ && (!wanted || FurtherThan(at, o->cutAt_, kObstacleMoved) || radius != o->cutRadius_)) {
       dtObstacleRef ref = o->ref_;
       request([&] { return tc.removeObstacle(ref); });
       o->ref_ = 0;
@@ -829,7 +793,7 @@ void NavWorld::PassOnAgents(float dt) {
       continue;
     }
     glm::vec3 at = a->node().WorldPosition();
-    if (a->crowdIndex_ >= 0 && (a->warped_ || FloorDistance(at, a->placed_) > kMovedByHand)) LeaveCrowd(*a);
+    if (a->crowdIndex_ >= 0 && (a->warped_ || FurtherThan(at, a->placed_, kMovedByHand))) LeaveCrowd(*a);
     a->warped_ = false;
     if (a->crowdIndex_ < 0 && (m.crowdFull || !JoinCrowd(*a, at))) continue;
 

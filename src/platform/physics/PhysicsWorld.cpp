@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <bit>
+#include <cstring>
 #include <unordered_map>
 
 #include "platform/core/World.h"
@@ -65,33 +65,34 @@ struct BoxMemo {
   // Deeper nodes are worked out every time. An arrow hangs five deep (under its shooter's
   // hand): its box is asked for twice a step, by the refresh and as a source.
   static constexpr int kDepth = 5;
-  // The bits of the collider's centre and size and of each node's position, rotation and
+  // The bytes of the collider's centre and size and of each node's position, rotation and
   // scale: the same bits give the same box.
-  using Inputs = std::array<std::uint32_t, 10>;
+  struct Inputs {
+    unsigned char position[sizeof(glm::vec3)], rotation[sizeof(glm::quat)], scale[sizeof(glm::vec3)];
+  };
   int depth = -1;  // nodes held; -1: none
   bool hasRange = false;  // range holds the cells of box
   CellRange range;
   WorldBox box;
-  std::array<std::uint32_t, 6> collider{};
+  unsigned char center[sizeof(glm::vec3)]{}, size[sizeof(glm::vec3)]{};
   std::array<Inputs, kDepth> nodes{};
 };
 
-// Whether the floats have the bits held; the held bits become theirs.
-template <std::size_t N, class... Floats>
-bool Same(std::array<std::uint32_t, N>& held, Floats... now) {
-  static_assert(sizeof...(Floats) == N);
-  const std::array<std::uint32_t, N> bits{std::bit_cast<std::uint32_t>(now)...};
-  std::uint32_t differ = 0;
-  for (std::size_t i = 0; i < N; ++i) differ |= held[i] ^ bits[i];
-  if (differ == 0) return true;
-  held = bits;
+// Whether the value has the bytes held; the held bytes become its. Bytes, not values: a -0
+// for a 0 or a NaN is a change too.
+template <std::size_t N, class T>
+bool Same(unsigned char (&held)[N], const T& now) {
+  static_assert(sizeof(T) == N);
+  if (std::memcmp(held, &now, N) == 0) return true;
+  std::memcpy(held, &now, N);
   return false;
 }
 
 // The box, reused when nothing it is made from changed since the memo was written.
 const WorldBox& MemoBoxOf(const BoxCollider& c, BoxMemo& memo) {
   bool same = memo.depth >= 0;
-  same = Same(memo.collider, c.center.x, c.center.y, c.center.z, c.size.x, c.size.y, c.size.z) & same;
+  same = Same(memo.center, c.center) & same;
+  same = Same(memo.size, c.size) & same;
   int depth = 0;
   for (const Node* n = &c.node(); n; n = n->parent()) {
     if (depth == BoxMemo::kDepth) {
@@ -99,9 +100,10 @@ const WorldBox& MemoBoxOf(const BoxCollider& c, BoxMemo& memo) {
       memo.hasRange = false;
       return memo.box = BoxOf(c);
     }
-    const glm::vec3 &p = n->position, &s = n->scale;
-    const glm::quat& q = n->rotation;
-    same = Same(memo.nodes[static_cast<std::size_t>(depth++)], p.x, p.y, p.z, q.x, q.y, q.z, q.w, s.x, s.y, s.z) & same;
+    BoxMemo::Inputs& held = memo.nodes[static_cast<std::size_t>(depth++)];
+    same = Same(held.position, n->position) & same;
+    same = Same(held.rotation, n->rotation) & same;
+    same = Same(held.scale, n->scale) & same;
   }
   if (same && depth == memo.depth) return memo.box;
   memo.depth = depth;
@@ -181,13 +183,15 @@ struct PhysicsWorld::Impl {
   std::size_t live = 0;
   // Per slot, as of the last refresh: the cells the collider covers (none when it took no part).
   std::vector<CellRange> ranges;
-  std::vector<CellRange> filled;  // the ranges the grid was last filled from
+  std::vector<CellRange> filled;  // the ranges the grid was last filled from, up to the last in it
   // The grid over the cells any collider covers, as one array: the slots of cell c are
   // cellSlots[cellStart[c] .. cellStart[c + 1]), in slot order. Refilled by counting at each
   // refresh, which is cheaper than a hash of cells; empty when the colliders spread too far
   // for an array (then candidates come from a walk over every slot).
   CellRange bounds;
-  std::vector<std::uint32_t> cellStart, cellSlots;
+  std::vector<std::uint32_t> cellStart, cellSlots, at;
+  // The layers whose colliders the grid was last refreshed with; the others are in no cell.
+  std::uint32_t gridLayers = kAllLayers;
   std::vector<std::uint32_t> candidates;  // the last Candidates() answer
   // The step's lists, kept to spare allocations: the sources, and for one source what it
   // meets now and what it met before (calls never start another step).
@@ -225,7 +229,7 @@ struct PhysicsWorld::Impl {
           for (int ix = r.x0; ix <= r.x1; ++ix) ++cellStart[static_cast<std::size_t>(CellIndex(ix, iz)) + 1];
     for (std::size_t c = 1; c < cellStart.size(); ++c) cellStart[c] += cellStart[c - 1];
     cellSlots.resize(cellStart.back());
-    std::vector<std::uint32_t> at(cellStart.begin(), cellStart.end() - 1);
+    at.assign(cellStart.begin(), cellStart.end() - 1);
     for (std::uint32_t slot = 0; slot < ranges.size(); ++slot) {
       const CellRange& r = ranges[slot];
       if (r.inGrid)
@@ -305,7 +309,7 @@ void PhysicsWorld::Unregister(BoxCollider& c) {
   c.physics_ = nullptr;
 }
 
-void PhysicsWorld::RefreshGrid() {
+void PhysicsWorld::RefreshGrid(std::uint32_t layers) {
   Impl& m = *impl_;
   auto& cs = m.colliders;
   if (m.live != cs.size()) {
@@ -321,24 +325,29 @@ void PhysicsWorld::RefreshGrid() {
     m.memos.resize(out);
   }
   m.ranges.assign(cs.size(), CellRange{});
+  std::size_t used = 0;  // slots up to the last one in the grid
   for (std::uint32_t i = 0; i < cs.size(); ++i) {
     BoxCollider& c = *cs[i];
-    if (!c.Participates()) continue;
+    if (!InMask(layers, c.Layer()) || !c.Participates()) continue;
     MemoBoxOf(c, m.memos[i]);
     m.ranges[i] = MemoRangeOf(m.memos[i], cellSize_);
+    used = i + 1;
   }
-  // Most steps nothing crosses into another cell: the same ranges fill the same grid.
-  if (m.ranges != m.filled) {
+  // Most steps nothing crosses into another cell: the same ranges fill the same grid. Slots
+  // after the last one in it (arrows come and go there) change nothing of it.
+  if (!std::equal(m.ranges.begin(), m.ranges.begin() + static_cast<std::ptrdiff_t>(used), m.filled.begin(),
+                  m.filled.end())) {
     m.FillGrid();
-    m.filled = m.ranges;
+    m.filled.assign(m.ranges.begin(), m.ranges.begin() + static_cast<std::ptrdiff_t>(used));
   }
+  m.gridLayers = layers;
   m.refreshedFrame = world().FrameCount();
 }
 
 std::vector<BoxCollider*> PhysicsWorld::OverlapSphere(const glm::vec3& center, float radius, std::uint32_t layerMask,
                                                       bool includeTriggers) {
   Impl& m = *impl_;
-  if (m.refreshedFrame != world().FrameCount()) RefreshGrid();
+  if (m.refreshedFrame != world().FrameCount() || (layerMask & ~m.gridLayers) != 0) RefreshGrid(kAllLayers);
   // Widened by a cell: a collider that moved less than that since the refresh is still met.
   const float reach = std::max(radius, 0.0f) + cellSize_;
   const CellRange range = RangeOf(center, reach, reach, cellSize_);
@@ -358,20 +367,26 @@ void PhysicsWorld::Step() {
   // Sources first collected, so that colliders created by contact calls wait for the next step.
   std::vector<BoxCollider*>& sources = m.sources;
   sources.clear();
+  std::uint32_t touchable = 0;  // the layers any source reacts to
   for (BoxCollider* c : m.colliders)
-    if (c && c->contactSource) sources.push_back(c);
+    if (c && c->contactSource) {
+      sources.push_back(c);
+      touchable |= c->contactMask;
+    }
   for (auto it = m.touching.begin(); it != m.touching.end();)
     it = it->first->Participates() ? std::next(it) : m.touching.erase(it);
   // Without a source there is nothing to report; a query refreshes the grid itself.
   if (sources.empty()) return;
-  RefreshGrid();
+  // Only what a source can touch needs a cell; a source off those layers (an arrow) has its
+  // own box worked out when its turn comes, as the refresh would have found it.
+  RefreshGrid(touchable);
 
   // Until the first contact call every box is as the refresh found it; calls may move
   // anything, so from then on each box is checked against its inputs again.
   bool called = false;
   auto memoOf = [&](const BoxCollider& c) -> BoxMemo& {
     BoxMemo& memo = m.memos[c.slot_];
-    if (called) MemoBoxOf(c, memo);
+    if (called || !InMask(m.gridLayers, c.Layer())) MemoBoxOf(c, memo);
     return memo;
   };
   for (BoxCollider* source : sources) {

@@ -3,8 +3,9 @@
 // Set up by PhysicsWorld::Install(world) in a scene builder; it lives on a node of the scene,
 // so it goes with the scene, and is reached by world.Service<PhysicsWorld>(). The physics
 // step runs once a frame in the scene systems, before navigation and animation:
-// with a contact source in the scene, it refreshes the grid from the colliders' current world
-// boxes, then reports contacts (without one it has nothing to do).
+// with a contact source in the scene, it refreshes the grid from the current world boxes of
+// the colliders on the layers the sources react to, then reports contacts (without one it has
+// nothing to do).
 //
 // Orders are stable: OverlapSphere returns colliders in creation order (the order in which
 // the colliders were created, whatever their cells), and contacts are reported by source in
@@ -12,7 +13,8 @@
 //
 // Colliders move with their nodes without telling anyone. A query re-reads every candidate's
 // box exactly; the grid that picks candidates is refreshed at the first query of each frame
-// unless the step of that frame refreshed it already, and the query widens its search by one cell, so a collider that moved
+// unless the step of that frame refreshed it already with every layer the query asks for, and
+// the query widens its search by one cell, so a collider that moved
 // less than `cellSize` since the refresh is never missed.
 #pragma once
 
@@ -56,7 +58,8 @@ class PhysicsWorld : public Component {
   struct Impl;
   void Register(BoxCollider& c);
   void Unregister(BoxCollider& c);
-  void RefreshGrid();
+  // The grid from the current boxes of the colliders on these layers.
+  void RefreshGrid(std::uint32_t layers);
 
   float cellSize_ = 2.0f;
   std::unique_ptr<Impl> impl_;
