@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <optional>
 
 #include <glm/geometric.hpp>
@@ -139,6 +140,15 @@ void MoveAuto::SetRun(bool run) {
 void MoveAuto::缓慢转身(const ChaCtl& goTarget) { TurnTowards(goTarget.Position() - chaCtl->Position()); }
 
 void MoveAuto::TurnTowards(const glm::vec3& d) {
-  if (Facing(d, Transform::Forward(node().rotation))) return;
+  // A standing unit that faces a standing target asks the same question every step.
+  glm::quat& rotation = node().rotation;
+  if (faced_ && std::memcmp(&d, &facedTo_, sizeof d) == 0 && std::memcmp(&rotation, &facedWith_, sizeof rotation) == 0)
+    return;
+  faced_ = Facing(d, Transform::Forward(rotation));
+  if (faced_) {
+    facedTo_ = d;
+    facedWith_ = rotation;
+    return;
+  }
   node().rotation = Transform::Slerp(node().rotation, Transform::LookRotation(d, Transform::kUp), 0.05f);
 }

@@ -3,6 +3,9 @@
 // whenever its attack interval has passed. With no opponents left it strikes its victory pose.
 #pragma once
 
+#include <glm/gtc/quaternion.hpp>
+#include <glm/vec3.hpp>
+
 #include "battle/ChaCtl.h"
 #include "platform/core/Component.h"
 
@@ -35,6 +38,10 @@ class MoveAuto : public Component {
   void SetRun(bool run);
   const AnimatorController* runFor_ = nullptr;
   int runNumber_ = -1;
+  // The last turn found the unit facing d with this rotation: the same bits face again.
+  bool faced_ = false;
+  glm::vec3 facedTo_{0.0f};
+  glm::quat facedWith_{1.0f, 0.0f, 0.0f, 0.0f};
 };
 
 // The angle in degrees between a direction and a forward (0 for zero-length vectors).

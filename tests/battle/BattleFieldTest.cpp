@@ -2,6 +2,7 @@
 // camera, the result panel, and fights that end the same way for the same seed.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 
 #include <glm/geometric.hpp>
@@ -27,6 +28,7 @@
 #include "inventory/InventoryRules.h"
 #include "platform/core/Random.h"
 #include "platform/core/SimulationClock.h"
+#include "platform/core/Transform.h"
 #include "platform/core/World.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/scene/Visual.h"
@@ -254,6 +256,47 @@ TEST_F(BattleField, AReachOfTwoStandsAtTwoAndWalksBeyond) {
     EXPECT_EQ(ai.attackTime == 0.0f, c.stands) << "attacks in its first frame within reach, " << c.gap;
     ai.enabled = false;
   }
+}
+
+TEST_F(BattleField, AStandingUnitThatFacesItsTargetTurnsAgainOnceEitherChanges) {
+  Enter({1, 1, false}, 1, 1);
+  ChaCtl& soldier = Enemy(1);  // melee, reach 2.0
+  for (auto& u : Fm().list敌军) u.Get()->moveAuto->enabled = false;
+  Ally(0).moveAuto->enabled = false;
+  Ally(0).agent->SetEnabled(false);
+  MoveAuto& ai = *soldier.moveAuto;
+  ai.enabled = true;
+  auto settle = [&] {  // turns until it faces its target
+    for (int i = 0; i < 600; ++i) {
+      const glm::quat before = soldier.node().rotation;
+      ai.findTime = 0.0f;
+      ai.OnFrame(kStep);
+      if (soldier.node().rotation == before) return true;
+    }
+    return false;
+  };
+  soldier.node().position = Ally(0).Position() + glm::vec3(0, 0, 1.5f);
+  ai.findTime = 0.49f;
+  ai.OnFrame(kStep);  // takes the general for its target
+  ASSERT_TRUE(settle());
+  struct Case {
+    const char* what;
+    std::function<void()> change;
+  };
+  const Case cases[] = {
+      {"turned by something else", [&] { soldier.node().rotation = glm::angleAxis(1.0f, glm::vec3(0, 1, 0)); }},
+      {"its target stepped aside", [&] { Ally(0).node().position += glm::vec3(1.0f, 0, 0); }},
+  };
+  for (const Case& c : cases) {
+    c.change();
+    const glm::quat before = soldier.node().rotation;
+    ai.findTime = 0.0f;
+    ai.OnFrame(kStep);
+    EXPECT_NE(soldier.node().rotation, before) << c.what;
+    EXPECT_TRUE(settle()) << c.what;
+    EXPECT_TRUE(Facing(Ally(0).Position() - soldier.Position(), Transform::Forward(soldier.node().rotation))) << c.what;
+  }
+  ai.enabled = false;
 }
 
 TEST_F(BattleField, CameraOverviewFollowAndTheFollowedGeneralsDeath) {
