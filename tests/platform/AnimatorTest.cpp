@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -200,6 +201,54 @@ TEST(AnimatorControllerTest, RejectsATableThatCannotPlay) {
   }
   Animator a;
   EXPECT_THROW(a.Play("Idle"), std::invalid_argument);
+}
+
+}  // namespace
+
+namespace {
+
+// A unit idles long enough for its step to stop trying the ways out; each change that can
+// open one must still be seen at the next step.
+TEST(AnimatorQuietTest, AnIdlingUnitStillTakesEveryWayThatOpens) {
+  struct Case {
+    const char* what;
+    std::function<void(Animator&, AnimatorController&)> change;
+  };
+  const Case cases[] = {
+      {"a value set by its number", [](Animator& a, AnimatorController&) { a.SetBoolNumbered(a.NumberOf("Run"), true); }},
+      {"a value set by its name", [](Animator& a, AnimatorController&) { a.SetBool("Run", true); }},
+      {"a way without conditions added", [](Animator&, AnimatorController& c) { c.AddTransition({"Idle", "Run"}); }},
+      {"a way on a value set before any condition named it",
+       [](Animator& a, AnimatorController& c) {
+         a.SetBool("Hurry", true);
+         c.AddTransition({"Idle", "Run", {AnimatorCondition::If("Hurry")}});
+       }},
+      {"another controller of the same size, whose idle runs at once",
+       [](Animator& a, AnimatorController&) {
+         auto other = std::make_shared<AnimatorController>();
+         other->AddState({"Idle", 1.0f, true});
+         other->AddState({"Run", 0.6f, true});
+         other->AddTransition({"Idle", "Run"});
+         a.SetController(other);
+       }},
+  };
+  for (const Case& c : cases) {
+    World world;
+    world.RegisterScene("Arena", [](World& w) { AnimationSystem::Install(w); });
+    world.LoadScene("Arena");
+    auto controller = std::make_shared<AnimatorController>();
+    controller->AddState({"Idle", 1.0f, true});
+    controller->AddState({"Run", 0.6f, true});
+    controller->AddTransition({"Idle", "Run", {AnimatorCondition::If("Run")}});
+    auto& a = world.CreateRoot("unit").Add<Animator>();
+    a.SetController(controller);
+    for (int i = 0; i < 5; ++i) world.Frame(0.1f);
+    ASSERT_EQ(a.CurrentState(), "Idle") << c.what;
+    c.change(a, *controller);
+    world.Frame(0.1f);
+    EXPECT_EQ(a.CurrentState(), "Run") << c.what;
+    world.Shutdown();
+  }
 }
 
 }  // namespace

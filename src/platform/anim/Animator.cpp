@@ -23,6 +23,7 @@ void Animator::SetController(std::shared_ptr<const AnimatorController> controlle
   controller_ = std::move(controller);
   triggerValues_.clear();
   boolValues_.clear();
+  ++values_;  // the ways are another controller's now
   Number();
   state_ = controller_ && !controller_->States().empty() ? 0 : -1;
   entered_ = false;
@@ -47,7 +48,7 @@ void Animator::Set(std::map<std::string, bool>& named, std::vector<char>& number
                    bool value) {
   Number();
   if (const int id = controller_ ? controller_->ParameterOf(name) : -1; id >= 0)
-    numbered[static_cast<std::size_t>(id)] = value;
+    Write(numbered[static_cast<std::size_t>(id)], value);
   else
     named[name] = value;
 }
@@ -105,7 +106,7 @@ void Animator::Play(const std::string& state) {
   Enter(index);
 }
 
-bool Animator::Holds(const AnimatorWay& way, const AnimatorStateSpec& s) const {
+bool Animator::TestsHold(const AnimatorWay& way) const {
   const AnimatorWay::Test* tests = controller_->WayTests().data() + way.firstTest;
   for (std::size_t k = 0; k < way.tests; ++k) {
     const std::size_t id = tests[k].parameter;
@@ -120,10 +121,6 @@ bool Animator::Holds(const AnimatorWay& way, const AnimatorStateSpec& s) const {
         if (boolValues_[id]) return false;
         break;
     }
-  }
-  if (way.hasExitTime) {
-    float need = s.loop ? way.exitTime : std::min(way.exitTime, 1.0f);
-    if (NormalizedTime() < need) return false;
   }
   return true;
 }
@@ -162,18 +159,27 @@ void Animator::Step(float dt) {
   }
 
   const std::vector<AnimatorWay>& ways = controller_->Ways();
+  if (state_ == quietState_ && values_ == quietValues_ && ways.size() == quietWays_) return;
+  bool waiting = false;  // a way whose conditions hold waits for its exit time
   for (int t : controller_->TransitionsFrom(state_)) {
     const AnimatorWay& way = ways[static_cast<std::size_t>(t)];
     if (way.skipsOwnTarget && way.target == state_) continue;
-    if (!Holds(way, *s)) continue;
+    if (!TestsHold(way)) continue;
+    if (way.hasExitTime && NormalizedTime() < (s->loop ? way.exitTime : std::min(way.exitTime, 1.0f))) {
+      waiting = true;
+      continue;
+    }
     const AnimatorWay::Test* tests = controller_->WayTests().data() + way.firstTest;
     for (std::size_t k = 0; k < way.tests; ++k)
-      if (tests[k].kind == AnimatorCondition::Kind::Trigger) triggerValues_[tests[k].parameter] = 0;
+      if (tests[k].kind == AnimatorCondition::Kind::Trigger) Write(triggerValues_[tests[k].parameter], false);
     Leave();
     if (!Alive() || entries_ != entry) return;
     Enter(way.target);
     return;
   }
+  quietState_ = waiting ? -1 : state_;
+  quietValues_ = values_;
+  quietWays_ = ways.size();
 }
 
 void Animator::Reflect(Fields& f) { f("speed", speed)("enabled", enabled)("currentState", currentName_); }

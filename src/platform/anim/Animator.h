@@ -45,7 +45,7 @@ class Animator : public Component {
   int NumberOf(const std::string& name) const { return controller_ ? controller_->ParameterOf(name) : -1; }
   void SetBoolNumbered(int number, bool value) {
     Number();
-    boolValues_[static_cast<std::size_t>(number)] = value;
+    Write(boolValues_[static_cast<std::size_t>(number)], value);
   }
 
   // The state playing ("" without a controller); before the first step, the first state.
@@ -74,7 +74,12 @@ class Animator : public Component {
   void Enter(int state);
   void Leave();
   bool Call(const std::map<std::string, std::vector<Handler>>& table, const std::string& key);
-  bool Holds(const AnimatorWay& way, const AnimatorStateSpec& current) const;
+  // Whether the way's conditions hold (its exit time aside).
+  bool TestsHold(const AnimatorWay& way) const;
+  void Write(char& held, bool value) {
+    if (held != static_cast<char>(value)) ++values_;
+    held = value;
+  }
   // A parameter the controller's conditions name is kept by its number (the vector), any
   // other name in the map.
   // Moves the values of parameters the controller numbers out of the maps. Asked at every
@@ -90,6 +95,13 @@ class Animator : public Component {
   mutable std::map<std::string, bool> triggers_;
   mutable std::map<std::string, bool> bools_;
   mutable std::vector<char> triggerValues_, boolValues_;  // by the controller's parameter numbers
+  // Counts changes of the numbered values. A step that found no way out of its state whose
+  // conditions hold notes the state, this count and how many ways the controller has: until
+  // one of them changes no condition can hold, and the ways are not tried.
+  mutable unsigned values_ = 0;
+  int quietState_ = -1;
+  unsigned quietValues_ = 0;
+  std::size_t quietWays_ = 0;
   std::map<std::string, std::vector<Handler>> events_, enter_, exit_;
   int state_ = -1;
   bool entered_ = false;
