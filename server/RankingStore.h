@@ -63,6 +63,9 @@ class RankingStore {
   // The highest id the store has given, or been given, so far (0: none). A new row's id must
   // be above it.
   virtual std::int64_t LastId() { return 0; }
+  // Called between commits, when no answer waits on it: keeps the store's own log from
+  // growing without end (nothing to do for a store without one).
+  virtual void KeepLogShort() {}
 };
 
 // What the uploads of one batch did in a shared store, and the ranks they left.
@@ -159,6 +162,10 @@ struct SqliteOptions {
   // "full" syncs every commit to disk (survives power loss); "normal" (the default) syncs at
   // checkpoints only: a committed row survives a crash of the server, not of the machine.
   bool fullSync = false;
+  // Frames in the WAL (a changed page each, about 4 KB) after which it is made to start
+  // again. Each start costs the writer a short pause and the disk two more syncs, so it is
+  // rare: under a steady stream of changed rows, about once a second.
+  int logFramesBeforeRestart = 65536;
 };
 
 // Opens or creates the database file (WAL); throws StoreError with the reason.

@@ -1,11 +1,13 @@
 // The SQLite engine of the ranking store: one table, one row per name, in WAL mode.
 #include <sqlite3.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
 
+#include "GatheringVfs.h"
 #include "RankingStore.h"
 
 namespace lb {
@@ -74,17 +76,20 @@ net::Bytes BlobColumn(sqlite3_stmt* st, int col) {
   return p ? net::Bytes(p, p + n) : net::Bytes{};
 }
 
-// Copies the WAL back into the database file on a thread of its own, once a second. The
-// serving thread never checkpoints (automatic checkpoints are off), so the disk syncs that a
-// checkpoint makes never hold up an answer.
+// Copies the WAL back into the database file on a thread of its own, once a second or when
+// asked. The serving thread never checkpoints on its own (automatic checkpoints are off), so
+// the disk syncs that copying takes never hold up an answer.
 class Checkpointer {
  public:
   explicit Checkpointer(const std::string& path) {
-    if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
+    if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, GatheringVfsName()) !=
+        SQLITE_OK) {
       sqlite3_close(db_);
       db_ = nullptr;
       return;
     }
+    // A connection finds the WAL at its first read; until then it has no log to copy.
+    sqlite3_exec(db_, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
     thread_ = std::thread([this] { Run(); });
   }
   ~Checkpointer() {
@@ -99,14 +104,34 @@ class Checkpointer {
   Checkpointer(const Checkpointer&) = delete;
   Checkpointer& operator=(const Checkpointer&) = delete;
 
+  // Asks for a copy now; false while the one asked for last is not done yet.
+  bool Ask() {
+    {
+      std::lock_guard lock(mutex_);
+      if (asked_) return false;
+      asked_ = true;
+    }
+    wake_.notify_all();
+    return true;
+  }
+  // True once after each copy that was asked for.
+  bool TakeDone() { return done_.exchange(false); }
+
  private:
   void Run() {
     std::unique_lock lock(mutex_);
-    while (!wake_.wait_for(lock, std::chrono::seconds(1), [this] { return stop_; })) {
+    for (;;) {
+      wake_.wait_for(lock, std::chrono::seconds(1), [this] { return stop_ || asked_; });
+      if (stop_) return;
+      const bool asked = asked_;
       lock.unlock();
       // PASSIVE copies what it can without waiting for the writer.
       sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
       lock.lock();
+      if (asked) {
+        asked_ = false;
+        done_ = true;
+      }
     }
   }
 
@@ -114,6 +139,8 @@ class Checkpointer {
   std::mutex mutex_;
   std::condition_variable wake_;
   bool stop_ = false;
+  bool asked_ = false;
+  std::atomic<bool> done_{false};
   std::thread thread_;
 };
 
@@ -121,7 +148,7 @@ class SqliteStore final : public RankingStore {
  public:
   SqliteStore(const std::string& path, SqliteOptions options) {
     if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-                        nullptr) != SQLITE_OK) {
+                        GatheringVfsName()) != SQLITE_OK) {
       std::string reason = db_ ? sqlite3_errmsg(db_) : "out of memory";
       sqlite3_close(db_);
       db_ = nullptr;
@@ -144,6 +171,14 @@ class SqliteStore final : public RankingStore {
           "VALUES(?7, ?1, ?2, ?3, ?4, ?5, ?6, strftime('%s','now'), strftime('%s','now'))");
       update_ = std::make_unique<Statement>(
           db_, "UPDATE players SET level = ?2, floor = ?3, vip = ?4, last_upload = strftime('%s','now') WHERE id = ?1");
+      logLimit_ = options.logFramesBeforeRestart;
+      sqlite3_wal_hook(
+          db_,
+          [](void* self, sqlite3*, const char*, int frames) {
+            static_cast<SqliteStore*>(self)->logFrames_ = frames;
+            return SQLITE_OK;
+          },
+          this);
       checkpointer_ = std::make_unique<Checkpointer>(path);
     } catch (const StoreError& e) {
       checkpointer_.reset();
@@ -208,6 +243,25 @@ class SqliteStore final : public RankingStore {
     sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
   }
 
+  // The log starts again from its beginning only at a write that finds every frame in it
+  // copied back. Under a steady stream of commits the checkpointer never leaves it so: frames
+  // come while it copies, and the file would grow by every commit, without end. So once the log
+  // is long, the checkpointer is asked to copy the bulk; after that this connection copies
+  // the few frames written since (a short pause for the writer) and the next commit starts
+  // the log afresh.
+  void KeepLogShort() override {
+    if (logFrames_ < logLimit_ || !checkpointer_) return;
+    if (checkpointer_->TakeDone()) {
+      int log = 0;
+      int copied = 0;
+      if (sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, &log, &copied) == SQLITE_OK &&
+          copied == log)
+        logFrames_ = 0;  // the next write starts the log again
+      return;
+    }
+    checkpointer_->Ask();
+  }
+
   void Insert(StoredPlayer& p) override {
     sqlite3_stmt* st = insert_->get();
     sqlite3_bind_text(st, 1, p.name.data(), static_cast<int>(p.name.size()), SQLITE_TRANSIENT);
@@ -249,6 +303,8 @@ class SqliteStore final : public RankingStore {
   std::unique_ptr<Statement> update_;
   std::unique_ptr<Checkpointer> checkpointer_;
   bool inTransaction_ = false;
+  int logFrames_ = 0;  // in the WAL after the last commit
+  int logLimit_ = 0;
 };
 
 }  // namespace

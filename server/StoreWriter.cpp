@@ -69,6 +69,7 @@ void StoreWriter::Run() {
     const std::string error = refusing_ ? "an earlier write failed and the store is not read back yet" : WriteAll(batches);
     if (!error.empty()) refusing_ = true;
     for (Item& b : batches) b.done(error.empty(), error);
+    if (error.empty()) store_.KeepLogShort();
     lock.lock();
   }
 }

@@ -10,6 +10,8 @@
 #include <thread>
 #include <nlohmann/json.hpp>
 
+#include <sqlite3.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -254,6 +256,124 @@ TEST(SqliteStore, RefusesAFileThatIsNotADatabase) {
   const std::string path = (dir.path() / "lb.db").string();
   std::ofstream(path) << "this is not a database, and it is long enough to look like a header.........";
   EXPECT_THROW(lb::OpenSqliteStore(path), lb::StoreError);
+}
+
+// A commit's frames reach the file by the time it returns, so a process that dies right after
+// keeps it; a write the file refuses fails the commit, and the file stays as it was.
+TEST(SqliteStore, ACommitIsInTheFileWhenItReturnsAndARefusedWriteFailsIt) {
+  TempDir dir;
+  const std::string path = (dir.path() / "lb.db").string();
+  constexpr int kRows = 300;
+  // Rows of about 1.5 KB: the second commit changes some 150 pages, far more than the file
+  // may grow by.
+  auto row = [](int i, int floor) {
+    lb::StoredPlayer p;
+    p.id = i + 1;
+    p.name = "将" + std::to_string(i);
+    p.level = 1;
+    p.floor = floor;
+    p.salt = net::Bytes(16, static_cast<std::uint8_t>(i));
+    p.tokenHash = net::Bytes(1500, static_cast<std::uint8_t>(i));
+    return p;
+  };
+  const pid_t child = ::fork();
+  if (child == 0) {
+    int code = 1;
+    try {
+      auto store = lb::OpenSqliteStore(path);
+      store->Begin();
+      for (int i = 0; i < kRows; ++i) {
+        lb::StoredPlayer p = row(i, 1);
+        store->Insert(p);
+      }
+      store->Commit();
+      struct stat log {};
+      ::stat((path + "-wal").c_str(), &log);
+      std::signal(SIGXFSZ, SIG_IGN);
+      const rlimit limit{static_cast<rlim_t>(log.st_size) + 64 * 1024, RLIM_INFINITY};
+      ::setrlimit(RLIMIT_FSIZE, &limit);
+      store->Begin();
+      for (int i = 0; i < kRows; ++i) store->UpdateValues(row(i, 2));
+      try {
+        store->Commit();
+        code = 2;
+      } catch (const lb::StoreError&) {
+        store->Rollback();
+        code = 0;
+      }
+    } catch (const std::exception&) {
+      code = 1;
+    }
+    ::_exit(code);  // nothing closed or copied back on the way out
+  }
+  ASSERT_GT(child, 0);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  ASSERT_NE(WEXITSTATUS(status), 2) << "a commit the file could not take was reported as done";
+  ASSERT_EQ(WEXITSTATUS(status), 0);
+
+  // Read by a plain connection, as another tool on the machine would.
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+  auto one = [&](const char* sql) {
+    sqlite3_stmt* st = nullptr;
+    std::string out;
+    if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+      if (const unsigned char* text = sqlite3_column_text(st, 0)) out = reinterpret_cast<const char*>(text);
+    sqlite3_finalize(st);
+    return out;
+  };
+  EXPECT_EQ(one("SELECT count(*) || ' ' || coalesce(min(floor), '-') || ' ' || coalesce(max(floor), '-') FROM players"),
+            std::to_string(kRows) + " 1 1");
+  EXPECT_EQ(one("PRAGMA integrity_check"), "ok");
+  sqlite3_close(db);
+}
+
+// The WAL is copied back into the file while the store is open, and a steady stream of
+// commits, each coming while the last are copied, must not make it grow without end: it
+// starts again once long, and keeps every row.
+TEST(SqliteStore, TheLogStartsAgainUnderASteadyStreamOfCommits) {
+  TempDir dir;
+  const std::string path = (dir.path() / "lb.db").string();
+  constexpr int kRows = 1000;
+  constexpr int kCommits = 4000;
+  constexpr int kFrameBytes = 4096 + 24;
+  {
+    lb::SqliteOptions options;
+    options.logFramesBeforeRestart = 64;
+    auto store = lb::OpenSqliteStore(path, options);
+    lb::StoredPlayer p;
+    p.salt = net::Bytes(16, 7);
+    p.tokenHash = net::Bytes(1500, 7);  // a page holds two rows: each commit below writes a page of its own
+    store->Begin();
+    for (int i = 0; i < kRows; ++i) {
+      p.id = i + 1;
+      p.name = "将" + std::to_string(i);
+      store->Insert(p);
+    }
+    store->Commit();
+    // Left alone, the store copies its log back into the file by itself within a second or so.
+    const auto until = std::chrono::steady_clock::now() + 10s;
+    while (std::filesystem::file_size(path) < kRows / 2 * 4096 && std::chrono::steady_clock::now() < until)
+      std::this_thread::sleep_for(20ms);
+    EXPECT_GE(std::filesystem::file_size(path), std::uintmax_t{kRows / 2 * 4096}) << "the log was never copied back";
+    std::uintmax_t longest = 0;
+    for (int c = 0; c < kCommits; ++c) {
+      p.id = 1 + (c * 7) % kRows;
+      p.floor = c;
+      store->Begin();
+      store->UpdateValues(p);
+      store->Commit();
+      store->KeepLogShort();  // as the writer thread does after each commit
+      longest = std::max(longest, std::filesystem::file_size(path + "-wal"));
+    }
+    EXPECT_LT(longest, std::uintmax_t{kCommits / 4} * kFrameBytes) << "the log kept every commit";
+  }
+  std::map<std::int64_t, int> floors;
+  for (const lb::StoredPlayer& p : lb::OpenSqliteStore(path)->LoadAll()) floors[p.id] = p.floor;
+  ASSERT_EQ(floors.size(), std::size_t{kRows});
+  for (int c = kCommits - kRows; c < kCommits; ++c) EXPECT_EQ(floors[1 + (c * 7) % kRows], c);
 }
 
 // A server started by hand under a usual umask: the account file holds password hashes.
