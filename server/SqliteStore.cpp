@@ -76,6 +76,11 @@ net::Bytes BlobColumn(sqlite3_stmt* st, int col) {
   return p ? net::Bytes(p, p + n) : net::Bytes{};
 }
 
+// Upload times are stored as seconds since 1970 (UTC).
+std::int64_t SecondsSince1970() {
+  return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+}
+
 // Copies the WAL back into the database file on a thread of its own, once a second or when
 // asked. The serving thread never checkpoints on its own (automatic checkpoints are off), so
 // the disk syncs that copying takes never hold up an answer.
@@ -168,9 +173,9 @@ class SqliteStore final : public RankingStore {
       insert_ = std::make_unique<Statement>(
           db_,
           "INSERT INTO players(id, name, level, floor, vip, salt, token_hash, first_upload, last_upload) "
-          "VALUES(?7, ?1, ?2, ?3, ?4, ?5, ?6, strftime('%s','now'), strftime('%s','now'))");
+          "VALUES(?7, ?1, ?2, ?3, ?4, ?5, ?6, ?8, ?8)");
       update_ = std::make_unique<Statement>(
-          db_, "UPDATE players SET level = ?2, floor = ?3, vip = ?4, last_upload = strftime('%s','now') WHERE id = ?1");
+          db_, "UPDATE players SET level = ?2, floor = ?3, vip = ?4, last_upload = ?5 WHERE id = ?1");
       logLimit_ = options.logFramesBeforeRestart;
       sqlite3_wal_hook(
           db_,
@@ -233,6 +238,8 @@ class SqliteStore final : public RankingStore {
   void Begin() override {
     Exec(db_, "BEGIN IMMEDIATE", "cannot start a transaction");
     inTransaction_ = true;
+    // One reading of the clock for the whole transaction: its rows are stored at one moment.
+    now_ = SecondsSince1970();
   }
   void Commit() override {
     Exec(db_, "COMMIT", "cannot commit");
@@ -271,6 +278,7 @@ class SqliteStore final : public RankingStore {
     sqlite3_bind_blob(st, 5, p.salt.data(), static_cast<int>(p.salt.size()), SQLITE_TRANSIENT);
     sqlite3_bind_blob(st, 6, p.tokenHash.data(), static_cast<int>(p.tokenHash.size()), SQLITE_TRANSIENT);
     if (p.id != 0) sqlite3_bind_int64(st, 7, p.id);  // else NULL: the next id
+    sqlite3_bind_int64(st, 8, Now());
     insert_->Run("cannot add a player");
     p.id = sqlite3_last_insert_rowid(db_);
   }
@@ -281,6 +289,7 @@ class SqliteStore final : public RankingStore {
     sqlite3_bind_int(st, 2, p.level);
     sqlite3_bind_int(st, 3, p.floor);
     sqlite3_bind_int(st, 4, p.vip);
+    sqlite3_bind_int64(st, 5, Now());
     update_->Run("cannot update a player");
     // A row gone from under the server must not pass for a stored upload.
     if (sqlite3_changes(db_) != 1) throw StoreError("the player " + std::to_string(p.id) + " is not in the store");
@@ -303,6 +312,11 @@ class SqliteStore final : public RankingStore {
   std::unique_ptr<Statement> update_;
   std::unique_ptr<Checkpointer> checkpointer_;
   bool inTransaction_ = false;
+  // Seconds since 1970 (UTC), as the upload times are stored; read at Begin, or now outside
+  // a transaction.
+  std::int64_t Now() const { return inTransaction_ ? now_ : SecondsSince1970(); }
+
+  std::int64_t now_ = 0;
   int logFrames_ = 0;  // in the WAL after the last commit
   int logLimit_ = 0;
 };

@@ -2,7 +2,23 @@
 
 #include <pthread.h>
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
+
 namespace lb {
+
+namespace {
+
+constexpr auto kLookForWork = std::chrono::microseconds(100);
+
+void Pause() {
+#if defined(__x86_64__) || defined(__i386__)
+  _mm_pause();
+#endif
+}
+
+}  // namespace
 
 StoreWriter::StoreWriter(RankingStore& store) : store_(store) {
   thread_ = std::thread([this] {
@@ -21,11 +37,15 @@ StoreWriter::~StoreWriter() {
 }
 
 void StoreWriter::Write(std::vector<Change> changes, Written done) {
+  bool asleep;
   {
     std::lock_guard lock(mutex_);
     queue_.push_back(Item{std::move(changes), std::move(done)});
+    queued_.store(queue_.size(), std::memory_order_release);
+    asleep = asleep_;
   }
-  wake_.notify_one();
+  // A writer still looking for work finds it without a wake-up.
+  if (asleep) wake_.notify_one();
 }
 
 void StoreWriter::RunAndWait(const std::function<void()>& job) {
@@ -33,6 +53,7 @@ void StoreWriter::RunAndWait(const std::function<void()>& job) {
   bool finished = false;
   std::unique_lock lock(mutex_);
   queue_.push_back(Item{{}, {}, &job, &thrown, &finished});
+  queued_.store(queue_.size(), std::memory_order_release);
   wake_.notify_one();
   jobDone_.wait(lock, [&] { return finished; });
   lock.unlock();
@@ -42,11 +63,22 @@ void StoreWriter::RunAndWait(const std::function<void()>& job) {
 void StoreWriter::Run() {
   std::unique_lock lock(mutex_);
   for (;;) {
+    if (queue_.empty() && !stop_) {
+      // Under load the next batch comes within a commit's time or so. Waking a sleeping
+      // thread costs that again when the machine is busy, so look for it a little first.
+      lock.unlock();
+      const auto until = std::chrono::steady_clock::now() + kLookForWork;
+      while (queued_.load(std::memory_order_acquire) == 0 && std::chrono::steady_clock::now() < until) Pause();
+      lock.lock();
+    }
+    asleep_ = true;
     wake_.wait(lock, [this] { return stop_ || !queue_.empty(); });
+    asleep_ = false;
     if (queue_.empty()) return;  // stopping, and everything handed is written
     if (const std::function<void()>* job = queue_.front().job) {
       Item item = std::move(queue_.front());
       queue_.pop_front();
+      queued_.store(queue_.size(), std::memory_order_release);
       lock.unlock();
       try {
         (*job)();
@@ -65,6 +97,7 @@ void StoreWriter::Run() {
       batches.push_back(std::move(queue_.front()));
       queue_.pop_front();
     }
+    queued_.store(queue_.size(), std::memory_order_release);
     lock.unlock();
     const std::string error = refusing_ ? "an earlier write failed and the store is not read back yet" : WriteAll(batches);
     if (!error.empty()) refusing_ = true;

@@ -11,6 +11,8 @@
 // RunAndWait.
 #pragma once
 
+#include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -61,6 +63,8 @@ class StoreWriter {
   std::condition_variable wake_;
   std::condition_variable jobDone_;
   std::deque<Item> queue_;
+  std::atomic<std::size_t> queued_{0};  // queue_.size(), read without the lock
+  bool asleep_ = false;                 // waiting on wake_
   bool stop_ = false;
   bool refusing_ = false;  // a write failed and the store was not read back since (writer's thread)
   std::thread thread_;

@@ -326,6 +326,10 @@ TEST(SqliteStore, ACommitIsInTheFileWhenItReturnsAndARefusedWriteFailsIt) {
   };
   EXPECT_EQ(one("SELECT count(*) || ' ' || coalesce(min(floor), '-') || ' ' || coalesce(max(floor), '-') FROM players"),
             std::to_string(kRows) + " 1 1");
+  // Upload times are whole seconds since 1970, as the table has always held them.
+  EXPECT_EQ(one("SELECT count(*) FROM players WHERE typeof(first_upload) = 'integer' AND first_upload = last_upload "
+                "AND abs(last_upload - CAST(strftime('%s', 'now') AS INTEGER)) < 600"),
+            std::to_string(kRows));
   EXPECT_EQ(one("PRAGMA integrity_check"), "ok");
   sqlite3_close(db);
 }
@@ -337,8 +341,15 @@ TEST(SqliteStore, TheLogStartsAgainUnderASteadyStreamOfCommits) {
   TempDir dir;
   const std::string path = (dir.path() / "lb.db").string();
   constexpr int kRows = 1000;
-  constexpr int kCommits = 4000;
-  constexpr int kFrameBytes = 4096 + 24;
+  constexpr int kMostCommits = 40000;
+  // The WAL's header counts the times it started again (bytes 12-15, big-endian).
+  auto starts = [&] {
+    std::ifstream log(path + "-wal", std::ios::binary);
+    unsigned char h[16] = {};
+    log.read(reinterpret_cast<char*>(h), sizeof h);
+    return (std::uint32_t{h[12]} << 24) | (std::uint32_t{h[13]} << 16) | (std::uint32_t{h[14]} << 8) | h[15];
+  };
+  int commits = 0;
   {
     lb::SqliteOptions options;
     options.logFramesBeforeRestart = 64;
@@ -358,22 +369,23 @@ TEST(SqliteStore, TheLogStartsAgainUnderASteadyStreamOfCommits) {
     while (std::filesystem::file_size(path) < kRows / 2 * 4096 && std::chrono::steady_clock::now() < until)
       std::this_thread::sleep_for(20ms);
     EXPECT_GE(std::filesystem::file_size(path), std::uintmax_t{kRows / 2 * 4096}) << "the log was never copied back";
-    std::uintmax_t longest = 0;
-    for (int c = 0; c < kCommits; ++c) {
-      p.id = 1 + (c * 7) % kRows;
-      p.floor = c;
+    // Commits one after the other, as fast as they go, until the log has started again three
+    // times (how soon depends on how fast the disk syncs).
+    const std::uint32_t before = starts();
+    for (; commits < kMostCommits && starts() - before < 3; ++commits) {
+      p.id = 1 + (commits * 7) % kRows;
+      p.floor = commits;
       store->Begin();
       store->UpdateValues(p);
       store->Commit();
       store->KeepLogShort();  // as the writer thread does after each commit
-      longest = std::max(longest, std::filesystem::file_size(path + "-wal"));
     }
-    EXPECT_LT(longest, std::uintmax_t{kCommits / 4} * kFrameBytes) << "the log kept every commit";
+    EXPECT_GE(starts() - before, 3u) << "the log kept all " << commits << " commits";
   }
   std::map<std::int64_t, int> floors;
   for (const lb::StoredPlayer& p : lb::OpenSqliteStore(path)->LoadAll()) floors[p.id] = p.floor;
   ASSERT_EQ(floors.size(), std::size_t{kRows});
-  for (int c = kCommits - kRows; c < kCommits; ++c) EXPECT_EQ(floors[1 + (c * 7) % kRows], c);
+  for (int c = std::max(0, commits - kRows); c < commits; ++c) EXPECT_EQ(floors[1 + (c * 7) % kRows], c);
 }
 
 // A server started by hand under a usual umask: the account file holds password hashes.
