@@ -57,6 +57,15 @@ class BattleField : public ::testing::Test {
     h.frames(1);
   }
   FightManager& Fm() { return *FightManager::Instance; }
+  // Floor 1 with one general: an enemy soldier (melee, reach 2.0) whose AI is left to the
+  // test to run, the general standing still and every other AI off.
+  ChaCtl& SoldierBeforeAStandingGeneral() {
+    Enter({1, 1, false}, 1, 1);
+    for (auto& u : Fm().list敌军) u.Get()->moveAuto->enabled = false;
+    Ally(0).moveAuto->enabled = false;
+    Ally(0).agent->SetEnabled(false);
+    return Enemy(1);
+  }
   ChaCtl& Ally(int i) { return *Fm().list我军[i].Get(); }
   ChaCtl& Enemy(int i) { return *Fm().list敌军[i].Get(); }
   static DataCha& Record(ChaCtl& u) { return *u.chaAttack->dataCha; }
@@ -235,11 +244,7 @@ TEST_F(BattleField, ArrowsPassThroughTheirOwnSideAndTimeTheShootersHit) {
 }
 
 TEST_F(BattleField, AReachOfTwoStandsAtTwoAndWalksBeyond) {
-  Enter({1, 1, false}, 1, 1);
-  ChaCtl& soldier = Enemy(1);  // melee, reach 2.0
-  for (auto& u : Fm().list敌军) u.Get()->moveAuto->enabled = false;
-  Ally(0).moveAuto->enabled = false;
-  Ally(0).agent->SetEnabled(false);
+  ChaCtl& soldier = SoldierBeforeAStandingGeneral();
   struct Case {
     float gap;
     bool stands;
@@ -259,11 +264,7 @@ TEST_F(BattleField, AReachOfTwoStandsAtTwoAndWalksBeyond) {
 }
 
 TEST_F(BattleField, AStandingUnitThatFacesItsTargetTurnsAgainOnceEitherChanges) {
-  Enter({1, 1, false}, 1, 1);
-  ChaCtl& soldier = Enemy(1);  // melee, reach 2.0
-  for (auto& u : Fm().list敌军) u.Get()->moveAuto->enabled = false;
-  Ally(0).moveAuto->enabled = false;
-  Ally(0).agent->SetEnabled(false);
+  ChaCtl& soldier = SoldierBeforeAStandingGeneral();
   MoveAuto& ai = *soldier.moveAuto;
   ai.enabled = true;
   auto settle = [&] {  // turns until it faces its target
