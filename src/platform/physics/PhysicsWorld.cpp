@@ -135,14 +135,15 @@ bool SphereMeetsBox(const glm::vec3& center, float radius, const WorldBox& b) {
 bool BoxesMeet(const WorldBox& a, const WorldBox& b) {
   constexpr float kEps = 1e-6f;
   float r[3][3], absR[3][3];
-  for (int i = 0; i < 3; ++i)
+  glm::vec3 d = b.center - a.center;
+  float t[3] = {glm::dot(d, a.axis[0]), glm::dot(d, a.axis[1]), glm::dot(d, a.axis[2])};
+  // Most pairs part on one of the first axes: each row of the rotation is worked out only
+  // when its axis is tried.
+  for (int i = 0; i < 3; ++i) {
     for (int j = 0; j < 3; ++j) {
       r[i][j] = glm::dot(a.axis[i], b.axis[j]);
       absR[i][j] = std::abs(r[i][j]) + kEps;
     }
-  glm::vec3 d = b.center - a.center;
-  float t[3] = {glm::dot(d, a.axis[0]), glm::dot(d, a.axis[1]), glm::dot(d, a.axis[2])};
-  for (int i = 0; i < 3; ++i) {
     float rb = b.half[0] * absR[i][0] + b.half[1] * absR[i][1] + b.half[2] * absR[i][2];
     if (std::abs(t[i]) > a.half[i] + rb) return false;
   }
