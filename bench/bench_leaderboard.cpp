@@ -23,7 +23,9 @@
 // BM_UploadsRedis runs one, two or four servers on one redis-server of its own, with 400
 // clients spread over them, in the real-time class where it may (see Favour), beside the
 // round trip of one script call; each reports the best of three rounds, and server_cpu_wait
-// and redis_cpu_wait say how much of the run they were ready but without a core.
+// and redis_cpu_wait say how much of the run they were ready but without a core. With
+// several servers, vs_one_server is against the one-server case run before it, and
+// vs_one_server_alongside against rounds of the first server alone taken between its own.
 //
 //   build/net-rel/bench_leaderboard                  (Release build)
 #include <benchmark/benchmark.h>
@@ -697,9 +699,20 @@ void BM_UploadsRedis(benchmark::State& state) {
   constexpr int kRounds = 3;
   const auto began = Clock::now();
   double uploads = 0;
+  // With several servers, each round of them all follows a round of the first one alone with
+  // all the clients, on the same Redis: the machine changed so much between the one-server case
+  // and this one, a quarter of a minute apart, that the same binary's one server made from 43,000
+  // to 59,000 uploads a second, and their ratio said more of that than of the servers.
+  double alone = 0;
   for (auto _ : state) {
     benchmark::UserCounters best;
     for (int round = 0; round < kRounds; ++round) {
+      if (servers > 1) {
+        RunClients(state, {ports[0]}, {serverThreads[0]}, players, changeRow, true, Clock::duration::zero(),
+                   std::chrono::seconds(4), std::chrono::milliseconds(200), kRedisClients, /*favour=*/true);
+        uploads += state.counters["uploads"];
+        alone = std::max(alone, state.counters["uploads_per_s"].value);
+      }
       RunClients(state, ports, serverThreads, players, changeRow, true, Clock::duration::zero(), std::chrono::seconds(4),
                  std::chrono::milliseconds(200), kRedisClients, /*favour=*/true);
       uploads += state.counters["uploads"];
@@ -734,6 +747,10 @@ void BM_UploadsRedis(benchmark::State& state) {
   if (servers == 1) oneServer[{players, changeRow}] = rate;
   if (servers > 1 && oneServer.count({players, changeRow}))
     state.counters["vs_one_server"] = rate / oneServer[{players, changeRow}];
+  if (servers > 1 && alone > 0) {
+    state.counters["one_server_alongside_per_s"] = alone;
+    state.counters["vs_one_server_alongside"] = rate / alone;
+  }
 }
 
 // --- attacks ---------------------------------------------------------------------------
