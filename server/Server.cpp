@@ -502,11 +502,11 @@ void Server::BatchBack(std::vector<Pending>& waiting, bool committed) {
 
 void Server::WriteAsync(std::vector<Pending> batch, Board::Writes writes) {
   ++inStore_;
-  auto waiting = AnswerFixed(batch);
-  // A local board's answers read nothing from the store.
-  for (Pending& p : *waiting)
-    if (!p.session->Closed()) p.frame = RankingAnswer(p);
   const std::size_t count = writes.changes.size();
+  auto waiting = std::make_shared<std::vector<Pending>>();
+  // The writer starts on the commit first, and the answers are made while it commits. They
+  // show the board as this batch left it: nothing else runs on this thread before they are
+  // made, and the commit's answer comes back on it only after.
   board_.WriteLocal(io_, std::move(writes), [this, waiting, count](bool committed, bool readBack, const std::string& why) {
     if (!committed) spdlog::error("committing {} uploads failed: {}", count, why);
     if (readBack) {
@@ -517,6 +517,10 @@ void Server::WriteAsync(std::vector<Pending> batch, Board::Writes writes) {
     }
     BatchBack(*waiting, committed);
   });
+  *waiting = std::move(*AnswerFixed(batch));
+  // A local board's answers read nothing from the store.
+  for (Pending& p : *waiting)
+    if (!p.session->Closed()) p.frame = RankingAnswer(p);
 }
 
 void Server::CommitAsync(std::vector<Pending> batch, Board::SharedBatch uploads) {
