@@ -712,6 +712,11 @@ void BM_UploadsRedis(benchmark::State& state) {
                    std::chrono::seconds(4), std::chrono::milliseconds(200), kRedisClients, /*favour=*/true);
         uploads += state.counters["uploads"];
         alone = std::max(alone, state.counters["uploads_per_s"].value);
+        // The others' copies are now more changes behind than the log keeps: each reads its
+        // copy again on its first batch, here rather than in the round measured.
+        RunClients(state, ports, serverThreads, players, changeRow, true, Clock::duration::zero(),
+                   std::chrono::milliseconds(300), std::chrono::milliseconds(200), kRedisClients, /*favour=*/true);
+        uploads += state.counters["uploads"];
       }
       RunClients(state, ports, serverThreads, players, changeRow, true, Clock::duration::zero(), std::chrono::seconds(4),
                  std::chrono::milliseconds(200), kRedisClients, /*favour=*/true);
@@ -727,7 +732,8 @@ void BM_UploadsRedis(benchmark::State& state) {
   const Clock::duration ran = Clock::now() - began;
   for (auto& h : hosts) h->Stop();
   for (auto& t : threads) t.join();
-  // Each costs a read of the whole board: a copy taking the log should need none.
+  // Each costs a read of the whole board: a copy taking the log should need none, but for the
+  // reads after the first server's rounds alone (one per round for each of the others).
   int copyReads = -copyReadsBefore;
   for (auto& h : hosts) copyReads += h->board().CopyReads();
   state.counters["copy_reads"] = copyReads;
