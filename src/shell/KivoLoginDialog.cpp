@@ -2,6 +2,7 @@
 
 #include "platform/core/Node.h"
 #include "platform/core/World.h"
+#include "platform/input/Input.h"
 #include "platform/services/AccountClient.h"
 #include "platform/ui/Widgets.h"
 
@@ -12,6 +13,30 @@ void KivoLoginDialog::OnCreate() {
 }
 
 void KivoLoginDialog::OnDestroy() { alive_.reset(); }
+
+std::string KivoLoginDialog::Typed() const {
+  return input账号->TextValue() + '\n' + input密码->TextValue() + '\n' + input出生日期->TextValue();
+}
+
+void KivoLoginDialog::OnFrame(float) {
+  if (!node().ActiveInHierarchy() || !textMessage) return;
+  // A refusal answers what was typed then; once that changes it no longer applies. The
+  // waiting message stays until the answer replaces it.
+  const std::string typed = Typed();
+  if (textMessage->text != seenMessage_) {
+    seenMessage_ = textMessage->text;
+    typedAtMessage_ = typed;
+  } else if (!busy_ && !seenMessage_.empty() && typed != typedAtMessage_) {
+    ShowMessage("");
+    seenMessage_.clear();
+  }
+  if (!busy_ && world().input().GetKeyDown(Input::kEnter)) {
+    if (input出生日期->TextValue().empty())
+      OnButton登录();
+    else
+      OnButton注册();
+  }
+}
 
 void KivoLoginDialog::Open(std::function<void(const AccountResult&)> done, std::function<void()> cancelled) {
   done_ = std::move(done);

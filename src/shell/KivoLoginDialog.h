@@ -1,6 +1,8 @@
 // The account service's own sign-in dialog on the start screen: sign in with an account
 // name and password, or register one with a birth date (which the play-time rules need).
 // The password field draws dots; the password is never stored or logged by the game.
+// Enter presses 注册 once a birth date is typed (only registering needs one), else 登录. A
+// refusal's message goes away once the player changes what was typed.
 #pragma once
 
 #include <functional>
@@ -33,6 +35,7 @@ class KivoLoginDialog : public Component {
   bool Busy() const { return busy_; }
 
   void OnCreate() override;
+  void OnFrame(float dt) override;
   void OnDestroy() override;
   void Reflect(Fields& f) override;
 
@@ -44,6 +47,11 @@ class KivoLoginDialog : public Component {
 
   std::function<void(const AccountResult&)> done_;
   std::function<void()> cancelled_;
+  std::string Typed() const;
+
   bool busy_ = false;
+  // The message as last seen by the frame pass, and the fields' text when it first showed.
+  std::string seenMessage_;
+  std::string typedAtMessage_;
   std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };

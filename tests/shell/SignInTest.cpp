@@ -24,6 +24,8 @@
 #include "Accounts.h"
 #include "Compliance.h"
 #include "platform/core/Log.h"
+#include "platform/core/World.h"
+#include "platform/input/Input.h"
 #include "platform/services/AccountClient.h"
 #include "platform/services/AccountProtocol.h"
 #include "shell/KivoLoginController.h"
@@ -261,6 +263,35 @@ TEST_F(SignIn, WrongPasswordsSayWhyAndAreRateLimited) {
   ASSERT_TRUE(h->press("KivoLoginDialog.bt取消"));
   EXPECT_FALSE(h->visible("KivoLoginDialog"));
   EXPECT_TRUE(SignInShown());
+}
+
+// Enter signs in, or registers once a birth date is typed; a refusal stays only while the
+// fields still hold what it answered.
+TEST_F(SignIn, EnterSubmitsAndARefusalGoesOnceTheFieldsChange) {
+  StartServer();
+  StartGame(server->port());
+  ASSERT_TRUE(FramesUntil([&] { return SignInShown(); }));
+  ASSERT_TRUE(h->press("ButtonKivo登录.btLogin"));
+  auto enter = [&] {
+    h->world().input().PressKey(Input::kEnter);
+    h->frames(1);
+    return FramesUntil([&] { return DialogMessage().find("中...") == std::string::npos; });
+  };
+  ASSERT_TRUE(h->type("KivoLoginDialog.input账号", "machao"));
+  ASSERT_TRUE(enter());
+  EXPECT_EQ(DialogMessage(), "请输入账号和密码");
+  ASSERT_TRUE(h->type("KivoLoginDialog.input密码", "not-yet-registered"));
+  h->frames(2);
+  EXPECT_EQ(DialogMessage(), "") << "the refusal answered fields that have changed since";
+  ASSERT_TRUE(enter());
+  EXPECT_EQ(DialogMessage(), "账号或密码错误");
+  h->frames(3);
+  EXPECT_EQ(DialogMessage(), "账号或密码错误") << "emptying the password is part of the refusal, not a change";
+  ASSERT_TRUE(h->type("KivoLoginDialog.input密码", "s3cret-pass"));
+  ASSERT_TRUE(h->type("KivoLoginDialog.input出生日期", "1988-08-08"));
+  ASSERT_TRUE(enter());
+  ASSERT_TRUE(FramesUntil([&] { return StartShown(); })) << DialogMessage();
+  EXPECT_FALSE(h->visible("KivoLoginDialog"));
 }
 
 TEST_F(SignIn, AMinorOutsideThePlayWindowsIsSentBackToSignIn) {
