@@ -103,14 +103,12 @@ void Tip(const std::string& text) {
 // that has already been marked as redeemed must not depend on the main screen being loaded.
 bool GainMoney(int amount) {
   if (!HasPlayer()) return false;
-  Player().money = SaturatingAdd(Player().money, amount);
-  Send(Notice::Money());
+  GameManager::UpdateMoney("add", amount);
   return true;
 }
 bool GainGem(int amount) {
   if (!HasPlayer()) return false;
-  Player().gem = SaturatingAdd(Player().gem, amount);
-  Send(Notice::Money());
+  GameManager::UpdateGem("add", amount);
   return true;
 }
 Color VipColour(Color otherwise) { return Coordinator() ? Coordinator()->colorVip : otherwise; }

@@ -37,8 +37,9 @@ class GameManager : public Component {
   std::vector<std::function<void()>> onInit所有数据;
 
   // type "add" or "subtract"; any other type changes nothing. Never checks the balance.
-  void UpdateMoney(const std::string& type, int value);
-  void UpdateGem(const std::string& type, int value);
+  // They change only the player record, so they need no main screen (game::GainMoney).
+  static void UpdateMoney(const std::string& type, int value);
+  static void UpdateGem(const std::string& type, int value);
   void TipsText(const std::string& value);
 
   // The common refusal: the tip on the tip line and the error sound.

@@ -34,6 +34,7 @@ void Animator::SetController(std::shared_ptr<const AnimatorController> controlle
 void Animator::NumberNew() const {
   // Also for parameters a controller was given after this animator took it.
   const std::size_t n = controller_->Parameters().size();
+  ++values_;  // values the ways' tests may read now, so a quiet state is tried again
   for (std::size_t i = triggerValues_.size(); i < n; ++i) {
     const std::string& name = controller_->Parameters()[i];
     for (auto [named, numbered] : {std::pair{&triggers_, &triggerValues_}, std::pair{&bools_, &boolValues_}}) {

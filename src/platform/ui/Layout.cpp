@@ -106,8 +106,8 @@ void SetLabelColor(Button* b, Color c) {
     if (auto* t = label->Get<Text>()) t->color = c;
 }
 
-void MarkChosen(Button* b, bool chosen, Color otherwise) {
-  if (auto* img = b ? b->node().Get<Image>() : nullptr) img->color = chosen ? palette::Selected : otherwise;
+void MarkChosen(Button* b, bool chosen) {
+  if (auto* img = b ? b->node().Get<Image>() : nullptr) img->color = chosen ? palette::Selected : palette::ButtonAlt;
 }
 
 }  // namespace ui

@@ -71,7 +71,7 @@ inline void SetActive(Node* n, bool on) {
 // The colour of a button's child "Text".
 void SetLabelColor(Button* b, Color c);
 // One of a row of buttons that pick a setting: the chosen one in the toggles' checkmark colour,
-// the others in `otherwise`.
-void MarkChosen(Button* b, bool chosen, Color otherwise = palette::ButtonAlt);
+// the others in the plain button colour.
+void MarkChosen(Button* b, bool chosen);
 
 }  // namespace ui
