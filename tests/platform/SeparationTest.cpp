@@ -40,11 +40,11 @@ TEST(SeparationTest, TwoPressedTogetherArePushedApartByHalfTheOverlapEach) {
   }
 }
 
-// The crowd is stepped with whichever way suits the throng; a fight must come out the same to
-// the bit either way, so both must meet the same pairs in the same order.
+// The crowd steps with the sorted way; the counted one is the plain grid it must match, pair for
+// pair and in the same order, or a fight comes out different.
 TEST(SeparationTest, SortedAndCountedGiveTheSamePushesToTheBit) {
   std::mt19937 dice(7);
-  for (int n : {2, 3, 5, 8, 16, 31, 32, 33, 60}) {
+  for (int n : {2, 3, 5, 8, 16, 31, 32, 33, 60, 150}) {
     for (int round = 0; round < 40; ++round) {
       // A throng round a point near a cell corner, some of it off the floor's edge.
       std::uniform_real_distribution<float> around(-1.5f, 1.5f), radius(0.3f, 1.0f);

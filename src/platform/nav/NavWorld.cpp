@@ -387,6 +387,7 @@ struct NavWorld::Impl {
   // Scratch of SeparateOverlaps, kept to spare allocations each step.
   std::vector<SeparationBody> bodies;
   std::vector<int> bodyAgent;  // each body's index in the crowd
+  std::vector<int> inCrowd;    // the crowd's places our agents hold
   std::vector<glm::vec2> push;
 
   dtCrowdAgentParams ParamsOf(const NavAgent& a) const {
@@ -521,7 +522,13 @@ dtStatus NavWorld::Impl::BuildTile(int layerIndex, const std::vector<dtObstacleC
 void NavWorld::Impl::SeparateOverlaps() {
   bodies.clear();
   bodyAgent.clear();
-  for (int i = 0; i < crowd->getAgentCount(); ++i) {
+  // The crowd's places in their order, as the crowd itself goes through them: only the few
+  // taken ones are looked at, not every place of it.
+  inCrowd.clear();
+  for (const NavAgent* a : agents)
+    if (a && a->crowdIndex_ >= 0) inCrowd.push_back(a->crowdIndex_);
+  std::sort(inCrowd.begin(), inCrowd.end());
+  for (int i : inCrowd) {
     const dtCrowdAgent* ag = crowd->getAgent(i);
     if (ag->active && ag->state == DT_CROWDAGENT_STATE_WALKING) {
       bodies.push_back({ag->npos[0], ag->npos[2], ag->params.radius});

@@ -16,13 +16,29 @@ bool Separation::Push(const std::vector<SeparationBody>& bodies, std::vector<glm
     bodyCell_[static_cast<std::size_t>(b)] = cz * cols_ + cx;
   }
   // Bodies in cell order, and by index within a cell: sorted, or counted into the grid.
-  const bool sorted = way == Way::Sorted || (way == Way::Best && n <= kFewBodies);
+  const bool sorted = way == Way::Sorted;
   cellItems_.resize(bodies.size());
   if (sorted) {
-    for (int b = 0; b < n; ++b) cellItems_[static_cast<std::size_t>(b)] = b;
-    std::sort(cellItems_.begin(), cellItems_.end(), [&](int a, int b) {
-      return bodyCell_[a] != bodyCell_[b] ? bodyCell_[a] < bodyCell_[b] : a < b;
-    });
+    sortedKeys_.resize(bodies.size());
+    for (int b = 0; b < n; ++b)
+      sortedKeys_[static_cast<std::size_t>(b)] =
+          static_cast<std::uint64_t>(bodyCell_[static_cast<std::size_t>(b)]) << 32 | static_cast<std::uint32_t>(b);
+    std::sort(sortedKeys_.begin(), sortedKeys_.end());
+    sortedCell_.resize(bodies.size());
+    sorted_.resize(bodies.size());
+    for (std::size_t k = 0; k < bodies.size(); ++k) {
+      cellItems_[k] = static_cast<int>(sortedKeys_[k] & 0xffffffffu);
+      sortedCell_[k] = static_cast<int>(sortedKeys_[k] >> 32);
+      sorted_[k] = bodies[static_cast<std::size_t>(cellItems_[k])];
+    }
+    // Where each taken cell's run of bodies starts and ends; the grid is left empty again below.
+    if (runOf_.size() != static_cast<std::size_t>(cols_ * rows_)) runOf_.assign(static_cast<std::size_t>(cols_ * rows_), {0, 0});
+    for (int k = 0; k < n;) {
+      int end = k + 1;
+      while (end < n && sortedCell_[static_cast<std::size_t>(end)] == sortedCell_[static_cast<std::size_t>(k)]) ++end;
+      runOf_[static_cast<std::size_t>(sortedCell_[static_cast<std::size_t>(k)])] = {k, end};
+      k = end;
+    }
   } else {
     cellStart_.assign(static_cast<std::size_t>(cols_ * rows_ + 1), 0);
     for (int b = 0; b < n; ++b) ++cellStart_[static_cast<std::size_t>(bodyCell_[b] + 1)];
@@ -32,14 +48,15 @@ bool Separation::Push(const std::vector<SeparationBody>& bodies, std::vector<glm
   }
 
   bool any = false;
-  auto meet = [&](int b, int o) {
-    if (o <= b) return;  // each pair once, from its lower index
-    const SeparationBody& me = bodies[static_cast<std::size_t>(b)];
-    const SeparationBody& other = bodies[static_cast<std::size_t>(o)];
-    glm::vec2 d(me.x - other.x, me.z - other.z);
-    float reach = me.r + other.r;
-    float dist2 = glm::dot(d, d);
-    if (dist2 >= reach * reach * (1.0f - kOverlapAllowed) * (1.0f - kOverlapAllowed)) return;
+  // Whether two bodies overlap more than allowed, and the gap between them.
+  auto pressed = [](const SeparationBody& me, const SeparationBody& other, glm::vec2& d, float& dist2) {
+    d = glm::vec2(me.x - other.x, me.z - other.z);
+    const float reach = me.r + other.r;
+    dist2 = glm::dot(d, d);
+    return dist2 < reach * reach * (1.0f - kOverlapAllowed) * (1.0f - kOverlapAllowed);
+  };
+  // A pair that presses, each pair once, from its lower index b.
+  auto part = [&](int b, int o, float reach, glm::vec2 d, float dist2) {
     float dist = std::sqrt(dist2);
     // The crowd's own resolution leaves a little overlap in any throng; take only what it missed.
     float overlap = reach * (1.0f - kOverlapAllowed) - dist;
@@ -49,19 +66,34 @@ bool Separation::Push(const std::vector<SeparationBody>& bodies, std::vector<glm
     push[static_cast<std::size_t>(o)] -= dir * (overlap * 0.5f);
     any = true;
   };
+  glm::vec2 d;
+  float dist2;
   for (int b = 0; b < n; ++b) {
+    const SeparationBody& me = bodies[static_cast<std::size_t>(b)];
     const int cx = bodyCell_[b] % cols_, cz = bodyCell_[b] / cols_;
-    if (sorted) {
-      // The neighbouring cells' bodies, in the order the grid hands them over.
-      for (int o : cellItems_)
-        if (std::abs(bodyCell_[o] % cols_ - cx) <= 1 && std::abs(bodyCell_[o] / cols_ - cz) <= 1) meet(b, o);
-      continue;
-    }
-    for (int z = std::max(cz - 1, 0); z <= std::min(cz + 1, rows_ - 1); ++z)
-      for (int x = std::max(cx - 1, 0); x <= std::min(cx + 1, cols_ - 1); ++x) {
-        const int c = z * cols_ + x;
-        for (int k = cellStart_[c]; k < cellStart_[c + 1]; ++k) meet(b, cellItems_[static_cast<std::size_t>(k)]);
+    const int x0 = std::max(cx - 1, 0), x1 = std::min(cx + 1, cols_ - 1);
+    for (int z = std::max(cz - 1, 0); z <= std::min(cz + 1, rows_ - 1); ++z) {
+      const int first = z * cols_ + x0, last = z * cols_ + x1;
+      if (sorted) {
+        // The bodies of a cell sit side by side, for the test that most of a throng fails.
+        for (int c = first; c <= last; ++c) {
+          const auto [from, to] = runOf_[static_cast<std::size_t>(c)];
+          for (int k = from; k < to; ++k) {
+            const int o = cellItems_[static_cast<std::size_t>(k)];
+            const SeparationBody& other = sorted_[static_cast<std::size_t>(k)];
+            if (o > b && pressed(me, other, d, dist2)) part(b, o, me.r + other.r, d, dist2);
+          }
+        }
+        continue;
       }
+      for (int k = cellStart_[first]; k < cellStart_[last + 1]; ++k) {
+        const int o = cellItems_[static_cast<std::size_t>(k)];
+        if (o > b && pressed(me, bodies[static_cast<std::size_t>(o)], d, dist2))
+          part(b, o, me.r + bodies[static_cast<std::size_t>(o)].r, d, dist2);
+      }
+    }
   }
+  if (sorted)
+    for (int c : sortedCell_) runOf_[static_cast<std::size_t>(c)] = {0, 0};
   return any;
 }

@@ -6,7 +6,9 @@
 // bodies give the same bits whichever way the pairs were found.
 #pragma once
 
+#include <cstdint>
 #include <glm/vec2.hpp>
+#include <utility>
 #include <vector>
 
 struct SeparationBody {
@@ -17,10 +19,10 @@ class Separation {
  public:
   // Overlap of two circles left alone, as a share of their radii together.
   static constexpr float kOverlapAllowed = 0.1f;
-  // Up to this many bodies they are sorted instead of counted into a grid over the whole
-  // floor, which costs more than the pairs of a handful.
-  static constexpr int kFewBodies = 32;
-  enum class Way { Best, Sorted, Counted };
+  // Sorted: the bodies are sorted by cell, and only the cells they take are marked and cleared
+  // again, so the floor's many empty cells cost nothing. Counted: they are counted into a grid
+  // over the whole floor, the plain way, kept to check the sorted one against.
+  enum class Way { Sorted, Counted };
 
   // Square cells of edge `cell` from (minX, minZ), cols by rows of them; a body off the grid
   // counts in the nearest edge cell. No two bodies whose radii are at most cell / 2 overlap
@@ -29,11 +31,15 @@ class Separation {
       : minX_(minX), minZ_(minZ), cell_(cell), cols_(cols), rows_(rows) {}
 
   // Sets push (one per body) to what parts them; false when no pair overlaps too much.
-  bool Push(const std::vector<SeparationBody>& bodies, std::vector<glm::vec2>& push, Way way = Way::Best);
+  bool Push(const std::vector<SeparationBody>& bodies, std::vector<glm::vec2>& push, Way way = Way::Sorted);
 
  private:
   float minX_, minZ_, cell_;
   int cols_, rows_;
   // Kept from call to call to spare allocations each step.
   std::vector<int> cellStart_, cellItems_, bodyCell_, fill_;
+  std::vector<std::uint64_t> sortedKeys_;  // cell, then index, in one number
+  std::vector<int> sortedCell_;            // the cell of each body in cellItems_
+  std::vector<SeparationBody> sorted_;     // the bodies in cellItems_'s order
+  std::vector<std::pair<int, int>> runOf_;  // per cell, its bodies in cellItems_; empty between calls
 };
