@@ -3,9 +3,13 @@
 #include <spdlog/spdlog.h>
 
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <deque>
 #include <optional>
+
+#include <pthread.h>
+#include <unistd.h>
 
 #include "Name.h"
 #include "leaderboard/LeaderboardProtocol.h"
@@ -43,7 +47,21 @@ class Server::Session : public std::enable_shared_from_this<Session> {
     const tcp::endpoint ep = socket_.remote_endpoint(ec);
     peer = ec ? std::string("unknown peer") : ep.address().to_string() + ":" + std::to_string(ep.port());
     socket_.set_option(tcp::no_delay(true), ec);
-    if (tls) tls_.emplace(std::move(socket_), *tls);
+    if (tls) {
+      tls_.emplace(std::move(socket_), *tls);
+    } else if (server.sending_) {
+      // The sending thread writes through a descriptor of its own, so that closing one side
+      // can never leave the other writing to a number the kernel has given to someone else.
+      const int fd = ec ? -1 : ::dup(socket_.native_handle());
+      if (fd >= 0) {
+        outSocket_.emplace(*server.sending_);
+        outSocket_->assign(ep.protocol(), fd, ec);
+        if (ec) {
+          ::close(fd);
+          outSocket_.reset();
+        }
+      }
+    }
   }
 
   void Start() {
@@ -67,19 +85,19 @@ class Server::Session : public std::enable_shared_from_this<Session> {
     const std::size_t at = static_cast<std::size_t>(ticket - firstTicket_);
     if (at >= ordered_.size()) ordered_.resize(at + 1);
     ordered_[at] = std::move(frame);
+    std::vector<std::shared_ptr<const Message>> ready;
     while (!ordered_.empty() && ordered_.front()) {
-      writes_.push_back(std::move(ordered_.front()));
+      ready.push_back(std::move(ordered_.front()));
       ordered_.pop_front();
       ++firstTicket_;
     }
-    Write();
+    Send(std::move(ready));
   }
 
   // An event: it goes out at once, between answers.
   void Push(std::shared_ptr<const Message> frame) {
     if (closed_) return;
-    writes_.push_back(std::move(frame));
-    Write();
+    Send({std::move(frame)});
   }
 
   // Drops the connection now, saying why (misbehaviour at warn, the rest at info).
@@ -93,7 +111,7 @@ class Server::Session : public std::enable_shared_from_this<Session> {
   void CloseAfterWrites() {
     if (closed_) return;
     closing_ = true;
-    if (writes_.empty() && !writing_) {
+    if (unsent_ == 0) {
       Shut();
       return;
     }
@@ -108,8 +126,9 @@ class Server::Session : public std::enable_shared_from_this<Session> {
   // Reads nothing more (for shutdown), while the answers still due go out.
   void StopReading() { stopReading_ = true; }
 
-  // Requests received whose responses have not gone out yet.
-  int awaiting = 0;
+  // Requests received whose responses have not gone out yet (counted down by the thread that
+  // sends them).
+  std::atomic<int> awaiting{0};
   std::string peer;
   const std::string address;  // what the per-address limits count this connection as
   std::chrono::steady_clock::time_point lastActive = std::chrono::steady_clock::now();  // connected or last request
@@ -219,6 +238,30 @@ class Server::Session : public std::enable_shared_from_this<Session> {
     return !closed_;
   }
 
+  // Hands frames, in order, to the thread that writes this connection (network thread).
+  void Send(std::vector<std::shared_ptr<const Message>> frames) {
+    if (frames.empty() || closed_) return;
+    unsent_ += static_cast<int>(frames.size());
+    if (!outSocket_) return Enqueue(frames);
+    asio::post(*server_.sending_, [self = shared_from_this(), frames = std::move(frames)] { self->Enqueue(frames); });
+  }
+
+  // Everything from here to Shut runs on the thread that writes this connection: the sending
+  // thread for a plain connection, the network thread for a TLS one (its stream is one object
+  // for both directions).
+  void Enqueue(const std::vector<std::shared_ptr<const Message>>& frames) {
+    if (closed_) return;
+    writes_.insert(writes_.end(), frames.begin(), frames.end());
+    Write();
+  }
+
+  // Runs f on the network thread (at once when this is it).
+  template <class F>
+  void OnNetwork(F f) {
+    if (!outSocket_) return f();
+    asio::post(server_.io_, [self = shared_from_this(), f = std::move(f)] { f(); });
+  }
+
   void Write() {
     if (writing_ || writes_.empty() || closed_) return;
     writing_ = true;
@@ -231,19 +274,23 @@ class Server::Session : public std::enable_shared_from_this<Session> {
       self->writing_ = false;
       if (self->closed_) return;
       if (ec) {
-        self->Drop(spdlog::level::info, "write failed: " + ec.message());
+        self->OnNetwork([self, why = "write failed: " + ec.message()] { self->Drop(spdlog::level::info, why); });
         return;
       }
       self->writes_.pop_front();
       --self->awaiting;
-      if (self->closing_ && self->writes_.empty()) {
-        self->Shut();
+      // After closing_ is set the network thread looks at unsent_ once: this side sees the
+      // flag whenever that look came too early, so one of the two shuts the connection.
+      if (--self->unsent_ == 0 && self->closing_) {
+        self->OnNetwork([self] { self->Shut(); });
         return;
       }
       self->Write();
     };
     if (tls_)
       asio::async_write(*tls_, buffers_, std::move(done));
+    else if (outSocket_)
+      asio::async_write(*outSocket_, buffers_, std::move(done));
     else
       asio::async_write(socket_, buffers_, std::move(done));
   }
@@ -256,8 +303,24 @@ class Server::Session : public std::enable_shared_from_this<Session> {
     frameTimer_.cancel();
     tcp::socket& raw = tls_ ? tls_->next_layer() : socket_;
     raw.shutdown(tcp::socket::shutdown_both, ignored);
-    raw.close(ignored);
-    writes_.clear();
+    if (outSocket_) {
+      // Closing a descriptor whose socket another descriptor still holds open leaves it on this
+      // thread's watch list, so it is taken off first.
+      const int fd = raw.release(ignored);
+      if (fd >= 0) ::close(fd);
+    } else {
+      raw.close(ignored);
+    }
+    if (outSocket_) {
+      // A write under way fails on the shut socket; the sending thread lets its own descriptor go.
+      asio::post(*server_.sending_, [self = shared_from_this()] {
+        std::error_code unused;
+        self->outSocket_->close(unused);
+        self->writes_.clear();
+      });
+    } else {
+      writes_.clear();
+    }
     server_.Remove(this);
   }
 
@@ -270,23 +333,36 @@ class Server::Session : public std::enable_shared_from_this<Session> {
   std::uint64_t frameGeneration_ = 0;
   net::FrameReader reader_;
   std::array<std::uint8_t, 8192> buffer_{};
-  std::deque<std::shared_ptr<const Message>> writes_;
+  std::optional<tcp::socket> outSocket_;  // a plain connection's descriptor on the sending thread
   std::deque<std::shared_ptr<const Message>> ordered_;  // answers from firstTicket_ on, empty until ready
   std::uint64_t firstTicket_ = 0;
   std::uint64_t nextTicket_ = 0;
+  std::atomic<int> unsent_{0};  // frames handed to Send and not written yet
+  // The writing side's own (see Enqueue).
+  std::deque<std::shared_ptr<const Message>> writes_;
   std::vector<asio::const_buffer> buffers_;  // the front message, while it is being written
   bool writing_ = false;
-  bool closing_ = false;
+  std::atomic<bool> closing_{false};
   bool stopReading_ = false;
-  bool closed_ = false;
+  std::atomic<bool> closed_{false};
   double tokens_;
   Clock::time_point lastRefill_;
 };
 
 Server::Server(asio::io_context& io, Board& board, ServerOptions options)
-    : io_(io), board_(board), options_(std::move(options)), acceptor_(io), tlsAcceptor_(io), sweep_(io) {}
+    : io_(io), board_(board), options_(std::move(options)), acceptor_(io), tlsAcceptor_(io),
+      sending_(std::make_unique<asio::io_context>(1)), sendingWork_(asio::make_work_guard(*sending_)), sweep_(io) {
+  sendingThread_ = std::thread([this] {
+    pthread_setname_np(pthread_self(), "lb-send");
+    sending_->run();
+  });
+}
 
-Server::~Server() = default;
+Server::~Server() {
+  sendingWork_.reset();
+  sending_->stop();
+  sendingThread_.join();
+}
 
 bool Server::Listen(std::string* error) {
   if (options_.tls.On() && !LoadTls(error)) return false;

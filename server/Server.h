@@ -1,8 +1,9 @@
 // The leaderboard's TCP front: accepts connections, reads request frames, answers uploads.
 //
-// Runs on one asio io_context (one thread). Requests that arrive together are answered
-// together: their uploads are committed in one transaction and share one encoded ranking,
-// which keeps the cost of a busy moment close to that of a single upload.
+// Runs on one asio io_context (one thread), with a second thread that only writes answers out.
+// Requests that arrive together are answered together: their uploads are committed in one
+// transaction and share one encoded ranking, which keeps the cost of a busy moment close to
+// that of a single upload.
 //
 // Nothing a client sends is trusted. A connection is closed (and the reason logged) when it
 // sends a frame above the size limit or one that does not decode, sends something other
@@ -34,6 +35,7 @@
 #include <list>
 #include <memory>
 #include <string>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -156,6 +158,13 @@ class Server {
   int port_ = 0;
   int tlsPort_ = 0;
   bool stopping_ = false;
+  // Writing answers to the sockets is most of this server's work under load (the loopback path
+  // alone is about half), so a thread of its own sends the plain port's answers while the
+  // network thread reads, applies and builds the next ones. Declared before sessions_: handlers
+  // still queued there keep connections alive until it goes.
+  std::unique_ptr<asio::io_context> sending_;
+  asio::executor_work_guard<asio::io_context::executor_type> sendingWork_;
+  std::thread sendingThread_;
   std::unordered_map<Session*, std::shared_ptr<Session>> sessions_;
   std::list<Session*> byActivity_;  // open connections, the one idle longest first
   asio::steady_timer sweep_;

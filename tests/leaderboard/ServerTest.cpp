@@ -7,6 +7,7 @@
 #include <fstream>
 #include <map>
 #include <random>
+#include <set>
 #include <thread>
 #include <nlohmann/json.hpp>
 
@@ -1138,6 +1139,59 @@ TEST(LeaderboardServer, UploadsAreAnsweredOnceInTheFileAndInTheOrderSent) {
   EXPECT_EQ(rows[0]["level"], 6);
   other.reset();
   EXPECT_EQ(lb::OpenSqliteStore((dir.path() / "leaderboard.db").string())->LoadAll().size(), 2u);
+}
+
+// A stop coming while answers wait for their commit: once it is in the file, every connection
+// gets the answers to what the server had read, in the order sent, before it is closed, and
+// exactly the uploads it got an answer for are in the file.
+TEST(LeaderboardServer, AStopAmidAnswersClosesEachConnectionAfterItsLastAnswer) {
+  QuietLog quiet;
+  TempDir dir;
+  constexpr int kConnections = 8;
+  constexpr int kEach = 4;
+  auto name = [](int c, int i) { return "卒" + std::to_string(c) + "-" + std::to_string(i); };
+  std::set<std::string> answered;
+  {
+    lb::ServerSettings settings;
+    settings.net.limits.newNamesPerHour = kConnections * kEach;
+    RunningServer server(dir.str(), settings);
+    std::vector<std::unique_ptr<RawClient>> clients;
+    auto token = [](int c) { return std::string(32, static_cast<char>('c' + c)); };
+    for (int c = 0; c < kConnections; ++c) {
+      clients.push_back(std::make_unique<RawClient>(server.port()));
+      ASSERT_TRUE(clients.back()->Send(UploadFrame(name(c, 0) + "|1|1|0", token(c))));
+      ASSERT_TRUE(clients.back()->ReadFrame());
+      answered.insert(name(c, 0));
+    }
+    auto other = lb::OpenSqliteStore((dir.path() / "leaderboard.db").string());
+    other->Begin();  // takes the write lock: the uploads below wait in the writer
+    for (int c = 0; c < kConnections; ++c)
+      ASSERT_TRUE(clients[c]->Send(Joined({UploadFrame(name(c, 1) + "|1|2|0", token(c)),
+                                           UploadFrame(name(c, 2) + "|1|3|0", token(c)),
+                                           UploadFrame(name(c, 3) + "|1|4|0", token(c))})));
+    std::this_thread::sleep_for(200ms);
+    server.host.Stop();
+    std::this_thread::sleep_for(100ms);
+    other->Rollback();
+    for (int c = 0; c < kConnections; ++c) {
+      SCOPED_TRACE(c);
+      int i = 1;
+      while (const std::optional<net::Frame> f = clients[c]->ReadFrame(10000ms)) {
+        ASSERT_LT(i, kEach) << "more answers than uploads";
+        EXPECT_EQ(f->returnCode, leaderboard::kOk);
+        // Its own upload is on the board it shows.
+        const std::vector<std::string> names = NamesOf(RankingOf(*f));
+        EXPECT_NE(std::find(names.begin(), names.end(), name(c, i)), names.end());
+        answered.insert(name(c, i++));
+      }
+      EXPECT_EQ(i, kEach) << "the server read these uploads long before the stop";
+      EXPECT_TRUE(clients[c]->ClosedByPeer(100ms));
+    }
+  }
+  std::set<std::string> stored;
+  for (const lb::StoredPlayer& p : lb::OpenSqliteStore((dir.path() / "leaderboard.db").string())->LoadAll())
+    stored.insert(p.name);
+  EXPECT_EQ(stored, answered);
 }
 
 // Uploads stream in on several connections with several in flight on each, new names among
