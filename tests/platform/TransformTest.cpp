@@ -142,12 +142,15 @@ TEST(NodeUnderParentsAtRest, WorldPositionsAreTheMatrixWalksToTheBit) {
     const char* what;
     glm::vec3 position;
     glm::quat rotation;
+    glm::vec3 scale{1.0f};
   };
   const Parents parents[] = {
       {"at rest", glm::vec3(0.0f), glm::quat(1, 0, 0, 0)},
       {"at -0", glm::vec3(-0.0f, 0.0f, -0.0f), glm::quat(1, 0, 0, 0)},
       {"a -0 in the quaternion", glm::vec3(0.0f), glm::quat(1, -0.0f, 0, -0.0f)},
       {"moved", glm::vec3(0.25f, 0, -3), glm::quat(1, 0, 0, 0)},
+      {"turned", glm::vec3(0.0f), glm::quat(0, 0, 1, 0)},
+      {"scaled along z", glm::vec3(0.0f), glm::quat(1, 0, 0, 0), glm::vec3(1, 1, 2)},
   };
   const glm::vec3 locals[] = {{0, 0, 0}, {-0.0f, 0.0f, -0.0f}, {-0.0f, 1.5f, -3.25f}, {1e-30f, -7, 123456.7f}};
   for (const Parents& p : parents) {
@@ -155,15 +158,19 @@ TEST(NodeUnderParentsAtRest, WorldPositionsAreTheMatrixWalksToTheBit) {
     Node& group = world.CreateRoot("Group");
     group.position = p.position;
     group.rotation = p.rotation;
+    group.scale = p.scale;
     Node& side = group.AddChild("Side");
     side.position = p.position;
     Node& unit = side.AddChild("Unit");
     for (const glm::vec3& local : locals) {
       SCOPED_TRACE(testing::Message() << p.what << ", at " << local.x << " " << local.y << " " << local.z);
       unit.position = local;
-      EXPECT_EQ(bits(unit.WorldPosition()), bits(glm::vec3(side.WorldMatrix() * glm::vec4(local, 1.0f))));
+      // The walk multiplied out here, so that a slip in what counts as at rest cannot reach it.
+      const glm::mat4 walk = group.LocalMatrix() * side.LocalMatrix();
+      EXPECT_EQ(bits(glm::vec3(side.WorldMatrix() * glm::vec4(local, 1.0f))), bits(glm::vec3(walk * glm::vec4(local, 1.0f))));
+      EXPECT_EQ(bits(unit.WorldPosition()), bits(glm::vec3(walk * glm::vec4(local, 1.0f))));
       unit.SetWorldPosition(local);
-      EXPECT_EQ(bits(unit.position), bits(glm::vec3(glm::inverse(side.WorldMatrix()) * glm::vec4(local, 1.0f))));
+      EXPECT_EQ(bits(unit.position), bits(glm::vec3(glm::inverse(walk) * glm::vec4(local, 1.0f))));
     }
   }
 }

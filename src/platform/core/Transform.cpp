@@ -4,6 +4,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 #include <glm/geometric.hpp>
 #include <glm/gtc/matrix_transform.hpp>
@@ -75,6 +76,13 @@ namespace {
 // leaves -0 entries): such a node's matrix is the identity to the bit, and so is any product
 // of them, which makes the matrix walk through a chain of them needless.
 bool AtRest(const Node& n) {
+  // Group nodes hold exactly the values they were made with: their bytes are compared first,
+  // a few word compares instead of ten float ones; a -0 in the position is still at rest.
+  static const glm::vec3 kOrigin(0.0f), kUnscaled(1.0f);
+  static const glm::quat kUnturned(1.0f, 0.0f, 0.0f, 0.0f);
+  if (std::memcmp(&n.position, &kOrigin, sizeof kOrigin) == 0 && std::memcmp(&n.rotation, &kUnturned, sizeof kUnturned) == 0 &&
+      std::memcmp(&n.scale, &kUnscaled, sizeof kUnscaled) == 0)
+    return true;
   const glm::quat& q = n.rotation;
   return n.position == glm::vec3(0.0f) && n.scale == glm::vec3(1.0f) && q.w == 1.0f &&
          std::bit_cast<std::uint32_t>(q.x) == 0 && std::bit_cast<std::uint32_t>(q.y) == 0 &&
