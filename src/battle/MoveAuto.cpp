@@ -71,7 +71,9 @@ void MoveAuto::OnFrame(float dt) {
   if (findTime >= kFindInterval) {
     findTime = 0.0f;
     chaCtl->goTarget = chaCtl->NearestOpponent();
-    StartRoutine(切换目标防止跳动());
+    // Mostly the target is the one already walked to: the routine would end at once, and
+    // starting it costs a coroutine frame from the heap for every unit twice a second.
+    if (chaCtl->goTarget != currentTarget) StartRoutine(切换目标防止跳动());
   }
   ChaCtl* target = chaCtl->goTarget.Get();
   if (!target) return;

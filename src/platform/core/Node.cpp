@@ -35,6 +35,8 @@ Node& Node::AddChild(std::string childName) {
 }
 
 void Node::Attach(std::unique_ptr<Component> c) {
+  // Room for a few at once: an arrow, spawned every other step of a fight, takes three.
+  if (components_.empty()) components_.reserve(4);
   c->node_ = this;
   c->handleSlot_ = world_->handles_.Add(c.get());
   if (destroyRequested_) {

@@ -180,10 +180,16 @@ void World::DestroyPending() {
   }
   // The removed trees are freed after every sweep, so no sweep meets a freed node.
   std::vector<std::unique_ptr<Node>> removed;
+  // Both sides keep their order, as a stable partition would leave them, without the buffer
+  // it takes from the heap each time (an arrow goes nearly every other step of a fight).
   auto sweep = [&removed](std::vector<std::unique_ptr<Node>>& list) {
-    auto keep = std::stable_partition(list.begin(), list.end(), [](auto& x) { return !x->destroyRequested_; });
-    for (auto it = keep; it != list.end(); ++it) removed.push_back(std::move(*it));
-    list.erase(keep, list.end());
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < list.size(); ++i)
+      if (list[i]->destroyRequested_)
+        removed.push_back(std::move(list[i]));
+      else if (kept++ != i)
+        list[kept - 1] = std::move(list[i]);
+    list.resize(kept);
   };
   for (Node* p : parents) {
     p->sweepChildren_ = false;

@@ -314,12 +314,16 @@ void PhysicsWorld::RefreshGrid(std::uint32_t layers) {
   Impl& m = *impl_;
   auto& cs = m.colliders;
   if (m.live != cs.size()) {
+    // Arrows come and go behind the units: the slots before the first hole stay where they
+    // are, and their memos (some hundred bytes each) are not copied onto themselves.
     std::size_t out = 0;
     for (std::size_t i = 0; i < cs.size(); ++i) {
       if (!cs[i]) continue;
-      cs[out] = cs[i];
-      m.memos[out] = m.memos[i];
-      cs[out]->slot_ = static_cast<std::uint32_t>(out);
+      if (out != i) {
+        cs[out] = cs[i];
+        m.memos[out] = m.memos[i];
+        cs[out]->slot_ = static_cast<std::uint32_t>(out);
+      }
       ++out;
     }
     cs.resize(out);
