@@ -79,25 +79,43 @@ class Server::Session : public std::enable_shared_from_this<Session> {
   }
 
   // The answer to the request that got this ticket; answers go out in ticket order, each as
-  // soon as those before it have gone.
+  // soon as those before it have gone. Any thread: a commit's answers come from the writer's.
   void Answer(std::uint64_t ticket, std::shared_ptr<const Message> frame) {
-    if (closed_ || ticket < firstTicket_) return;
-    const std::size_t at = static_cast<std::size_t>(ticket - firstTicket_);
-    if (at >= ordered_.size()) ordered_.resize(at + 1);
-    ordered_[at] = std::move(frame);
-    std::vector<std::shared_ptr<const Message>> ready;
-    while (!ordered_.empty() && ordered_.front()) {
-      ready.push_back(std::move(ordered_.front()));
-      ordered_.pop_front();
-      ++firstTicket_;
-    }
-    Send(std::move(ready));
+    if (closed_) return;
+    ++unsent_;
+    OnWritingSide([self = shared_from_this(), ticket, frame = std::move(frame)]() mutable {
+      self->Order(ticket, std::move(frame));
+    });
   }
 
-  // An event: it goes out at once, between answers.
+  // Answer for many connections at once: each is counted as handed over here, and one job
+  // on the sending thread puts them in order (any thread).
+  static void AnswerAll(asio::io_context& sending, std::vector<Pending>& answers) {
+    auto onSending = std::make_shared<std::vector<Pending>>();
+    for (Pending& p : answers) {
+      if (p.session->Closed()) continue;
+      if (!p.session->outSocket_) {
+        p.session->Answer(p.ticket, p.frame);
+        continue;
+      }
+      ++p.session->unsent_;
+      onSending->push_back(Pending{p.session, p.ticket, false, 0, {}, p.frame, false, {}});
+    }
+    if (onSending->empty()) return;
+    asio::post(sending, [onSending] {
+      for (Pending& p : *onSending) p.session->Order(p.ticket, std::move(p.frame));
+    });
+  }
+
+  // An event: it goes out at once, between answers (network thread).
   void Push(std::shared_ptr<const Message> frame) {
     if (closed_) return;
-    Send({std::move(frame)});
+    ++unsent_;
+    OnWritingSide([self = shared_from_this(), frame = std::move(frame)]() mutable {
+      if (self->closed_) return;
+      self->writes_.push_back(std::move(frame));
+      self->Write();
+    });
   }
 
   // Drops the connection now, saying why (misbehaviour at warn, the rest at info).
@@ -238,20 +256,26 @@ class Server::Session : public std::enable_shared_from_this<Session> {
     return !closed_;
   }
 
-  // Hands frames, in order, to the thread that writes this connection (network thread).
-  void Send(std::vector<std::shared_ptr<const Message>> frames) {
-    if (frames.empty() || closed_) return;
-    unsent_ += static_cast<int>(frames.size());
-    if (!outSocket_) return Enqueue(frames);
-    asio::post(*server_.sending_, [self = shared_from_this(), frames = std::move(frames)] { self->Enqueue(frames); });
+  // Runs f on the thread that writes this connection: the sending thread for a plain
+  // connection, the network thread for a TLS one (its stream is one object for both
+  // directions). Everything from Order to Shut runs there.
+  template <class F>
+  void OnWritingSide(F f) {
+    if (outSocket_) return asio::post(*server_.sending_, std::move(f));
+    if (server_.io_.get_executor().running_in_this_thread()) return f();
+    asio::post(server_.io_, std::move(f));
   }
 
-  // Everything from here to Shut runs on the thread that writes this connection: the sending
-  // thread for a plain connection, the network thread for a TLS one (its stream is one object
-  // for both directions).
-  void Enqueue(const std::vector<std::shared_ptr<const Message>>& frames) {
-    if (closed_) return;
-    writes_.insert(writes_.end(), frames.begin(), frames.end());
+  void Order(std::uint64_t ticket, std::shared_ptr<const Message> frame) {
+    if (closed_ || ticket < firstTicket_) return;
+    const std::size_t at = static_cast<std::size_t>(ticket - firstTicket_);
+    if (at >= ordered_.size()) ordered_.resize(at + 1);
+    ordered_[at] = std::move(frame);
+    while (!ordered_.empty() && ordered_.front()) {
+      writes_.push_back(std::move(ordered_.front()));
+      ordered_.pop_front();
+      ++firstTicket_;
+    }
     Write();
   }
 
@@ -317,9 +341,11 @@ class Server::Session : public std::enable_shared_from_this<Session> {
         std::error_code unused;
         self->outSocket_->close(unused);
         self->writes_.clear();
+        self->ordered_.clear();
       });
     } else {
       writes_.clear();
+      ordered_.clear();
     }
     server_.Remove(this);
   }
@@ -334,11 +360,11 @@ class Server::Session : public std::enable_shared_from_this<Session> {
   net::FrameReader reader_;
   std::array<std::uint8_t, 8192> buffer_{};
   std::optional<tcp::socket> outSocket_;  // a plain connection's descriptor on the sending thread
+  std::uint64_t nextTicket_ = 0;
+  std::atomic<int> unsent_{0};  // answers and events handed over and not written yet
+  // The writing side's own (see OnWritingSide).
   std::deque<std::shared_ptr<const Message>> ordered_;  // answers from firstTicket_ on, empty until ready
   std::uint64_t firstTicket_ = 0;
-  std::uint64_t nextTicket_ = 0;
-  std::atomic<int> unsent_{0};  // frames handed to Send and not written yet
-  // The writing side's own (see Enqueue).
   std::deque<std::shared_ptr<const Message>> writes_;
   std::vector<asio::const_buffer> buffers_;  // the front message, while it is being written
   bool writing_ = false;
@@ -351,7 +377,7 @@ class Server::Session : public std::enable_shared_from_this<Session> {
 
 Server::Server(asio::io_context& io, Board& board, ServerOptions options)
     : io_(io), board_(board), options_(std::move(options)), acceptor_(io), tlsAcceptor_(io),
-      sending_(std::make_unique<asio::io_context>(1)), sendingWork_(asio::make_work_guard(*sending_)), sweep_(io) {
+      sending_(std::make_shared<asio::io_context>(1)), sendingWork_(asio::make_work_guard(*sending_)), sweep_(io) {
   sendingThread_ = std::thread([this] {
     pthread_setname_np(pthread_self(), "lb-send");
     sending_->run();
@@ -579,24 +605,44 @@ void Server::BatchBack(std::vector<Pending>& waiting, bool committed) {
 void Server::WriteAsync(std::vector<Pending> batch, Board::Writes writes) {
   ++inStore_;
   const std::size_t count = writes.changes.size();
-  auto waiting = std::make_shared<std::vector<Pending>>();
+  // The answers go as soon as both the commit has returned and they are made, from whichever
+  // thread is the later: the commit's answer then need not wait its turn on this thread.
+  struct Durable {
+    std::vector<Pending> answers;
+    std::atomic<int> waitingFor{2};  // the commit and the answers
+  };
+  auto durable = std::make_shared<Durable>();
+  // Held by the writer's side too: a commit that returns after this server is gone posts into
+  // a sending thread that has stopped, where nothing runs.
+  auto release = [sending = sending_](Durable& d) { Session::AnswerAll(*sending, d.answers); };
   // The writer starts on the commit first, and the answers are made while it commits. They
   // show the board as this batch left it: nothing else runs on this thread before they are
   // made, and the commit's answer comes back on it only after.
-  board_.WriteLocal(io_, std::move(writes), [this, waiting, count](bool committed, bool readBack, const std::string& why) {
-    if (!committed) spdlog::error("committing {} uploads failed: {}", count, why);
-    if (readBack) {
-      // What was taken in since this batch left was taken into the memory that is gone.
-      std::vector<Pending> gathered;
-      gathered.swap(batch_);
-      AnswerBatch(gathered, false);
-    }
-    BatchBack(*waiting, committed);
-  });
-  *waiting = std::move(*AnswerFixed(batch));
+  board_.WriteLocal(
+      io_, std::move(writes),
+      [this, durable, count](bool committed, bool readBack, const std::string& why) {
+        if (!committed) spdlog::error("committing {} uploads failed: {}", count, why);
+        if (readBack) {
+          // What was taken in since this batch left was taken into the memory that is gone.
+          std::vector<Pending> gathered;
+          gathered.swap(batch_);
+          AnswerBatch(gathered, false);
+        }
+        // Committed, the answers have gone; the connections they hold are let go here, on
+        // the thread that owns them.
+        std::vector<Pending> failed;
+        if (!committed) failed.swap(durable->answers);
+        durable->answers.clear();
+        BatchBack(failed, committed);
+      },
+      [durable, release] {
+        if (--durable->waitingFor == 0) release(*durable);
+      });
+  durable->answers = std::move(*AnswerFixed(batch));
   // A local board's answers read nothing from the store.
-  for (Pending& p : *waiting)
+  for (Pending& p : durable->answers)
     if (!p.session->Closed()) p.frame = RankingAnswer(p);
+  if (--durable->waitingFor == 0) release(*durable);
 }
 
 void Server::CommitAsync(std::vector<Pending> batch, Board::SharedBatch uploads) {

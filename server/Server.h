@@ -162,7 +162,7 @@ class Server {
   // alone is about half), so a thread of its own sends the plain port's answers while the
   // network thread reads, applies and builds the next ones. Declared before sessions_: handlers
   // still queued there keep connections alive until it goes.
-  std::unique_ptr<asio::io_context> sending_;
+  std::shared_ptr<asio::io_context> sending_;
   asio::executor_work_guard<asio::io_context::executor_type> sendingWork_;
   std::thread sendingThread_;
   std::unordered_map<Session*, std::shared_ptr<Session>> sessions_;
