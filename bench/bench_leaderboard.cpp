@@ -15,9 +15,10 @@
 // and 60 addresses holding 20 connections each, idle or trickling a frame. The run without
 // an attack (attack 0) is the reference for all of them.
 //
-// The server runs on one thread (so on one core at a time; its CPU time is reported as
-// server_core_busy); the clients run on six threads of their own (the busiest one's share of
-// a core is client_core_busy). Each run is bounded by a duration and a count of uploads,
+// The server's network thread runs on one core at a time (its CPU time is reported as
+// server_core_busy), and a thread of its own writes the answers out (send_core_busy); the
+// clients run on six threads of their own (the busiest one's share of a core is
+// client_core_busy). Each run is bounded by a duration and a count of uploads,
 // whichever comes first.
 //
 // BM_UploadsRedis runs one, two or four servers on one redis-server of its own, with 400
@@ -119,6 +120,29 @@ double WaitedForCpu(pid_t process, pid_t task) {
   if (!(stat >> ran >> waited)) return 0;
   return waited / 1e9;
 }
+
+// Of this process's threads with one of these names: how long they ran and how long they
+// were ready but had no core, in seconds so far.
+struct Sched {
+  double ran = 0, waited = 0;
+};
+Sched NamedThreadsSched(std::initializer_list<const char*> names) {
+  Sched total;
+  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+    std::ifstream comm(task.path() / "comm");
+    std::string n;
+    if (!std::getline(comm, n) || std::find(names.begin(), names.end(), n) == names.end()) continue;
+    std::ifstream stat(task.path() / "schedstat");
+    double ran = 0, waited = 0;
+    if (stat >> ran >> waited) {
+      total.ran += ran / 1e9;
+      total.waited += waited / 1e9;
+    }
+  }
+  return total;
+}
+// A local server's threads: network, commits, sending.
+const std::initializer_list<const char*> kServerThreads = {"lb-server", "lb-writer", "lb-send"};
 
 // Writes the players straight into the store, as a long-running server would have them.
 // Each size is written once per run of the program and copied for every benchmark.
@@ -295,6 +319,8 @@ void RunClients(benchmark::State& state, const std::vector<int>& ports, const st
   }
   double cpuBefore = 0;
   for (std::thread* t : servers) cpuBefore += ThreadCpuSeconds(*t);
+  const Sched sendingBefore = NamedThreadsSched({"lb-send"});
+  const Sched serverBefore = NamedThreadsSched(kServerThreads);
   const auto start = Clock::now();
   std::vector<std::thread> workers;
   std::vector<double> clientCpu(kClientThreads);
@@ -345,6 +371,13 @@ void RunClients(benchmark::State& state, const std::vector<int>& ports, const st
   state.counters["uploads"] = static_cast<double>(all.size());
   state.counters["response_MB"] = static_cast<double>(responseBytes) / 1e6;
   state.counters["server_core_busy"] = cpu / seconds / static_cast<double>(servers.size());
+  // The servers' threads that only write answers out (none for the do-nothing reference).
+  state.counters["send_core_busy"] =
+      (NamedThreadsSched({"lb-send"}).ran - sendingBefore.ran) / seconds / static_cast<double>(servers.size());
+  // How long, added over a server's threads, they were ready but had no core, as a share of
+  // the run: on a busy machine every hand-off between them can wait for one.
+  state.counters["server_threads_cpu_wait"] =
+      (NamedThreadsSched(kServerThreads).waited - serverBefore.waited) / seconds / static_cast<double>(servers.size());
   // The busiest client thread: near 1, the clients and not the server would be the bound.
   state.counters["client_core_busy"] = *std::max_element(clientCpu.begin(), clientCpu.end()) / seconds;
 }
