@@ -389,9 +389,17 @@ void PhysicsWorld::Step() {
   // Until the first contact call every box is as the refresh found it; calls may move
   // anything, so from then on each box is checked against its inputs again.
   bool called = false;
+  // A source off the grid's layers is an arrow, which flies on every step: its inputs would
+  // differ from the memo's every time, so the box is worked out without comparing them.
   auto memoOf = [&](const BoxCollider& c) -> BoxMemo& {
     BoxMemo& memo = m.memos[c.slot_];
-    if (called || !InMask(m.gridLayers, c.Layer())) MemoBoxOf(c, memo);
+    if (!InMask(m.gridLayers, c.Layer())) {
+      memo.depth = -1;
+      memo.hasRange = false;
+      memo.box = BoxOf(c);
+    } else if (called) {
+      MemoBoxOf(c, memo);
+    }
     return memo;
   };
   for (BoxCollider* source : sources) {
