@@ -70,6 +70,7 @@ struct BoxMemo {
   struct Inputs {
     unsigned char position[sizeof(glm::vec3)], rotation[sizeof(glm::quat)], scale[sizeof(glm::vec3)];
   };
+  static_assert(sizeof(Inputs) == 2 * sizeof(glm::vec3) + sizeof(glm::quat));
   int depth = -1;  // nodes held; -1: none
   bool hasRange = false;  // range holds the cells of box
   CellRange range;
@@ -88,6 +89,24 @@ bool Same(unsigned char (&held)[N], const T& now) {
   return false;
 }
 
+// Whether the node's position, rotation and scale have the bytes held, as Same does for each.
+// A node keeps the three one after the other, so where that holds (the compiler knows, and
+// keeps one branch) their 40 bytes are compared as one block: the refresh asks this of every
+// node above every unit at every step.
+bool SameTransform(BoxMemo::Inputs& held, const Node& n) {
+  const auto* now = reinterpret_cast<const unsigned char*>(&n.position);
+  if (reinterpret_cast<const unsigned char*>(&n.rotation) != now + sizeof(glm::vec3) ||
+      reinterpret_cast<const unsigned char*>(&n.scale) != now + sizeof(glm::vec3) + sizeof(glm::quat)) {
+    bool same = Same(held.position, n.position);
+    same = Same(held.rotation, n.rotation) & same;
+    return Same(held.scale, n.scale) & same;
+  }
+  auto* block = reinterpret_cast<unsigned char*>(&held);
+  if (std::memcmp(block, now, sizeof held) == 0) return true;
+  std::memcpy(block, now, sizeof held);
+  return false;
+}
+
 // The box, reused when nothing it is made from changed since the memo was written.
 const WorldBox& MemoBoxOf(const BoxCollider& c, BoxMemo& memo) {
   bool same = memo.depth >= 0;
@@ -101,9 +120,7 @@ const WorldBox& MemoBoxOf(const BoxCollider& c, BoxMemo& memo) {
       return memo.box = BoxOf(c);
     }
     BoxMemo::Inputs& held = memo.nodes[static_cast<std::size_t>(depth++)];
-    same = Same(held.position, n->position) & same;
-    same = Same(held.rotation, n->rotation) & same;
-    same = Same(held.scale, n->scale) & same;
+    same = SameTransform(held, *n) & same;
   }
   if (same && depth == memo.depth) return memo.box;
   memo.depth = depth;
