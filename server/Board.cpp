@@ -335,6 +335,7 @@ void Board::ReloadCopy() {
   loaded_ = true;
   copyStale_ = false;
   loadedVersion_ = version;
+  shared_->CopyReadAgain();
   loadedAt_ = std::chrono::steady_clock::now();
   ++copyGeneration_;
   ++copyReads_;
@@ -395,7 +396,7 @@ void Board::FinishShared(SharedBatch& batch, const SharedRecords& r) {
   // it inexact: it then takes only the batch's own rows, ranks them among what it holds, and is
   // read again.
   const bool withCopy = batch.knownVersion.has_value() && loaded_;
-  bool exact = withCopy && batch.copyGeneration == copyGeneration_;
+  bool exact = withCopy && batch.copyGeneration == copyGeneration_ && !r.logLost;
   std::uint64_t at = loadedVersion_;
   std::size_t next = 0;
   StoredPlayer theirs;  // every logged row in turn; its texts are read only for a row new to the copy
@@ -506,6 +507,7 @@ void Board::RefreshShared() {
   Load();
   loaded_ = true;
   loadedVersion_ = version;
+  shared_->CopyReadAgain();
 }
 
 bool Board::Commit(std::string* error) {

@@ -101,6 +101,8 @@ struct SharedRecords {
   };
   std::vector<Logged> logged;
   std::shared_ptr<const void> texts;  // what the logged rows point into
+  // The store could not say which changes came since the copy: the copy must be read again.
+  bool logLost = false;
 };
 
 // The store of several servers. Each change is atomic and durable as far as the store's
@@ -129,6 +131,10 @@ class SharedRankingStore : public RankingStore {
     (void)row, (void)p, (void)whole;
     return false;
   }
+  // The caller's copy of the board was read again: the changes its next batch brings are
+  // those after the version that batch gives. A store that keeps the caller's place in its
+  // log moves it there (this one needs none: it reads from the version given).
+  virtual void CopyReadAgain() {}
   // Whether RecordAllAsync really does not wait (it then goes through a connection of its own).
   virtual bool RecordsAsync() const { return false; }
   // The rows changed since the version `since` (in id order) and the version now; nothing
@@ -177,6 +183,9 @@ struct RedisOptions {
   std::string prefix = "legions:";  // every key the board uses starts with it
   std::string password;             // empty: no AUTH
   double timeoutSeconds = 2.0;      // for connecting and for each reply
+  // Each server keeps its place in the board's log; one that has not read from it for this
+  // long is taken for a server gone, and its place is cleared.
+  double unusedPlaceSeconds = 600;
 };
 
 // The board on a Redis server. Never throws: a Redis that does not answer yet is tried again

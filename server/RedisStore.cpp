@@ -10,6 +10,8 @@
 //   top_version     counts the changes that touched the first 100 rows of a key, so servers
 //                   keep their copy of the top rows until one did
 //   log             stream: the last changes, each with the rows it wrote (see below)
+//                   and, as its consumer groups, each server's place in it: the group named
+//                   by the server's mark, read by its one reader with NOACK
 // (Boards written before the log also hold `changes`, a sorted set no longer used.)
 //
 // The order key is 99999999999999 - id, written with 14 digits. Redis ranks members of
@@ -17,12 +19,15 @@
 // the smaller id (the earlier first upload) comes first: the board's tie rule, kept by
 // Redis itself. Every change is in a Lua script, so it is atomic across servers; the uploads
 // of known names that arrive together are one script call. A server with its own copy of the
-// board gets back the log's changes since its copy's version with it, in the same round trip,
-// and ranks each upload from the copy; Redis ranks only for a server without one.
+// board gets back the log's changes since its copy's version with it, in the same round trip
+// (those it has not had yet, read from its place), and ranks each upload from the copy; Redis
+// ranks only for a server without one.
 #include <algorithm>
 #include <charconv>
-#include <map>
 #include <cstdio>
+#include <map>
+#include <span>
+#include <utility>
 
 #include "AsyncRedis.h"
 #include "RankingStore.h"
@@ -379,8 +384,34 @@ std::vector<StoredPlayer> RowsOf(const redisReply& r, std::size_t from = 0) {
   return out;
 }
 
+bool StartsWith(const redisReply& r, std::string_view word) {
+  return r.type == REDIS_REPLY_ERROR && std::string_view(r.str, r.len).substr(0, word.size()) == word;
+}
+
+// The entries of an XREADGROUP reply of one stream: nil when there were none new.
+const redisReply& GroupEntries(const redisReply& r) {
+  static const redisReply none = [] {
+    redisReply e{};
+    e.type = REDIS_REPLY_ARRAY;
+    return e;
+  }();
+  if (r.type == REDIS_REPLY_NIL) return none;
+  if (r.type != REDIS_REPLY_ARRAY || r.elements != 1 || r.element[0]->type != REDIS_REPLY_ARRAY ||
+      r.element[0]->elements != 2)
+    throw StoreError("unexpected reply for the log: " + Describe(r));
+  return *r.element[0]->element[1];
+}
+
 class RedisStore final : public SharedRankingStore {
   using Replies = std::vector<ReplyPtr>;
+  // What a batch's pipeline holds, to read its replies by.
+  struct Shape {
+    std::size_t count = 0;  // uploads
+    bool withCopy = false;  // the caller ranks from its copy, with the log's changes
+    bool fromPlace = false;  // the log is read from our place in it (else from the copy's version)
+    bool movePlace = false;  // our place is first moved just after the copy's version
+    std::size_t placing() const { return fromPlace ? (movePlace ? 2 : 1) : 0; }
+  };
 
  public:
   // options: where the batches' connection of RecordAllAsync goes (none: RecordAllAsync waits
@@ -398,6 +429,15 @@ class RedisStore final : public SharedRankingStore {
     log_ = p + "log";
     mark_ = Hex(RandomBytes(8));
     redis_.TryOpen();
+  }
+
+  ~RedisStore() override {
+    if (!placeMade_) return;
+    try {
+      redis_.Command({"XGROUP", "DESTROY", log_, mark_});
+    } catch (const StoreError&) {
+      // Redis is away: another server clears the place once it has gone unread for long.
+    }
   }
 
   std::vector<StoredPlayer> LoadAll() override {
@@ -434,9 +474,10 @@ class RedisStore final : public SharedRankingStore {
   // One pipeline: a script call per chunk of uploads, then the top rows if they moved.
   SharedRecords RecordAll(const std::vector<StoredPlayer>& players, std::uint64_t knownTopVersion, std::size_t topRows,
                           std::optional<std::uint64_t> knownVersion) override {
+    const Shape shape{players.size(), knownVersion.has_value(), false, false};
     return ReadRecords(
-        std::make_shared<Replies>(redis_.EvalAll(RecordCalls(players, knownTopVersion, topRows, knownVersion))),
-        players.size(), knownVersion.has_value());
+        std::make_shared<Replies>(redis_.EvalAll(RecordCalls(players, knownTopVersion, topRows, knownVersion, shape))),
+        shape);
   }
 
   void RecordAllAsync(asio::io_context& io, const std::vector<StoredPlayer>& players, std::uint64_t knownTopVersion,
@@ -444,9 +485,17 @@ class RedisStore final : public SharedRankingStore {
     if (!options_)
       return SharedRankingStore::RecordAllAsync(io, players, knownTopVersion, topRows, std::move(done), knownVersion);
     if (!async_) async_ = std::make_unique<AsyncRedis>(io, *options_);
+    // With a copy, the log is read from our place in it, which the batches ahead leave just
+    // after what they brought: on this one connection Redis runs them in the order sent.
+    Shape shape{players.size(), knownVersion.has_value(), false, false};
+    if (shape.withCopy) {
+      shape.fromPlace = true;
+      shape.movePlace = std::exchange(copyReadAgain_, false);
+      placeMade_ = true;
+    }
     // The commands take the calls' arguments (a batch's rows are most of its bytes); a script
     // Redis did not know goes again from its command, with the text in place of the SHA-1.
-    std::vector<RedisClient::Call> calls = RecordCalls(players, knownTopVersion, topRows, knownVersion);
+    std::vector<RedisClient::Call> calls = RecordCalls(players, knownTopVersion, topRows, knownVersion, shape);
     auto commands = std::make_shared<std::vector<RedisCommand>>();
     std::vector<const RedisScript*> scripts;
     commands->reserve(calls.size());
@@ -455,9 +504,7 @@ class RedisStore final : public SharedRankingStore {
       scripts.push_back(c.script);
       commands->push_back(EvalCommand(std::move(c)));
     }
-    const bool withCopy = knownVersion.has_value();
-    const std::size_t count = players.size();
-    async_->Exchange(*commands, [this, commands, scripts = std::move(scripts), count, withCopy,
+    async_->Exchange(*commands, [this, commands, scripts = std::move(scripts), shape,
                                  done = std::move(done)](std::vector<ReplyPtr> replies, const std::string& error) {
       if (!error.empty()) return done(std::nullopt, error);
       // Redis restarted or its script cache was flushed: the calls it did not know go again
@@ -466,23 +513,27 @@ class RedisStore final : public SharedRankingStore {
       for (std::size_t i = 0; i < replies.size(); ++i)
         if (scripts[i] && NoScript(*replies[i])) again.push_back(i);
       auto first = std::make_shared<Replies>(std::move(replies));
-      if (again.empty()) return Deliver(first, count, withCopy, done);
+      if (again.empty()) return Deliver(first, shape, done);
       std::vector<RedisCommand> retry;
       for (std::size_t i : again) {
         RedisCommand& byText = retry.emplace_back(std::move((*commands)[i]));
         byText[0] = "EVAL";
         byText[1] = scripts[i]->text;
       }
-      async_->Exchange(retry, [this, first, again, count, withCopy, done](std::vector<ReplyPtr> second,
-                                                                    const std::string& error) {
+      async_->Exchange(retry, [this, first, again, shape, done](std::vector<ReplyPtr> second, const std::string& error) {
         if (!error.empty()) return done(std::nullopt, error);
         for (std::size_t j = 0; j < again.size(); ++j) (*first)[again[j]] = std::move(second[j]);
-        Deliver(first, count, withCopy, done);
+        Deliver(first, shape, done);
       });
     });
   }
 
   bool RecordsAsync() const override { return options_.has_value(); }
+
+  void CopyReadAgain() override {
+    copyReadAgain_ = true;
+    if (options_) ClearUnusedPlaces();
+  }
 
   bool ReadLogged(const SharedRecords::LoggedRow& row, StoredPlayer& p, bool whole) const override {
     p.id = ToInt(row.id);
@@ -578,6 +629,38 @@ class RedisStore final : public SharedRankingStore {
     return args;
   }
 
+  // A server that stopped without clearing its place in the log (killed, or Redis away just
+  // then) leaves it there for good. The servers clear those no one has read from for long when
+  // they read their copy, which is rare; a place cleared while its server still runs is made
+  // again with that server's next copy. Never throws: the places are only tidied.
+  void ClearUnusedPlaces() {
+    const auto unusedMs = static_cast<long long>(options_->unusedPlaceSeconds * 1000);
+    try {
+      ReplyPtr groups = redis_.Command({"XINFO", "GROUPS", log_});
+      if (groups->type != REDIS_REPLY_ARRAY) return;
+      for (std::size_t g = 0; g < groups->elements; ++g) {
+        const redisReply& group = *groups->element[g];
+        std::string_view name;
+        for (std::size_t i = 0; group.type == REDIS_REPLY_ARRAY && i + 1 < group.elements; i += 2)
+          if (Text(*group.element[i]) == "name") name = Text(*group.element[i + 1]);
+        if (name.empty() || name == mark_) continue;
+        ReplyPtr readers = redis_.Command({"XINFO", "CONSUMERS", log_, std::string(name)});
+        if (readers->type != REDIS_REPLY_ARRAY || readers->elements == 0) continue;  // being made just now
+        bool used = false;
+        for (std::size_t c = 0; c < readers->elements; ++c) {
+          const redisReply& reader = *readers->element[c];
+          for (std::size_t i = 0; reader.type == REDIS_REPLY_ARRAY && i + 1 < reader.elements; i += 2)
+            if (Text(*reader.element[i]) == "idle" && reader.element[i + 1]->type == REDIS_REPLY_INTEGER &&
+                reader.element[i + 1]->integer < unusedMs)
+              used = true;
+        }
+        if (!used) redis_.Command({"XGROUP", "DESTROY", log_, std::string(name)});
+      }
+    } catch (const StoreError&) {
+      // No log yet, or Redis away: there is nothing to clear, or it waits for the next time.
+    }
+  }
+
   std::uint64_t Counter(const std::string& key) {
     ReplyPtr r = redis_.Command({"GET", key});
     if (r->type == REDIS_REPLY_NIL) return 0;
@@ -586,9 +669,20 @@ class RedisStore final : public SharedRankingStore {
 
   // A script call per chunk of uploads, then (without a copy) the top rows if they moved.
   std::vector<RedisClient::Call> RecordCalls(const std::vector<StoredPlayer>& players, std::uint64_t knownTopVersion,
-                                             std::size_t topRows, std::optional<std::uint64_t> knownVersion) const {
+                                             std::size_t topRows, std::optional<std::uint64_t> knownVersion,
+                                             const Shape& shape) const {
     std::vector<RedisClient::Call> calls;
-    calls.reserve(players.size() / kChunk + 2);
+    calls.reserve(players.size() / kChunk + 4);
+    if (shape.fromPlace) {
+      // Our place is made just after the copy's version when it is not there (a new server, a
+      // Redis started again, a place cleared away); else this fails, and costs Redis next to
+      // nothing. Made so while batches ahead are under way, it lies before what they brought,
+      // never after: their changes come again, and the copy passes over what it has. After a
+      // copy read again, the place is moved there.
+      const std::string at = std::to_string(*knownVersion) + "-0";
+      calls.push_back({nullptr, {}, {"XGROUP", "CREATE", log_, mark_, at, "MKSTREAM"}});
+      if (shape.movePlace) calls.push_back({nullptr, {}, {"XGROUP", "SETID", log_, mark_, at}});
+    }
     const std::string top = std::to_string(topRows);
     const std::string copy = knownVersion ? std::to_string(*knownVersion) : std::string();
     for (std::size_t from = 0; from < players.size(); from += kChunk) {
@@ -598,9 +692,13 @@ class RedisStore final : public SharedRankingStore {
       call.args.reserve(4 + 5 * (end - from));
       for (std::size_t i = from; i < end; ++i) AppendBatchArgs(players[i], call.args);
     }
-    // The changes since the copy, including the batch's own and those after it. A plain XRANGE:
-    // through a script every field of the reply would be made a Lua string and back.
-    if (knownVersion)
+    // The changes since the copy, including the batch's own and those after it. A plain read:
+    // through a script every field of the reply would be made a Lua string and back. From our
+    // place, Redis sends none the batches ahead brought already (without it, about two in five
+    // entries of a busy log came twice).
+    if (shape.fromPlace)
+      calls.push_back({nullptr, {}, {"XREADGROUP", "GROUP", mark_, kReader, "NOACK", "STREAMS", log_, ">"}});
+    else if (knownVersion)
       calls.push_back({nullptr, {}, {"XRANGE", log_, std::to_string(*knownVersion + 1) + "-0", "+"}});
     else
       calls.push_back({&kTopIfMoved, {topVersion_, zsets_[0], zsets_[1], zsets_[2], rows_},
@@ -628,14 +726,25 @@ class RedisStore final : public SharedRankingStore {
 
   // The replies to RecordCalls of count uploads. Throws StoreError.
   // The rows of the log's changes stay in the replies, which the records keep.
-  SharedRecords ReadRecords(const std::shared_ptr<const Replies>& kept, std::size_t count, bool withCopy) const {
-    const Replies& replies = *kept;
+  SharedRecords ReadRecords(const std::shared_ptr<const Replies>& kept, const Shape& shape) const {
+    const std::size_t count = shape.count;
+    const bool withCopy = shape.withCopy;
+    const std::size_t placing = shape.placing();
     SharedRecords out;
     out.each.resize(count);
     const std::size_t chunks = (count + kChunk - 1) / kChunk;
-    if (replies.size() != chunks + 1) throw StoreError("replies went missing");
-    for (const ReplyPtr& r : replies)
-      if (r->type == REDIS_REPLY_ERROR) throw StoreError("Redis: " + Describe(*r));
+    if (kept->size() != placing + chunks + 1) throw StoreError("replies went missing");
+    if (placing && kept->front()->type == REDIS_REPLY_ERROR && !StartsWith(*kept->front(), "BUSYGROUP"))
+      throw StoreError("Redis: " + Describe(*kept->front()));
+    const std::span<const ReplyPtr> replies(kept->data() + placing, chunks + 1);
+    // Our place in the log gone (cleared away as unused, or Redis started again empty): the
+    // uploads are written all the same, and the copy is read again, which makes it anew.
+    if (shape.fromPlace && StartsWith(*replies.back(), "NOGROUP")) out.logLost = true;
+    for (std::size_t i = placing ? 1 : 0; i < kept->size(); ++i) {
+      const redisReply& r = *(*kept)[i];
+      if (r.type == REDIS_REPLY_ERROR && !(out.logLost && &r == replies.back().get()))
+        throw StoreError("Redis: " + Describe(r));
+    }
     // Each chunk begins with the version just before it, and whether the caller ranks.
     std::vector<std::uint64_t> before(chunks);
     for (std::size_t c = 0; c < chunks; ++c) {
@@ -665,8 +774,10 @@ class RedisStore final : public SharedRankingStore {
       }
     }
     if (withCopy) {
+      out.texts = kept;
+      if (out.logLost) return out;
       // A change made before a chunk comes before its first upload; the rest come after all.
-      const redisReply& log = *replies.back();
+      const redisReply& log = shape.fromPlace ? GroupEntries(*replies.back()) : *replies.back();
       if (log.type != REDIS_REPLY_ARRAY) throw StoreError("unexpected reply for the log: " + Describe(log));
       out.logged.reserve(log.elements);
       std::size_t c = 0;
@@ -684,7 +795,6 @@ class RedisStore final : public SharedRankingStore {
         for (std::size_t j = 2; j + 1 < fields.elements; j += 2)
           logged.rows.push_back({Text(*fields.element[j]), Text(*fields.element[j + 1])});
       }
-      out.texts = kept;
       return out;
     }
     const redisReply& topReply = *replies.back();
@@ -698,9 +808,8 @@ class RedisStore final : public SharedRankingStore {
     return out;
   }
 
-  void Deliver(const std::shared_ptr<const Replies>& replies, std::size_t count, bool withCopy,
-               const Recorded& done) const {
-    DeliverRecords([&] { return ReadRecords(replies, count, withCopy); }, done);
+  void Deliver(const std::shared_ptr<const Replies>& replies, const Shape& shape, const Recorded& done) const {
+    DeliverRecords([&] { return ReadRecords(replies, shape); }, done);
   }
 
   // Uploads per script call: a big batch must not hold Redis (and the other servers) for long.
@@ -708,8 +817,13 @@ class RedisStore final : public SharedRankingStore {
   // About how many changes the log keeps: a server whose copy is further behind reads it again.
   static constexpr int kLogEntries = 1000;
 
+  // Our name as the one reader of our place in the log.
+  static constexpr const char* kReader = "server";
+
   RedisClient redis_;
   std::optional<RedisOptions> options_;
+  bool copyReadAgain_ = false;  // our place moves to the copy's version with the next batch
+  bool placeMade_ = false;      // our place in the log may be there, to clear when we go
   std::unique_ptr<AsyncRedis> async_;  // made on the first batch, on its io_context
   std::string names_, rows_, nextId_, version_, topVersion_, log_;
   std::string mark_;  // ours among the servers' marks in the log

@@ -288,15 +288,75 @@ struct ModelBoard {
   }
 };
 
+// What a batch's uploads must be answered with: each name's ranks just after its last upload,
+// and the top rows by each key after the whole batch.
+struct Expected {
+  std::map<std::string, nlohmann::json> ranks;
+  std::array<std::vector<std::string>, lb::kRankKeys> top;
+  void Check(lb::Board& board) const {
+    for (const auto& [name, r] : ranks) {
+      const nlohmann::json c = nlohmann::json::parse(board.CompactJson(&name));
+      EXPECT_EQ(c["myRanks"], r) << name;
+      EXPECT_EQ(Names(c["byLevel"]), top[lb::kByLevel]);
+      EXPECT_EQ(Names(c["byFloor"]), top[lb::kByFloor]);
+      EXPECT_EQ(Names(c["byVip"]), top[lb::kByVip]);
+    }
+  }
+};
+
+Expected ExpectedAfter(ModelBoard& model, const std::vector<lb::Upload>& batch) {
+  Expected e;
+  for (const lb::Upload& up : batch) {
+    model.Of(up.name, 0).v = {up.level, up.floor, up.vip};
+    e.ranks[up.name] = model.RanksOf(up.name);
+  }
+  for (int key = 0; key < lb::kRankKeys; ++key) e.top[static_cast<std::size_t>(key)] = model.Top(key);
+  return e;
+}
+
+// Batches taken from a board go to the store as a server sends them, without waiting; each is
+// checked once it is back. Sent one after another, several are under way at once.
+class Sender {
+ public:
+  void Send(lb::Board& board, Expected expected) { Send(board, board.TakeSharedBatch(), std::move(expected)); }
+  void Send(lb::Board& board, lb::Board::SharedBatch taken, Expected expected) {
+    auto batch = std::make_shared<lb::Board::SharedBatch>(std::move(taken));
+    board.RecordShared(io_, *batch, [&board, batch, expected = std::move(expected), this](
+                                        std::optional<lb::SharedRecords> records, const std::string& why) {
+      ++back_;
+      ASSERT_TRUE(records) << why;
+      board.FinishShared(*batch, *records);
+      expected.Check(board);
+    });
+    ++sent_;
+  }
+  // Until every batch sent is back.
+  void Wait() {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (back_ < sent_ && std::chrono::steady_clock::now() < until) {
+      io_.restart();
+      io_.run_one_for(std::chrono::milliseconds(100));
+    }
+    ASSERT_EQ(back_, sent_) << "a batch never came back";
+  }
+
+  asio::io_context io_;  // before the stores, whose connections for batches live on it
+
+ private:
+  int sent_ = 0, back_ = 0;
+};
+
 }  // namespace
 
 // Each server ranks its uploads from its own copy of the board, which Redis brings up to date
 // with every batch: the answers must be the ones Redis's own ranks give, just after each upload,
 // with the other server's uploads, new names, ties and unchanged rows in between, and after one
-// server fell so far behind that Redis ranks for it and its copy is read again.
+// server fell so far behind that Redis ranks for it and its copy is read again. Batches go both
+// waiting and as a server sends them, up to three of one server under way at once.
 TEST(RedisStore, TwoServersRankFromTheirCopiesAsRedisWould) {
   RedisProcess redis;
   NEED_REDIS(redis);
+  Sender sender;
   auto storeA = lb::OpenRedisStore(OptionsFor(redis)), storeB = lb::OpenRedisStore(OptionsFor(redis));
   auto truth = lb::OpenRedisStore(OptionsFor(redis));
   lb::Board a(*storeA), b(*storeB);
@@ -305,39 +365,42 @@ TEST(RedisStore, TwoServersRankFromTheirCopiesAsRedisWould) {
   std::mt19937 rng(7);
   std::vector<std::string> names;
   for (int i = 0; i < 24; ++i) names.push_back("p" + std::to_string(i));
-  for (int round = 0; round < 60; ++round) {
+  for (int round = 0; round < 80; ++round) {
     SCOPED_TRACE(round);
     lb::Board& board = *boards[rng() % 2];
-    // A few uploads in one batch: each is answered with its ranks just after it (a name sent
-    // twice, with those of its later upload). A new name's row is made as it comes, before the
-    // batch goes; the batch then changes the rows in turn.
-    std::vector<lb::Upload> batch;
-    const int uploads = 1 + static_cast<int>(rng() % 4);
-    for (int u = 0; u < uploads; ++u) {
-      lb::Upload& up = batch.emplace_back();
-      up.name = names[rng() % (round < 10 ? 8 : names.size())];  // the later names are new mid-way
-      // Few values, so many ties; now and then the same values again (nothing changes).
-      up.level = 1 + static_cast<int>(rng() % 3);
-      up.floor = 1 + static_cast<int>(rng() % 4);
-      up.vip = static_cast<int>(rng() % 2);
-      const bool known = truth->Find(up.name).has_value();
-      ASSERT_EQ(board.Apply(up, kTokenA), lb::UploadOutcome::Recorded);
-      if (!known) model.Of(up.name, truth->Find(up.name)->id).v = {up.level, up.floor, up.vip};
+    const bool waiting = rng() % 3 == 0;
+    const int inFlight = waiting ? 1 : 1 + static_cast<int>(rng() % 3);
+    // Every batch is taken before the first goes, so the new names of them all are in Redis
+    // before any of them, as the model has it.
+    std::vector<std::pair<lb::Board::SharedBatch, std::vector<lb::Upload>>> taken;
+    for (int f = 0; f < inFlight; ++f) {
+      // A few uploads in one batch: each is answered with its ranks just after it (a name sent
+      // twice, with those of its later upload). A new name's row is made as it comes, before the
+      // batch goes; the batch then changes the rows in turn.
+      std::vector<lb::Upload> batch;
+      const int uploads = 1 + static_cast<int>(rng() % 4);
+      for (int u = 0; u < uploads; ++u) {
+        lb::Upload& up = batch.emplace_back();
+        up.name = names[rng() % (round < 10 ? 8 : names.size())];  // the later names are new mid-way
+        // Few values, so many ties; now and then the same values again (nothing changes).
+        up.level = 1 + static_cast<int>(rng() % 3);
+        up.floor = 1 + static_cast<int>(rng() % 4);
+        up.vip = static_cast<int>(rng() % 2);
+        const bool known = truth->Find(up.name).has_value();
+        ASSERT_EQ(board.Apply(up, kTokenA), lb::UploadOutcome::Recorded);
+        if (!known) model.Of(up.name, truth->Find(up.name)->id).v = {up.level, up.floor, up.vip};
+      }
+      if (!waiting) {
+        taken.emplace_back(board.TakeSharedBatch(), std::move(batch));
+        continue;
+      }
+      Expected expected = ExpectedAfter(model, batch);
+      std::string error;
+      ASSERT_TRUE(board.Commit(&error)) << error;
+      expected.Check(board);
     }
-    std::map<std::string, nlohmann::json> expected;
-    for (const lb::Upload& up : batch) {
-      model.Of(up.name, 0).v = {up.level, up.floor, up.vip};
-      expected[up.name] = model.RanksOf(up.name);
-    }
-    std::string error;
-    ASSERT_TRUE(board.Commit(&error)) << error;
-    for (const auto& [name, ranks] : expected) {
-      const nlohmann::json c = nlohmann::json::parse(board.CompactJson(&name));
-      EXPECT_EQ(c["myRanks"], ranks) << name;
-      EXPECT_EQ(Names(c["byLevel"]), model.Top(lb::kByLevel));
-      EXPECT_EQ(Names(c["byFloor"]), model.Top(lb::kByFloor));
-      EXPECT_EQ(Names(c["byVip"]), model.Top(lb::kByVip));
-    }
+    for (auto& [one, uploads] : taken) sender.Send(board, std::move(one), ExpectedAfter(model, uploads));
+    sender.Wait();
     for (int key = 0; key < lb::kRankKeys; ++key) {
       std::vector<std::string> top;
       for (const lb::StoredPlayer& p : truth->Top(key, lb::Board::kCompactRows)) top.push_back(p.name);
@@ -354,24 +417,89 @@ TEST(RedisStore, TwoServersRankFromTheirCopiesAsRedisWould) {
     EXPECT_EQ(stored->floor, row.v.floor) << name;
     EXPECT_TRUE(lb::SameHash(lb::HashToken(stored->salt, kTokenA), stored->tokenHash)) << name;
   }
+  // Each copy was read once, at its start: every batch took the log's changes exactly.
+  EXPECT_EQ(a.CopyReads(), 1);
+  EXPECT_EQ(b.CopyReads(), 1);
   // Many rows added behind b's back: its copy is too far behind for Redis to send the changes.
   for (int i = 0; i < 4200; ++i) {
     lb::StoredPlayer p = Player("新" + std::to_string(i), 2, 3, 1);
     ASSERT_TRUE(truth->InsertIfAbsent(p));
     model.Of(p.name, p.id).v = {p.level, p.floor, p.vip};
   }
-  for (int again = 0; again < 2; ++again) {
-    SCOPED_TRACE(again);
-    lb::Upload up{"p3", 2, 3, 1};
-    ASSERT_EQ(b.Apply(up, kTokenA), lb::UploadOutcome::Recorded);
-    model.Of(up.name, 0).v = {2, 3, 1};
-    ASSERT_TRUE(b.Commit());
-    const nlohmann::json c = nlohmann::json::parse(b.CompactJson(&up.name));
-    EXPECT_EQ(c["myRanks"], model.RanksOf(up.name));
-    EXPECT_EQ(Names(c["byFloor"]), model.Top(lb::kByFloor));
-    EXPECT_EQ(Names(c["byVip"]), model.Top(lb::kByVip));
+  // Then a as a server sends: its place in the log is far behind too.
+  for (lb::Board* board : {&b, &a}) {
+    for (int again = 0; again < 2; ++again) {
+      SCOPED_TRACE(again);
+      std::vector<lb::Upload> batch = {{"p3", 2, 3, 1 + again}};
+      ASSERT_EQ(board->Apply(batch[0], kTokenA), lb::UploadOutcome::Recorded);
+      Expected expected = ExpectedAfter(model, batch);
+      if (board == &b) {
+        ASSERT_TRUE(b.Commit());
+        expected.Check(b);
+      } else {
+        sender.Send(a, std::move(expected));
+        sender.Wait();
+      }
+    }
   }
   EXPECT_EQ(nlohmann::json::parse(b.RankingJson()).size(), model.rows.size());
+}
+
+// Each server keeps its place in the log, so Redis sends it only the changes it has not had.
+// A place can go while its server runs (cleared as unused, Redis emptied): the server's next
+// batch makes it again, at its copy's version, and ranks exactly. A server that stops clears
+// its own; one that was killed leaves its place, which the next server to read its copy
+// clears once no one has read from it for long (here: at once).
+TEST(RedisStore, APlaceInTheLogIsMadeAgainWhenClearedAndClearedOnceUnused) {
+  RedisProcess redis;
+  NEED_REDIS(redis);
+  Sender sender;
+  lb::RedisClient raw(lb::MakeRedisLink(OptionsFor(redis)));
+  auto places = [&] {
+    std::vector<std::string> out;
+    lb::ReplyPtr r = raw.Command({"XINFO", "GROUPS", "test:log"});
+    for (std::size_t g = 0; g < r->elements; ++g)
+      for (std::size_t i = 0; i + 1 < r->element[g]->elements; i += 2)
+        if (std::string_view(r->element[g]->element[i]->str) == "name") out.push_back(r->element[g]->element[i + 1]->str);
+    return out;
+  };
+  auto storeA = lb::OpenRedisStore(OptionsFor(redis));
+  auto storeB = lb::OpenRedisStore(OptionsFor(redis));
+  auto a = std::make_unique<lb::Board>(*storeA);
+  lb::Board b(*storeB);
+  ModelBoard model;
+  std::int64_t nextId = 1;
+  auto upload = [&](lb::Board& board, lb::Upload up) {
+    const bool known = std::any_of(model.rows.begin(), model.rows.end(), [&](auto& r) { return r.name == up.name; });
+    ASSERT_EQ(board.Apply(up, kTokenA), lb::UploadOutcome::Recorded);
+    if (!known) model.Of(up.name, nextId++);
+    sender.Send(board, ExpectedAfter(model, {up}));
+    sender.Wait();
+  };
+  upload(*a, {"赵云", 5, 5, 0});
+  upload(b, {"张飞", 6, 4, 1});
+  upload(*a, {"关羽", 4, 7, 0});
+  EXPECT_EQ(places().size(), 2u);
+  // A killed server's place, read from once.
+  raw.Command({"XGROUP", "CREATE", "test:log", "gone", "0"});
+  raw.Command({"XREADGROUP", "GROUP", "gone", "server", "NOACK", "STREAMS", "test:log", ">"});
+  ASSERT_EQ(places().size(), 3u);
+  {
+    lb::RedisOptions tidy = OptionsFor(redis);
+    tidy.unusedPlaceSeconds = 0;
+    auto storeC = lb::OpenRedisStore(tidy);
+    lb::Board c(*storeC);  // reads its copy, and clears every place but its own
+  }
+  EXPECT_TRUE(places().empty());
+  // b's change must reach a, whose place was cleared after it had the change before.
+  upload(b, {"张飞", 9, 4, 1});
+  upload(*a, {"关羽", 9, 7, 0});
+  upload(b, {"赵云", 5, 9, 2});
+  upload(*a, {"关羽", 9, 8, 0});
+  EXPECT_EQ(places().size(), 2u);
+  a.reset();
+  storeA.reset();
+  EXPECT_EQ(places().size(), 1u) << "a server that stops clears its place";
 }
 
 // A board in Redis as servers before the change log wrote it (its changes kept in a sorted
