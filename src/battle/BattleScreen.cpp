@@ -297,7 +297,7 @@ void BuildReplayInterface(Node& canvas, MoTaPanel& panel, BattleReplayCtl& repla
   relabel(panel.bt继续本层, "再看一遍");
   relabel(panel.btBack, "返回");
   relabel(panel.bt撤退, "退出回放");
-  ui::SetText(panel.textHint, "回放中的银两、经验和宝箱不会发放");
+  ui::SetText(panel.textHint, MoTaPanel::kHintReplay);
 }
 
 void BuildInterface(World& world, const ArenaCamera& arena, FightManager& fm) {

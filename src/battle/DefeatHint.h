@@ -10,7 +10,7 @@ struct DefeatFacts {
   const DataPlayer* player = nullptr;
   const List<DataCha>* generals = nullptr;
   const List<DataCha>* legions = nullptr;
-  bool chestsWon = false;  // chests wait to be opened (won in this fight or one before it)
+  bool chestsWon = false;  // chests won are, or will be, in the bag to open (not waiting for room)
 };
 
 inline constexpr const char* kHintPoints = "武将还有未分配的属性点:回主城在「队伍」页加点";

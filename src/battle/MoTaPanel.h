@@ -26,6 +26,7 @@ class MoTaPanel : public Component {
   Text* textHint = nullptr;
   static constexpr const char* kHintPaid = "战斗中获得的奖励已全部发放";
   static constexpr const char* kHintBagFull = "背包已满:宝箱会在背包有空位时放入";
+  static constexpr const char* kHintReplay = "回放中的银两、经验和宝箱不会发放";
   Button* bt继续本层 = nullptr;
   Button* bt下一层 = nullptr;
   Button* btBack = nullptr;

@@ -4,6 +4,7 @@
 #include "battle/DefeatHint.h"
 #include "battle/FightManager.h"
 #include "battle/MoTaPanel.h"
+#include "inventory/InventoryRules.h"
 #include "platform/core/Node.h"
 #include "platform/core/World.h"
 #include "state/Game.h"
@@ -11,6 +12,17 @@
 namespace {
 constexpr Color kVictoryColour{1.0f, 0.84f, 0.35f, 1.0f};
 constexpr Color kDefeatColour{1.0f, 0.36f, 0.30f, 1.0f};
+
+// Whether chests won are, or will be, in the bag to open. Loot that waits for a full bag
+// cannot be opened, and the panel already says it waits, so the hint must not send the
+// player to open it.
+bool ChestsToOpen(const DataManager& dm, int chestsThisFight) {
+  if (!dm.listDataGoods临时 || dm.listDataGoods临时->empty()) return chestsThisFight > 0;
+  if (!dm.listInventory) return false;
+  for (const Ref<DataGoods>& goods : *dm.listDataGoods临时)
+    if (goods && inventory::HasRoomFor(*dm.listInventory, *goods)) return true;
+  return false;
+}
 }  // namespace
 
 std::string MoTa战果::ReplayLabel(int replayFloor, int foughtFloor) {
@@ -39,7 +51,8 @@ void MoTa战果::Show(bool victory) {
       text结果->text = std::string("回放 · ") + (battle->replayEnded ? "中途离开" : victory ? kVictory : kDefeat);
       text结果->color = victory ? kVictoryColour : kDefeatColour;
     }
-    if (text提示) text提示->text = kReplayHint;
+    // The panel's own line under the countdown already says a replay pays nothing.
+    if (text提示) text提示->text.clear();
     return;
   }
   if (text结果) {
@@ -49,8 +62,7 @@ void MoTa战果::Show(bool victory) {
   if (text提示) {
     text提示->text.clear();
     if (!victory && dm) {
-      DefeatFacts facts{&dm->Player(), dm->listTeam.get(), dm->list军团.get(),
-                        moTaPanel->chest > 0 || (dm->listDataGoods临时 && !dm->listDataGoods临时->empty())};
+      DefeatFacts facts{&dm->Player(), dm->listTeam.get(), dm->list军团.get(), ChestsToOpen(*dm, moTaPanel->chest)};
       text提示->text = DefeatHint(facts);
     }
   }

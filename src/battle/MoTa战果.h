@@ -19,7 +19,6 @@ class MoTa战果 : public Component {
  public:
   static constexpr const char* kVictory = "胜利";
   static constexpr const char* kDefeat = "失败";
-  static constexpr const char* kReplayHint = "这是一场回放,不发放任何奖励";
 
   MoTaPanel* moTaPanel = nullptr;
   Text* text结果 = nullptr;

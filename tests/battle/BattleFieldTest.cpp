@@ -363,23 +363,35 @@ TEST_F(BattleField, TheRestartCountdownCountsShownSecondsAtEverySpeed) {
   }
 }
 
-// A chest won with the bag full waits for room: the result panel must not say it was paid.
+// A chest won with the bag full waits for room: the result panel must not say it was paid,
+// and after a defeat its hint must not send the player to open a chest the bag cannot hold.
 TEST_F(BattleField, TheResultPanelSaysWhenChestsWaitForRoomInAFullBag) {
-  for (const bool full : {false, true}) {
-    SCOPED_TRACE(full);
-    DataManager& dm = *DataManager::Instance;
-    for (auto& entry : *dm.listInventory) {
-      entry = nullptr;
-      if (full) entry = inventory::MakeChest("盾牌", 0), entry->amount = 99, entry->isStackable = false;
+  for (const bool victory : {true, false})
+    for (const bool full : {false, true}) {
+      SCOPED_TRACE(::testing::Message() << "victory " << victory << " full " << full);
+      DataManager& dm = *DataManager::Instance;
+      for (auto& entry : *dm.listInventory) {
+        entry = nullptr;
+        if (full) entry = inventory::MakeChest("盾牌", 0), entry->amount = 99, entry->isStackable = false;
+      }
+      Enter({1, 1, false}, 1, 1);
+      dm.listDataGoods临时->push_back(inventory::MakeChest("剑", 2));  // dropped in this fight
+      Fm().moTaPanel->RefreshUI(0, 0, 1);
+      if (victory) {
+        while (!Fm().list敌军.empty()) Ally(0).chaAttack->Death逻辑(Enemy(0));
+      } else {
+        while (!Fm().list我军.empty()) Enemy(0).chaAttack->Death逻辑(Ally(0));
+        for (auto& g : *dm.listTeam) g->剩余点数 = 0;  // the hint that would come first
+      }
+      h.seconds(5.1);
+      h.frames(1);
+      ASSERT_TRUE(h.visible("MoTaPanel.panel结束"));
+      EXPECT_EQ(dm.listDataGoods临时->empty(), !full);
+      EXPECT_EQ(h.text("MoTaPanel.textHint"), full ? MoTaPanel::kHintBagFull : MoTaPanel::kHintPaid);
+      if (!victory) {
+        EXPECT_EQ(h.text("MoTa战果.text提示") == kHintChests, !full) << h.text("MoTa战果.text提示");
+      }
     }
-    Enter({1, 1, false}, 1, 1);
-    dm.listDataGoods临时->push_back(inventory::MakeChest("剑", 2));  // dropped in this fight
-    while (!Fm().list敌军.empty()) Ally(0).chaAttack->Death逻辑(Enemy(0));
-    h.seconds(5.1);
-    ASSERT_TRUE(h.visible("MoTaPanel.panel结束"));
-    EXPECT_EQ(dm.listDataGoods临时->empty(), !full);
-    EXPECT_EQ(h.text("MoTaPanel.textHint"), full ? MoTaPanel::kHintBagFull : MoTaPanel::kHintPaid);
-  }
 }
 
 TEST_F(BattleField, StatisticsCountEachRowsBlowsAndShowOnTheResultPanel) {

@@ -202,7 +202,9 @@ TEST_F(Replay, AReplayPaysNothingAndTheSaveStaysAsItWas) {
   h.seconds(20);
   EXPECT_TRUE(Battle() && Battle()->Replay());
   EXPECT_EQ(h.text("MoTaPanel.textCountdown"), "回放结束");
-  EXPECT_EQ(h.text("MoTa战果.text提示"), MoTa战果::kReplayHint);
+  // Said once, under the countdown; the hint line below stays empty.
+  EXPECT_EQ(h.text("MoTaPanel.textHint"), MoTaPanel::kHintReplay);
+  EXPECT_EQ(h.text("MoTa战果.text提示"), "");
   ASSERT_TRUE(h.press("MoTaPanel.btBack"));
   h.frames(1);
   EXPECT_TRUE(h.visible("回放Ctl.panel回放")) << "back from watching, the list is open again";
