@@ -51,11 +51,7 @@ void 魔塔Ctl::OnCreate() {
 void 魔塔Ctl::OnShow() { currentIndex武将 = -1; }
 
 void 魔塔Ctl::OnFirstFrame() {
-  if (toggle自动下一层) {
-    const bool on = AutoAdvance(world());
-    toggle自动下一层->SetIsOnWithoutNotify(on);
-    if (Node* mark = toggle自动下一层->node().Find("Checkmark")) mark->SetActive(on);
-  }
+  if (toggle自动下一层) toggle自动下一层->SetIsOnWithoutNotify(AutoAdvance(world()));
   Refresh层数();
   Refresh控制();
 }

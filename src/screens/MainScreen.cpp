@@ -141,7 +141,6 @@ void BuildMainScreen(World& world, const Config& config, Sprites& sprites) {
     bottom.listToggle.push_back(&tab);
     const bool first = i == 0;
     tab.SetIsOnWithoutNotify(first);
-    if (Node* check = tab.node().Find("Checkmark")) check->SetActive(first);
     page.SetActive(first);
   }
 

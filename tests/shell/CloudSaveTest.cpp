@@ -162,6 +162,11 @@ TEST_F(CloudCopyGame, AnotherMachineIsOfferedTheNewerCopyAndNeitherChoiceDropsOn
   EXPECT_EQ(h->value("prefs.cloudSave"), "1") << "who continues from the cloud keeps it up to date";
   for (const std::string& file : Backups(h->dataDir(), "local")) EXPECT_NE(MoneyIn(*SaveStore::Open(file)), 12345);
   Begin();
+  // Shown on, as it is: a setting that looked off would be turned off by the press meant to
+  // turn it on.
+  ASSERT_TRUE(h->press("TopInfo/Bt设置"));
+  h->frames(1);
+  EXPECT_TRUE(h->visible("SettingsCtl.toggle云存档/Checkmark"));
   Progress(555, 9);
   h.reset();
 

@@ -64,6 +64,7 @@ TEST_F(Settings, VolumesSpeedAndFullscreenApplyAtOnceAndSurviveARestart) {
   EXPECT_EQ(h.value("SettingsCtl.sliderMusic.value"), "0.5");
   EXPECT_EQ(h.world().Clock().Speed(), 4);
   EXPECT_EQ(h.value("SettingsCtl.toggle全屏.isOn"), "true");
+  EXPECT_TRUE(h.visible("SettingsCtl.toggle全屏/Checkmark")) << "a toggle that is on looks on";
   EXPECT_EQ(h.world().Service<GraphicsSettings>()->Chosen(), GraphicsQuality::High);
 }
 

@@ -69,8 +69,8 @@ Toggle& MakeToggle(Node& parent, const std::string& name, const std::string& lab
   t.color = palette::TextLight;
   if (group) tg.SetGroup(group);
   // The checkmark follows the state, as the player sees which tab is on.
-  check.SetActive(false);
-  tg.AddListener([&check](bool on) { check.SetActive(on); });
+  tg.checkmark = &check;
+  tg.SetIsOnWithoutNotify(false);
   return tg;
 }
 

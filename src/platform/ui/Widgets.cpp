@@ -16,9 +16,14 @@ void Toggle::SetGroup(ToggleGroup* g) {
   if (group) group->toggles.push_back(this);
 }
 
+void Toggle::SetIsOnWithoutNotify(bool on) {
+  isOn_ = on;
+  if (checkmark) checkmark->SetActive(on);
+}
+
 void Toggle::SetIsOn(bool on, bool notify) {
   if (on == isOn_) return;
-  isOn_ = on;
+  SetIsOnWithoutNotify(on);
   if (on && group) group->NotifyOn(*this);
   if (notify) {
     auto copy = listeners_;

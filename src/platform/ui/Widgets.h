@@ -141,11 +141,15 @@ class Toggle : public Pressable {
   bool Interactable() const override { return interactable; }
   void OnPress() override { Press(); }
   ToggleGroup* group = nullptr;
+  // Shown while the toggle is on. The toggle keeps it in step itself, also when the state is
+  // set without notice, so a toggle never looks off while it is on (a press would then turn
+  // it off while the player meant to turn it on).
+  Node* checkmark = nullptr;
   bool IsOn() const { return isOn_; }
   // Sets the state; listeners hear of a change (in a group, the toggles switched off first).
   void SetIsOn(bool on, bool notify = true);
-  // Sets the state without telling anyone, for builders.
-  void SetIsOnWithoutNotify(bool on) { isOn_ = on; }
+  // Sets the state without telling anyone, for builders and pages showing a stored setting.
+  void SetIsOnWithoutNotify(bool on);
   // What a completed press does: flips the state, or keeps a group's only toggle on.
   void Press();
   void AddListener(std::function<void(bool)> fn) { listeners_.push_back(std::move(fn)); }
