@@ -215,7 +215,7 @@ Text& Line(Node& parent, const std::string& name, const ui::Place& p, float size
 }
 
 // The table under the result card, and the page behind "战斗统计" over everything.
-void BuildStatistics(Node& canvas, Node& overlay) {
+Node& BuildStatistics(Node& canvas, Node& overlay) {
   auto& view = overlay.Add<BattleStatsView>();
   Node& strip = ui::Panel(overlay, "Stats", {{0, 600}, {1440, 460}, {0.5f, 0.0f}, {0.5f, 0.0f}}).node();
   view.table = &ui::Box(strip, "Table", {{30, 10}, {1380, 440}});
@@ -230,6 +230,7 @@ void BuildStatistics(Node& canvas, Node& overlay) {
   view.btClose = &ui::MakeButton(card, "BtClose", "关闭", {{-30, -24}, {220, 80}, {1, 1}, {1, 1}}, ui::palette::ButtonAlt, 32.0f);
   view.page = &page.node();
   page.node().SetActive(false);
+  return page.node();
 }
 
 // The heading and the defeat hint; the replay button's label is filled in once it exists.
@@ -254,7 +255,7 @@ void BuildResultPanel(Node& canvas, MoTaPanel& panel) {
   panel.bt下一层 = &ui::MakeButton(card, "Bt下一层", "下一层", {{330, 400}, {240, 90}}, ui::palette::Button, 34.0f);
   panel.btBack = &ui::MakeButton(card, "BtBack", "返回主城", {{600, 400}, {240, 90}}, ui::palette::ButtonAlt, 34.0f);
   panel.panel结束 = &overlay.node();
-  BuildStatistics(canvas, overlay.node());
+  panel.pageStats = &BuildStatistics(canvas, overlay.node());
   overlay.node().SetActive(false);
 }
 

@@ -68,6 +68,8 @@ void MoTaPanel::OnFrame(float dt) {
   // The grace lets the fight's last blows play out at the fight's speed; the countdown is read
   // by the player in seconds and gives them time to choose, so it runs on the player's clock:
   // at x4 a step of game time is a quarter of that.
+  // A page opened from the end panel is read before anything restarts under it.
+  if (pageStats && pageStats->activeSelf()) return;
   const SimulationClock& clock = world().Clock();
   countdown继续本层 -= dt / static_cast<float>(clock.SceneScaled() ? clock.Speed() : 1);
   SetText(textCountdown, std::to_string(static_cast<int>(countdown继续本层)) + " 秒后重新开始本层");
@@ -134,7 +136,7 @@ void MoTaPanel::OnButtonBack() {
 
 void MoTaPanel::Reflect(Fields& f) {
   f("panel结束", panel结束)("text层数", text层数)("textExp", textExp)("textMoney", textMoney)("textChest", textChest)(
-      "textCountdown", textCountdown)("textHint", textHint)("bt继续本层", bt继续本层)("bt下一层", bt下一层)("btBack", btBack)("bt撤退", bt撤退)(
+      "textCountdown", textCountdown)("textHint", textHint)("bt继续本层", bt继续本层)("bt下一层", bt下一层)("btBack", btBack)("bt撤退", bt撤退)("pageStats", pageStats)(
       "countdown继续本层", countdown继续本层)("countdown结束显示页面", countdown结束显示页面)("exp", exp)("money", money)(
       "chest", chest);
 }

@@ -33,6 +33,8 @@ class MoTaPanel : public Component {
   // Leaves the fight for the main screen before it is decided (rewards won so far are kept):
   // a floor that neither side can win would otherwise hold the player for good.
   Button* bt撤退 = nullptr;
+  // The statistics page over the end panel: while the player reads it, the restart waits.
+  Node* pageStats = nullptr;
   float countdown继续本层 = 10.0f;
   float countdown结束显示页面 = 5.0f;
   int exp = 0;

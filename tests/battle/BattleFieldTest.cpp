@@ -363,6 +363,24 @@ TEST_F(BattleField, TheRestartCountdownCountsShownSecondsAtEverySpeed) {
   }
 }
 
+// The statistics page is opened from the end panel to be read: the floor does not restart
+// under it, and the countdown goes on from where it was once the page is closed.
+TEST_F(BattleField, TheRestartWaitsWhileTheStatisticsPageIsOpen) {
+  Enter({1, 1, false}, 1, 1);
+  while (!Fm().list敌军.empty()) Ally(0).chaAttack->Death逻辑(Enemy(0));
+  h.seconds(5.1);
+  h.seconds(3.0);
+  ASSERT_TRUE(h.press("BattleStatsView.bt统计"));
+  h.seconds(30.0);
+  EXPECT_TRUE(h.visible("BattleStatsView.page"));
+  EXPECT_TRUE(Fm().list敌军.empty()) << "restarted while the player read the statistics";
+  ASSERT_TRUE(h.press("BattleStatsView.btClose"));
+  h.seconds(6.5);
+  EXPECT_TRUE(Fm().list敌军.empty()) << "the seconds already counted are not counted again";
+  h.seconds(1.0);
+  EXPECT_FALSE(Fm().list敌军.empty()) << "the floor starts again once the ten seconds are up";
+}
+
 // A chest won with the bag full waits for room: the result panel must not say it was paid,
 // and after a defeat its hint must not send the player to open a chest the bag cannot hold.
 TEST_F(BattleField, TheResultPanelSaysWhenChestsWaitForRoomInAFullBag) {
