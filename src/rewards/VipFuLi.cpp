@@ -3,6 +3,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
 #include "platform/services/Clipboard.h"
+#include "platform/ui/GlyphCoverage.h"
 #include "platform/ui/Widgets.h"
 #include "rewards/VipCtl.h"
 #include "rewards/VipItem.h"
@@ -13,6 +14,10 @@ void VipFuLi::OnCreate() {
   list礼包 = codes;
   bt复制->AddListener([this] { OnButton复制(); });
   btSure->AddListener([this] { OnButtonSure(); });
+  // No code holds a character the font lacks; typed or pasted, one would only show as a
+  // replacement mark in the field.
+  if (const auto* glyphs = world().Service<GlyphCoverage>())
+    input礼包->acceptsCharacter = [glyphs](char32_t c) { return glyphs->CanDraw(c); };
 }
 
 void VipFuLi::OnButtonSure() {

@@ -505,6 +505,9 @@ TEST_F(RewardPages, WrongEmptyAndOverlongCodesChangeNothing) {
     EXPECT_EQ(Sound(), "error");
     EXPECT_EQ(State("listPlayer[0].gem"), "100");
   }
+  // An emoji has no picture in the font: the field never shows it as a replacement mark.
+  ASSERT_TRUE(h->type("VipFuLi.input礼包", "码\xF0\x9F\x98\x80\xF0\x9F\x8E\x81"));
+  EXPECT_EQ(h->text("VipFuLi.input礼包"), "码");
 }
 
 TEST_F(RewardPages, TheReviewerCodeOpensEveryRow) {
