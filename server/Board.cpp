@@ -547,11 +547,10 @@ Board::Writes Board::TakeWrites() {
   return writes;
 }
 
-void Board::WriteLocal(asio::io_context& io, Writes writes, Written done, std::function<void()> durable) {
+void Board::WriteLocal(asio::io_context& io, Writes writes, Written done) {
   // The work guard keeps io running until the answer to the write is back on it.
-  writer_->Write(std::move(writes.changes), [this, &io, epoch = writes.epoch, done = std::move(done), durable = std::move(durable),
+  writer_->Write(std::move(writes.changes), [this, &io, epoch = writes.epoch, done = std::move(done),
                                              work = asio::make_work_guard(io)](bool committed, const std::string& error) {
-    if (committed && durable) durable();
     asio::post(io, [this, epoch, committed, error, done] {
       std::string why = error;
       const bool readBack = !committed && epoch == epoch_;

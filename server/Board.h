@@ -89,12 +89,10 @@ class Board {
     std::vector<StoreWriter::Change> changes;
     std::uint64_t epoch = 0;  // the reading of the store the changes were made on
   };
-  // durable, when given, runs on the writer's thread as soon as a commit has returned, before
-  // done is on its way: answers may go from there without waiting for io's thread.
   using Written = std::function<void(bool committed, bool readBack, const std::string& error)>;
   bool WritesAsync() const { return writer_ != nullptr; }
   Writes TakeWrites();
-  void WriteLocal(asio::io_context& io, Writes writes, Written done, std::function<void()> durable = {});
+  void WriteLocal(asio::io_context& io, Writes writes, Written done);
 
   // With a shared store, a batch of uploads goes to the store while this thread goes on:
   // TakeSharedBatch() takes the uploads staged since the last batch, RecordShared() sends

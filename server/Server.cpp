@@ -79,7 +79,7 @@ class Server::Session : public std::enable_shared_from_this<Session> {
   }
 
   // The answer to the request that got this ticket; answers go out in ticket order, each as
-  // soon as those before it have gone. Any thread: a commit's answers come from the writer's.
+  // soon as those before it have gone (network thread).
   void Answer(std::uint64_t ticket, std::shared_ptr<const Message> frame) {
     if (closed_) return;
     ++unsent_;
@@ -88,8 +88,8 @@ class Server::Session : public std::enable_shared_from_this<Session> {
     });
   }
 
-  // Answer for many connections at once: each is counted as handed over here, and one job
-  // on the sending thread puts them in order (any thread).
+  // Answers for many connections at once: each is counted as handed over here, and one job
+  // on the sending thread puts them in order (network thread).
   static void AnswerAll(asio::io_context& sending, std::vector<Pending>& answers) {
     auto onSending = std::make_shared<std::vector<Pending>>();
     for (Pending& p : answers) {
@@ -605,44 +605,31 @@ void Server::BatchBack(std::vector<Pending>& waiting, bool committed) {
 void Server::WriteAsync(std::vector<Pending> batch, Board::Writes writes) {
   ++inStore_;
   const std::size_t count = writes.changes.size();
-  // The answers go as soon as both the commit has returned and they are made, from whichever
-  // thread is the later: the commit's answer then need not wait its turn on this thread.
-  struct Durable {
-    std::vector<Pending> answers;
-    std::atomic<int> waitingFor{2};  // the commit and the answers
-  };
-  auto durable = std::make_shared<Durable>();
-  // Held by the writer's side too: a commit that returns after this server is gone posts into
-  // a sending thread that has stopped, where nothing runs.
-  auto release = [sending = sending_](Durable& d) { Session::AnswerAll(*sending, d.answers); };
+  auto waiting = std::make_shared<std::vector<Pending>>();
   // The writer starts on the commit first, and the answers are made while it commits. They
   // show the board as this batch left it: nothing else runs on this thread before they are
   // made, and the commit's answer comes back on it only after.
-  board_.WriteLocal(
-      io_, std::move(writes),
-      [this, durable, count](bool committed, bool readBack, const std::string& why) {
-        if (!committed) spdlog::error("committing {} uploads failed: {}", count, why);
-        if (readBack) {
-          // What was taken in since this batch left was taken into the memory that is gone.
-          std::vector<Pending> gathered;
-          gathered.swap(batch_);
-          AnswerBatch(gathered, false);
-        }
-        // Committed, the answers have gone; the connections they hold are let go here, on
-        // the thread that owns them.
-        std::vector<Pending> failed;
-        if (!committed) failed.swap(durable->answers);
-        durable->answers.clear();
-        BatchBack(failed, committed);
-      },
-      [durable, release] {
-        if (--durable->waitingFor == 0) release(*durable);
-      });
-  durable->answers = std::move(*AnswerFixed(batch));
+  board_.WriteLocal(io_, std::move(writes), [this, waiting, count](bool committed, bool readBack, const std::string& why) {
+    if (!committed) spdlog::error("committing {} uploads failed: {}", count, why);
+    if (readBack) {
+      // What was taken in since this batch left was taken into the memory that is gone.
+      std::vector<Pending> gathered;
+      gathered.swap(batch_);
+      AnswerBatch(gathered, false);
+    }
+    // Committed, the answers are ready: one job hands them all to the sending thread.
+    // Answering them from the writer's thread instead was slower on a busy machine: the
+    // sending thread, woken from there, often waited for the writer's core.
+    if (committed) {
+      Session::AnswerAll(*sending_, *waiting);
+      waiting->clear();
+    }
+    BatchBack(*waiting, committed);
+  });
+  *waiting = std::move(*AnswerFixed(batch));
   // A local board's answers read nothing from the store.
-  for (Pending& p : durable->answers)
+  for (Pending& p : *waiting)
     if (!p.session->Closed()) p.frame = RankingAnswer(p);
-  if (--durable->waitingFor == 0) release(*durable);
 }
 
 void Server::CommitAsync(std::vector<Pending> batch, Board::SharedBatch uploads) {
