@@ -121,28 +121,19 @@ double WaitedForCpu(pid_t process, pid_t task) {
   return waited / 1e9;
 }
 
-// Of this process's threads with one of these names: how long they ran and how long they
-// were ready but had no core, in seconds so far.
-struct Sched {
-  double ran = 0, waited = 0;
-};
-Sched NamedThreadsSched(std::initializer_list<const char*> names) {
-  Sched total;
+// CPU seconds so far of this process's threads with this name (a server's sending threads).
+double NamedThreadsCpuSeconds(const std::string& name) {
+  double seconds = 0;
   for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
     std::ifstream comm(task.path() / "comm");
     std::string n;
-    if (!std::getline(comm, n) || std::find(names.begin(), names.end(), n) == names.end()) continue;
+    if (!std::getline(comm, n) || n != name) continue;
     std::ifstream stat(task.path() / "schedstat");
-    double ran = 0, waited = 0;
-    if (stat >> ran >> waited) {
-      total.ran += ran / 1e9;
-      total.waited += waited / 1e9;
-    }
+    double ran = 0;
+    if (stat >> ran) seconds += ran / 1e9;
   }
-  return total;
+  return seconds;
 }
-// A local server's threads: network, commits, sending.
-const std::initializer_list<const char*> kServerThreads = {"lb-server", "lb-writer", "lb-send"};
 
 // Writes the players straight into the store, as a long-running server would have them.
 // Each size is written once per run of the program and copied for every benchmark.
@@ -319,8 +310,7 @@ void RunClients(benchmark::State& state, const std::vector<int>& ports, const st
   }
   double cpuBefore = 0;
   for (std::thread* t : servers) cpuBefore += ThreadCpuSeconds(*t);
-  const Sched sendingBefore = NamedThreadsSched({"lb-send"});
-  const Sched serverBefore = NamedThreadsSched(kServerThreads);
+  const double sendingBefore = NamedThreadsCpuSeconds("lb-send");
   const auto start = Clock::now();
   std::vector<std::thread> workers;
   std::vector<double> clientCpu(kClientThreads);
@@ -373,11 +363,7 @@ void RunClients(benchmark::State& state, const std::vector<int>& ports, const st
   state.counters["server_core_busy"] = cpu / seconds / static_cast<double>(servers.size());
   // The servers' threads that only write answers out (none for the do-nothing reference).
   state.counters["send_core_busy"] =
-      (NamedThreadsSched({"lb-send"}).ran - sendingBefore.ran) / seconds / static_cast<double>(servers.size());
-  // How long, added over a server's threads, they were ready but had no core, as a share of
-  // the run: on a busy machine every hand-off between them can wait for one.
-  state.counters["server_threads_cpu_wait"] =
-      (NamedThreadsSched(kServerThreads).waited - serverBefore.waited) / seconds / static_cast<double>(servers.size());
+      (NamedThreadsCpuSeconds("lb-send") - sendingBefore) / seconds / static_cast<double>(servers.size());
   // The busiest client thread: near 1, the clients and not the server would be the bound.
   state.counters["client_core_busy"] = *std::max_element(clientCpu.begin(), clientCpu.end()) / seconds;
 }
