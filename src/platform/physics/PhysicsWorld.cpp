@@ -265,11 +265,15 @@ struct PhysicsWorld::Impl {
       return candidates;
     }
     if (!range.Meets(bounds)) return candidates;
-    for (int iz = std::max(range.z0, bounds.z0); iz <= std::min(range.z1, bounds.z1); ++iz)
-      for (int ix = std::max(range.x0, bounds.x0); ix <= std::min(range.x1, bounds.x1); ++ix) {
+    const int x0 = std::max(range.x0, bounds.x0), x1 = std::min(range.x1, bounds.x1);
+    const int z0 = std::max(range.z0, bounds.z0), z1 = std::min(range.z1, bounds.z1);
+    for (int iz = z0; iz <= z1; ++iz)
+      for (int ix = x0; ix <= x1; ++ix) {
         const auto c = static_cast<std::size_t>(CellIndex(ix, iz));
         candidates.insert(candidates.end(), cellSlots.begin() + cellStart[c], cellSlots.begin() + cellStart[c + 1]);
       }
+    // A cell holds its slots in order, each once: an arrow's range mostly meets one cell.
+    if (x0 == x1 && z0 == z1) return candidates;
     std::sort(candidates.begin(), candidates.end());
     candidates.erase(std::unique(candidates.begin(), candidates.end()), candidates.end());
     return candidates;
