@@ -186,6 +186,9 @@ struct RedisOptions {
   // Each server keeps its place in the board's log; one that has not read from it for this
   // long is taken for a server gone, and its place is cleared.
   double unusedPlaceSeconds = 600;
+  // About how many rows the board's log keeps (and never fewer than 1,000 changes): a server
+  // whose copy is further behind reads the whole board again.
+  std::size_t logRows = 100000;
 };
 
 // The board on a Redis server. Never throws: a Redis that does not answer yet is tried again

@@ -155,7 +155,7 @@ return {id, redis.call('HGET', KEYS[2], id)}
 
 // Every change bumps version and adds an entry to `log` under the id "<version>-0": fields
 // "m" (the mark of the server whose batch it is, '' for a single change), then id, record,
-// id, record, ... of the rows it wrote. The log keeps about the last kLogEntries entries.
+// id, record, ... of the rows it wrote. The log keeps about the last LogEntries(rows) entries.
 //
 // Both bump top_version when the row is among the first rows of a key (before or after);
 // their last argument says how many rows that is.
@@ -428,6 +428,7 @@ class RedisStore final : public SharedRankingStore {
     topVersion_ = p + "top_version";
     log_ = p + "log";
     mark_ = Hex(RandomBytes(8));
+    if (options_) logRows_ = std::max<std::size_t>(options_->logRows, 1);
     redis_.TryOpen();
   }
 
@@ -570,7 +571,7 @@ class RedisStore final : public SharedRankingStore {
     ReplyPtr r = redis_.Eval(kInsert,
                              {names_, rows_, zsets_[0], zsets_[1], zsets_[2], nextId_, version_, topVersion_, log_},
                              {p.name, std::to_string(p.level), std::to_string(p.floor), std::to_string(p.vip), RowText(p),
-                              std::to_string(kTopRows), std::to_string(kLogEntries)});
+                              std::to_string(kTopRows), LogEntries(1)});
     if (r->type != REDIS_REPLY_INTEGER) throw StoreError("cannot add a player: unexpected reply");
     if (r->integer == 0) return false;
     p.id = r->integer;
@@ -616,7 +617,7 @@ class RedisStore final : public SharedRankingStore {
     args.push_back(OrderKey(p.id));
   }
   // id, level, floor, vip, record, member, top rows, log entries
-  static std::vector<std::string> UpdateArgs(const StoredPlayer& p) {
+  std::vector<std::string> UpdateArgs(const StoredPlayer& p) const {
     std::vector<std::string> args;
     args.push_back(std::to_string(p.id));
     args.push_back(std::to_string(p.level));
@@ -625,7 +626,7 @@ class RedisStore final : public SharedRankingStore {
     args.push_back(RowText(p));
     args.push_back(OrderKey(p.id));
     args.push_back(std::to_string(kTopRows));
-    args.push_back(std::to_string(kLogEntries));
+    args.push_back(LogEntries(1));
     return args;
   }
 
@@ -687,8 +688,9 @@ class RedisStore final : public SharedRankingStore {
     const std::string copy = knownVersion ? std::to_string(*knownVersion) : std::string();
     for (std::size_t from = 0; from < players.size(); from += kChunk) {
       RedisClient::Call& call = calls.emplace_back(
-          RedisClient::Call{&kRecordBatch, UpdateKeys(), {top, std::to_string(kLogEntries), copy, mark_}});
+          RedisClient::Call{&kRecordBatch, UpdateKeys(), {top, std::string(), copy, mark_}});
       const std::size_t end = std::min(players.size(), from + kChunk);
+      call.args[1] = LogEntries(end - from);
       call.args.reserve(4 + 5 * (end - from));
       for (std::size_t i = from; i < end; ++i) AppendBatchArgs(players[i], call.args);
     }
@@ -814,14 +816,23 @@ class RedisStore final : public SharedRankingStore {
 
   // Uploads per script call: a big batch must not hold Redis (and the other servers) for long.
   static constexpr std::size_t kChunk = 128;
-  // About how many changes the log keeps: a server whose copy is further behind reads it again.
-  static constexpr int kLogEntries = 1000;
+  // How many entries the log keeps after one of `rows` rows: about logRows_ rows, and never
+  // fewer than kLogEntries entries. A server whose copy is further behind reads it again, and
+  // that read (0.7 s at 100,000 rows) must take less time than the log takes to move on by as
+  // much, else the copy comes back too far behind and is read again and again. Bounded by
+  // entries, batches of a few uploads each (as under a high rate) filled 1,000 entries in a
+  // fifth of a second.
+  std::string LogEntries(std::size_t rows) const {
+    return std::to_string(std::max<std::size_t>(kLogEntries, logRows_ / std::max<std::size_t>(rows, 1)));
+  }
+  static constexpr std::size_t kLogEntries = 1000;
 
   // Our name as the one reader of our place in the log.
   static constexpr const char* kReader = "server";
 
   RedisClient redis_;
   std::optional<RedisOptions> options_;
+  std::size_t logRows_ = RedisOptions{}.logRows;
   bool copyReadAgain_ = false;  // our place moves to the copy's version with the next batch
   bool placeMade_ = false;      // our place in the log may be there, to clear when we go
   std::unique_ptr<AsyncRedis> async_;  // made on the first batch, on its io_context

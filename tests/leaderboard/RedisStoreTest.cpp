@@ -357,8 +357,11 @@ TEST(RedisStore, TwoServersRankFromTheirCopiesAsRedisWould) {
   RedisProcess redis;
   NEED_REDIS(redis);
   Sender sender;
-  auto storeA = lb::OpenRedisStore(OptionsFor(redis)), storeB = lb::OpenRedisStore(OptionsFor(redis));
-  auto truth = lb::OpenRedisStore(OptionsFor(redis));
+  // A short log, so that a copy falls out of it after a few thousand changes.
+  lb::RedisOptions options = OptionsFor(redis);
+  options.logRows = 1000;
+  auto storeA = lb::OpenRedisStore(options), storeB = lb::OpenRedisStore(options);
+  auto truth = lb::OpenRedisStore(options);
   lb::Board a(*storeA), b(*storeB);
   lb::Board* boards[2] = {&a, &b};
   ModelBoard model;
@@ -500,6 +503,34 @@ TEST(RedisStore, APlaceInTheLogIsMadeAgainWhenClearedAndClearedOnceUnused) {
   a.reset();
   storeA.reset();
   EXPECT_EQ(places().size(), 1u) << "a server that stops clears its place";
+}
+
+// The log is bounded by the rows it holds, not by its entries: thousands of changes of one row
+// each (new names, or batches of a few uploads under a high rate) leave a copy within reach, so
+// the copy is not read again, which would take longer than the log then takes to move on.
+TEST(RedisStore, ManySmallChangesLeaveACopyWithinTheLog) {
+  RedisProcess redis;
+  NEED_REDIS(redis);
+  Sender sender;
+  auto store = lb::OpenRedisStore(OptionsFor(redis));
+  auto other = lb::OpenRedisStore(OptionsFor(redis));
+  lb::Board board(*store);
+  ModelBoard model;
+  std::vector<lb::Upload> first = {{"赵云", 3, 3, 0}};
+  ASSERT_EQ(board.Apply(first[0], kTokenA), lb::UploadOutcome::Recorded);
+  model.Of(first[0].name, 1);
+  sender.Send(board, ExpectedAfter(model, first));
+  sender.Wait();
+  for (int i = 0; i < 1500; ++i) {
+    lb::StoredPlayer p = Player("新" + std::to_string(i), 1 + i % 5, 1 + i % 7, i % 2);
+    ASSERT_TRUE(other->InsertIfAbsent(p));
+    model.Of(p.name, p.id).v = {p.level, p.floor, p.vip};
+  }
+  std::vector<lb::Upload> again = {{"赵云", 4, 6, 1}};
+  ASSERT_EQ(board.Apply(again[0], kTokenA), lb::UploadOutcome::Recorded);
+  sender.Send(board, ExpectedAfter(model, again));
+  sender.Wait();
+  EXPECT_EQ(board.CopyReads(), 1);
 }
 
 // A board in Redis as servers before the change log wrote it (its changes kept in a sorted
