@@ -372,6 +372,13 @@ std::string_view Text(const redisReply& r) {
                                                                       : std::string_view();
 }
 
+// The value of a field in a reply of name, value, name, value, ... (as XINFO gives), or null.
+const redisReply* FieldOf(const redisReply& r, std::string_view name) {
+  for (std::size_t i = 0; r.type == REDIS_REPLY_ARRAY && i + 1 < r.elements; i += 2)
+    if (Text(*r.element[i]) == name) return r.element[i + 1];
+  return nullptr;
+}
+
 // Rows given as id, record, id, record, ...; a record that cannot be read is left out.
 std::vector<StoredPlayer> RowsOf(const redisReply& r, std::size_t from = 0) {
   std::vector<StoredPlayer> out;
@@ -619,12 +626,8 @@ class RedisStore final : public SharedRankingStore {
   // id, level, floor, vip, record, member, top rows, log entries
   std::vector<std::string> UpdateArgs(const StoredPlayer& p) const {
     std::vector<std::string> args;
-    args.push_back(std::to_string(p.id));
-    args.push_back(std::to_string(p.level));
-    args.push_back(std::to_string(p.floor));
-    args.push_back(std::to_string(p.vip));
-    args.push_back(RowText(p));
-    args.push_back(OrderKey(p.id));
+    AppendBatchArgs(p, args);
+    args.insert(args.end() - 1, RowText(p));  // before the member
     args.push_back(std::to_string(kTopRows));
     args.push_back(LogEntries(1));
     return args;
@@ -640,20 +643,15 @@ class RedisStore final : public SharedRankingStore {
       ReplyPtr groups = redis_.Command({"XINFO", "GROUPS", log_});
       if (groups->type != REDIS_REPLY_ARRAY) return;
       for (std::size_t g = 0; g < groups->elements; ++g) {
-        const redisReply& group = *groups->element[g];
-        std::string_view name;
-        for (std::size_t i = 0; group.type == REDIS_REPLY_ARRAY && i + 1 < group.elements; i += 2)
-          if (Text(*group.element[i]) == "name") name = Text(*group.element[i + 1]);
+        const redisReply* field = FieldOf(*groups->element[g], "name");
+        const std::string_view name = field ? Text(*field) : std::string_view();
         if (name.empty() || name == mark_) continue;
         ReplyPtr readers = redis_.Command({"XINFO", "CONSUMERS", log_, std::string(name)});
         if (readers->type != REDIS_REPLY_ARRAY || readers->elements == 0) continue;  // being made just now
         bool used = false;
         for (std::size_t c = 0; c < readers->elements; ++c) {
-          const redisReply& reader = *readers->element[c];
-          for (std::size_t i = 0; reader.type == REDIS_REPLY_ARRAY && i + 1 < reader.elements; i += 2)
-            if (Text(*reader.element[i]) == "idle" && reader.element[i + 1]->type == REDIS_REPLY_INTEGER &&
-                reader.element[i + 1]->integer < unusedMs)
-              used = true;
+          const redisReply* idle = FieldOf(*readers->element[c], "idle");
+          if (idle && idle->type == REDIS_REPLY_INTEGER && idle->integer < unusedMs) used = true;
         }
         if (!used) redis_.Command({"XGROUP", "DESTROY", log_, std::string(name)});
       }

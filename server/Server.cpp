@@ -95,11 +95,11 @@ class Server::Session : public std::enable_shared_from_this<Session> {
     for (Pending& p : answers) {
       if (p.session->Closed()) continue;
       if (!p.session->outSocket_) {
-        p.session->Answer(p.ticket, p.frame);
+        p.session->Answer(p.ticket, std::move(p.frame));
         continue;
       }
       ++p.session->unsent_;
-      onSending->push_back(Pending{p.session, p.ticket, false, 0, {}, p.frame, false, {}});
+      onSending->push_back(std::move(p));
     }
     if (onSending->empty()) return;
     asio::post(sending, [onSending] {

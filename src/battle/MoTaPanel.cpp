@@ -65,11 +65,11 @@ void MoTaPanel::OnFrame(float dt) {
   if (!Over()) return;
   countdown结束显示页面 -= dt;
   if (countdown结束显示页面 > 0.0f) return;
+  // A page opened from the end panel is read before anything restarts under it.
+  if (pageStats && pageStats->activeSelf()) return;
   // The grace lets the fight's last blows play out at the fight's speed; the countdown is read
   // by the player in seconds and gives them time to choose, so it runs on the player's clock:
   // at x4 a step of game time is a quarter of that.
-  // A page opened from the end panel is read before anything restarts under it.
-  if (pageStats && pageStats->activeSelf()) return;
   const SimulationClock& clock = world().Clock();
   countdown继续本层 -= dt / static_cast<float>(clock.SceneScaled() ? clock.Speed() : 1);
   SetText(textCountdown, std::to_string(static_cast<int>(countdown继续本层)) + " 秒后重新开始本层");
